@@ -1,0 +1,38 @@
+# Shared rules of every area: our code builds with every warning as an error.
+set(ZELKO_WARNINGS -Wall -Wextra -Werror)
+
+# zk_library(NAME [SHARED] [APP] SOURCES ... [PUBLIC ...] [PRIVATE ...])
+# Makes the area library zk_NAME. APP marks an area that goes into the application module.
+function(zk_library name)
+  cmake_parse_arguments(ARG "SHARED;APP" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_SHARED)
+    add_library(zk_${name} SHARED ${ARG_SOURCES})
+    set_target_properties(zk_${name} PROPERTIES BUILD_RPATH_USE_ORIGIN ON INSTALL_RPATH "$ORIGIN")
+  else()
+    add_library(zk_${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_compile_options(zk_${name} PRIVATE ${ZELKO_WARNINGS})
+  target_include_directories(zk_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(zk_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  if(ARG_APP)
+    set_property(GLOBAL APPEND PROPERTY ZELKO_APP_AREAS zk_${name})
+  endif()
+endfunction()
+
+# zk_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [ENV ...] [WRAP ...])
+# One GoogleTest executable per area; each test case becomes its own CTest test so CTest runs them in parallel.
+function(zk_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
+  add_executable(${name}_tests ${ARG_SOURCES})
+  set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${name}_tests PRIVATE ${ZELKO_WARNINGS})
+  target_compile_definitions(${name}_tests PRIVATE
+    ZELKO_VECTORS_DIR="${ZELKO_VECTORS_DIR}"
+    ZELKO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ZELKO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${name};${ARG_LABELS}" ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
+endfunction()
