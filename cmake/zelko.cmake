@@ -20,7 +20,8 @@ function(zk_library name)
 endfunction()
 
 # zk_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [ENV ...] [WRAP ...])
-# One GoogleTest executable per area; each test case becomes its own CTest test so CTest runs them in parallel.
+# One GoogleTest executable per area (sub-folders may add sources with target_sources); each test case becomes
+# its own CTest test so CTest runs them in parallel.
 function(zk_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS;ENV" ${ARGN})
   add_executable(${name}_tests ${ARG_SOURCES})
