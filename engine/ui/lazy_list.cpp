@@ -6,6 +6,10 @@
 
 namespace engine::ui {
 
+ListController::~ListController() {
+  if (element_) element_->controllerGone();
+}
+
 void ListController::scrollBy(double delta) {
   anchorOffset_ -= delta;
   changed();

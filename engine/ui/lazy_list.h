@@ -25,6 +25,10 @@ class LazyListElement;
 // anchor may change height without moving it, which a pixel offset from the top could not promise.
 class ListController {
  public:
+  ListController() = default;
+  ~ListController();
+  ListController(const ListController&) = delete;
+  ListController& operator=(const ListController&) = delete;
   int anchorIndex() const { return anchor_; }
   double anchorOffset() const { return anchorOffset_; }
   double cacheExtent = 250;  // rows this far outside the viewport are kept laid out
@@ -79,6 +83,7 @@ class LazyListElement : public Element {
   bool showsChild(const Element& child) const override;
   void anchorAt(double y);
   int builtCount() const { return static_cast<int>(rows_.size()); }
+  void controllerGone() { attached_ = nullptr; }
 
  protected:
   Size performLayout(const Constraints& c) override;

@@ -37,6 +37,7 @@ class Viewport : public RenderComponent {
       : RenderComponent({std::move(child)}), controller(controller), axis(axis) {}
   ScrollController* controller;
   Axis axis;
+  HitBehavior hitBehavior() const override { return HitBehavior::opaque; }
   Size layout(RenderElement& self, const Constraints& c) const override {
     Size vp = c.biggest();
     if (vp.width == kInfinity) vp.width = 0;

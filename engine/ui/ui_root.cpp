@@ -175,6 +175,8 @@ void UiRoot::flushLayout() {
   buildDirty();
   phase_ = FramePhase::layout;
   root_->layout(Constraints::tight(media_.size));
+  // Lazy lists drop rows while they lay out.
+  finalizeInactive();
   if (outer) phase_ = FramePhase::idle;
 }
 
