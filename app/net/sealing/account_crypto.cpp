@@ -133,18 +133,38 @@ bool AccountCrypto::isWord(std::string_view word) {
 }
 
 AccountCrypto::Words AccountCrypto::tidyWords(std::string_view text) {
-  auto separator = [](char c) { return c == ',' || c == ' ' || (c >= '\t' && c <= '\r'); };
+  // White space includes the Unicode spaces a pasted phrase may carry (no-break, ideographic, ...).
+  static constexpr std::string_view unicodeSpaces[] = {
+      "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+      "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000", "\ufeff"};
+  const std::string lower = lowerAscii(text);
   Words words;
   std::string current;
-  for (char c : lowerAscii(text)) {
-    if (separator(c)) {
-      if (!current.empty()) words.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
+  auto cut = [&] {
+    if (!current.empty()) words.push_back(std::move(current));
+    current.clear();
+  };
+  for (std::size_t i = 0; i < lower.size();) {
+    const char c = lower[i];
+    if (c == ',' || c == ' ' || (c >= '\t' && c <= '\r')) {
+      cut();
+      ++i;
+      continue;
     }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const std::string_view rest = std::string_view(lower).substr(i);
+      auto space = std::find_if(std::begin(unicodeSpaces), std::end(unicodeSpaces),
+                                [&](std::string_view s) { return rest.starts_with(s); });
+      if (space != std::end(unicodeSpaces)) {
+        cut();
+        i += space->size();
+        continue;
+      }
+    }
+    current += c;
+    ++i;
   }
-  if (!current.empty()) words.push_back(std::move(current));
+  cut();
   return words;
 }
 
