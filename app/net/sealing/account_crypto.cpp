@@ -93,6 +93,7 @@ AccountCrypto::Words AccountCrypto::wordsOf(base::ByteView entropy) {
     words.emplace_back(bip39::english[index]);
   }
   base::wipe(bits);
+  base::wipe(digest);
   return words;
 }
 
@@ -169,13 +170,13 @@ AccountCrypto::Words AccountCrypto::tidyWords(std::string_view text) {
 }
 
 base::Bytes AccountCrypto::seedOf(const Words& words) {
-  std::string phrase;
+  base::Bytes phrase;
   for (const std::string& word : words) {
-    if (!phrase.empty()) phrase += ' ';
-    phrase += word;
+    if (!phrase.empty()) phrase.push_back(' ');
+    phrase.insert(phrase.end(), word.begin(), word.end());
   }
-  base::Bytes seed = pbkdf2(Pbkdf2Digest::sha512, base::bytesOf(phrase), base::bytesOf("mnemonic"), 2048, 64);
-  OPENSSL_cleanse(phrase.data(), phrase.size());
+  base::Bytes seed = pbkdf2(Pbkdf2Digest::sha512, phrase, base::bytesOf("mnemonic"), 2048, 64);
+  base::wipe(phrase);
   return seed;
 }
 
