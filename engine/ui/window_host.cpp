@@ -47,6 +47,13 @@ const char* cursorName(Cursor c) {
 WindowHost::WindowHost(engine::View& view) : view_(view), widget_(view.widget()) {
   root_ = std::make_unique<UiRoot>(*this, clock_);
   root_->scheduler().onTimerStarted = [this] { armTimer(); };
+  atk_ = std::make_unique<AtkBridge>([this](int id, SemanticsAction a) { return root_->semantics().perform(id, a); },
+                                     [this]() -> Offset {
+                                       int x = 0, y = 0;
+                                       if (GdkWindow* w = gtk_widget_get_window(widget_)) gdk_window_get_origin(w, &x, &y);
+                                       return {double(x), double(y)};
+                                     });
+  atk_->setParent(gtk_widget_get_accessible(widget_));
 
   im_ = gtk_im_multicontext_new();
   g_signal_connect(im_, "commit", G_CALLBACK(+[](GtkIMContext*, const char* text, gpointer self) {
@@ -144,6 +151,7 @@ WindowHost::~WindowHost() {
   GtkSettings* settings = gtk_settings_get_default();
   for (gulong id : settingsHandlers_) g_signal_handler_disconnect(settings, id);
   root_.reset();
+  atk_.reset();
   gtk_im_context_set_client_window(im_, nullptr);
   g_object_unref(im_);
 }
@@ -178,6 +186,8 @@ void WindowHost::paintFrame(cairo_t* cr, int widthPx, int heightPx, double scale
 }
 
 void WindowHost::scheduleFrame() { view_.scheduleFrame(); }
+
+void WindowHost::semanticsChanged() { atk_->update(root_->semantics().root()); }
 
 void WindowHost::armTimer() {
   if (timerSource_) g_source_remove(timerSource_);

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "engine/ui/atk_bridge.h"
 #include "engine/ui/host.h"
 #include "engine/ui/ui_root.h"
 #include "engine/view.h"
@@ -37,6 +38,8 @@ class WindowHost : public engine::ViewDelegate, public Host {
   void readClipboardText(std::function<void(std::optional<std::string>)> done) override;
   void setTextInputClient(TextInputClient* client) override;
   void setTextInputCaret(const Rect& rect) override;
+  void semanticsChanged() override;
+  AtkBridge& accessibility() { return *atk_; }
 
  private:
   void readDesktopSettings();
@@ -47,6 +50,7 @@ class WindowHost : public engine::ViewDelegate, public Host {
   GtkWidget* widget_;
   WindowClock clock_;
   std::unique_ptr<UiRoot> root_;
+  std::unique_ptr<AtkBridge> atk_;
   GtkIMContext* im_ = nullptr;
   TextInputClient* textClient_ = nullptr;
   guint timerSource_ = 0;
