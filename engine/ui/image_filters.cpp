@@ -179,4 +179,33 @@ void applyColorMatrix(cairo_surface_t* image, const ColorMatrix& m) {
   cairo_surface_mark_dirty(image);
 }
 
+void blurAndFilter(cairo_surface_t* image, double sigma, const ColorMatrix* matrix) {
+  int reduce = sigma >= 16 ? 4 : sigma >= 8 ? 2 : 1;
+  if (reduce == 1) {
+    if (sigma > 0) gaussianBlur(image, sigma, sigma);
+    if (matrix) applyColorMatrix(image, *matrix);
+    return;
+  }
+  int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (w + reduce - 1) / reduce, (h + reduce - 1) / reduce);
+  cairo_t* cr = cairo_create(small);
+  cairo_scale(cr, 1.0 / reduce, 1.0 / reduce);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  gaussianBlur(small, sigma / reduce, sigma / reduce);
+  if (matrix) applyColorMatrix(small, *matrix);
+  cr = cairo_create(image);
+  cairo_scale(cr, reduce, reduce);
+  cairo_set_source_surface(cr, small, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(small);
+}
+
 }  // namespace engine::ui
