@@ -133,7 +133,7 @@ WindowHost::WindowHost(engine::View& view) : view_(view), widget_(view.widget())
       this));
 
   GtkSettings* settings = gtk_settings_get_default();
-  for (const char* name : {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name", "notify::gtk-enable-animations"})
+  for (const char* name : {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name", "notify::gtk-enable-animations", "notify::gtk-xft-dpi"})
     settingsHandlers_.push_back(g_signal_connect(settings, name, G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
                                                    static_cast<WindowHost*>(self)->readDesktopSettings();
                                                  }),
@@ -160,8 +160,9 @@ void WindowHost::readDesktopSettings() {
   GtkSettings* settings = gtk_settings_get_default();
   gboolean preferDark = FALSE, animations = TRUE;
   gchar* theme = nullptr;
+  gint dpi = -1;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, "gtk-enable-animations", &animations,
-               "gtk-theme-name", &theme, nullptr);
+               "gtk-theme-name", &theme, "gtk-xft-dpi", &dpi, nullptr);
   gchar* lower = theme ? g_ascii_strdown(theme, -1) : nullptr;
   bool darkTheme = lower && g_str_has_suffix(lower, "-dark");
   g_free(lower);
@@ -169,6 +170,8 @@ void WindowHost::readDesktopSettings() {
   MediaData m = root_->media();
   m.brightness = preferDark || darkTheme ? Brightness::dark : Brightness::light;
   m.reduceMotion = !animations;
+  // The desktop's text scaling: its font resolution against the usual 96 dots per inch.
+  m.textScale = dpi > 0 ? dpi / 1024.0 / 96.0 : 1;
   root_->setMedia(m);
 }
 
