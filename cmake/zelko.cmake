@@ -1,5 +1,9 @@
 # Shared rules of every area: our code builds with every warning as an error.
 set(ZELKO_WARNINGS -Wall -Wextra -Werror)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 at -O2 reports std::optional and std::variant members as maybe-uninitialized where they are not.
+  list(APPEND ZELKO_WARNINGS -Wno-maybe-uninitialized)
+endif()
 
 # zk_library(NAME [SHARED] [APP] SOURCES ... [PUBLIC ...] [PRIVATE ...])
 # Makes the area library zk_NAME. APP marks an area that goes into the application module.
