@@ -45,8 +45,10 @@ std::string encode64(ByteView bytes, const char* alphabet, bool padded) {
 
 std::optional<Bytes> decode64(std::string_view text, const char* alphabet) {
   int table[256];
-  for (int& v : table) v = -1;
-  for (int i = 0; i < 64; ++i) table[static_cast<unsigned char>(alphabet[i])] = i;
+  for (int& v : table)
+    v = -1;
+  for (int i = 0; i < 64; ++i)
+    table[static_cast<unsigned char>(alphabet[i])] = i;
 
   std::size_t end = text.size();
   std::size_t padding = 0;
@@ -78,16 +80,22 @@ std::optional<Bytes> decode64(std::string_view text, const char* alphabet) {
 
 }  // namespace
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
 
-std::string textOf(ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string textOf(ByteView bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 Bytes concat(std::initializer_list<ByteView> parts) {
   std::size_t total = 0;
-  for (auto part : parts) total += part.size();
+  for (auto part : parts)
+    total += part.size();
   Bytes out;
   out.reserve(total);
-  for (auto part : parts) out.insert(out.end(), part.begin(), part.end());
+  for (auto part : parts)
+    out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 
@@ -113,10 +121,18 @@ std::optional<Bytes> fromHex(std::string_view hex) {
   return out;
 }
 
-std::string toBase64(ByteView bytes) { return encode64(bytes, kBase64, true); }
-std::string toBase64Url(ByteView bytes, bool padded) { return encode64(bytes, kBase64Url, padded); }
-std::optional<Bytes> fromBase64(std::string_view text) { return decode64(text, kBase64); }
-std::optional<Bytes> fromBase64Url(std::string_view text) { return decode64(text, kBase64Url); }
+std::string toBase64(ByteView bytes) {
+  return encode64(bytes, kBase64, true);
+}
+std::string toBase64Url(ByteView bytes, bool padded) {
+  return encode64(bytes, kBase64Url, padded);
+}
+std::optional<Bytes> fromBase64(std::string_view text) {
+  return decode64(text, kBase64);
+}
+std::optional<Bytes> fromBase64Url(std::string_view text) {
+  return decode64(text, kBase64Url);
+}
 
 bool equalInConstantTime(ByteView a, ByteView b) {
   if (a.size() != b.size()) return false;

@@ -33,6 +33,8 @@ bool equalInConstantTime(ByteView a, ByteView b);
 
 // Overwrites memory that held a secret in a way the compiler cannot drop.
 void wipe(void* data, std::size_t size);
-inline void wipe(Bytes& bytes) { wipe(bytes.data(), bytes.size()); }
+inline void wipe(Bytes& bytes) {
+  wipe(bytes.data(), bytes.size());
+}
 
 }  // namespace base

@@ -59,9 +59,13 @@ Clock& Clock::system() {
   return *clock;
 }
 
-Clock& Clock::current() { return currentClock ? *currentClock : system(); }
+Clock& Clock::current() {
+  return currentClock ? *currentClock : system();
+}
 
-void Clock::setCurrent(Clock* clock) { currentClock = clock; }
+void Clock::setCurrent(Clock* clock) {
+  currentClock = clock;
+}
 
 FakeClock::FakeClock(std::int64_t epochMs) : epochStart_(epochMs) {}
 
@@ -156,6 +160,8 @@ void Timer::cancel() {
   shared_.reset();
 }
 
-bool Timer::isActive() const { return shared_ && shared_->active; }
+bool Timer::isActive() const {
+  return shared_ && shared_->active;
+}
 
 }  // namespace base

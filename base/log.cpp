@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::string_view kRedacted = "[redacted]";
 constexpr std::array<std::string_view, 15> kSecretNames = {
-    "key",  "secret",  "token",     "password",  "passphrase", "cookie", "seed", "mnemonic",
-    "words", "authorization", "signature", "sig", "pin", "session", "bearer"};
+    "key",   "secret",        "token",     "password", "passphrase", "cookie",  "seed",  "mnemonic",
+    "words", "authorization", "signature", "sig",      "pin",        "session", "bearer"};
 // Shorter unbroken runs are ordinary words and ids; keys and tokens are longer.
 constexpr std::size_t kLongRun = 32;
 
@@ -27,15 +27,19 @@ Config& config() {
   return c;
 }
 
-bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+bool isNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+}
 
 bool isRunChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=' || c == '_' || c == '-';
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=' || c == '_' ||
+         c == '-';
 }
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -48,9 +52,10 @@ bool namesSecret(std::string_view name) {
       const bool startOk = pos == 0 || !std::isalpha(static_cast<unsigned char>(l[pos - 1])) ||
                            std::isupper(static_cast<unsigned char>(name[pos]));
       const std::size_t end = pos + secret.size();
-      const bool endOk = end == l.size() || !std::isalpha(static_cast<unsigned char>(l[end])) ||
-                         std::isupper(static_cast<unsigned char>(name[end])) ||
-                         (l[end] == 's' && (end + 1 == l.size() || !std::isalpha(static_cast<unsigned char>(l[end + 1]))));
+      const bool endOk =
+          end == l.size() || !std::isalpha(static_cast<unsigned char>(l[end])) ||
+          std::isupper(static_cast<unsigned char>(name[end])) ||
+          (l[end] == 's' && (end + 1 == l.size() || !std::isalpha(static_cast<unsigned char>(l[end + 1]))));
       if (startOk && endOk) return true;
       pos = end;
     }
@@ -63,7 +68,8 @@ std::size_t valueEnd(std::string_view s, std::size_t i) {
   if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
     const char quote = s[i];
     std::size_t j = i + 1;
-    while (j < s.size() && s[j] != quote) j += (s[j] == '\\') ? 2 : 1;
+    while (j < s.size() && s[j] != quote)
+      j += (s[j] == '\\') ? 2 : 1;
     return std::min(j + 1, s.size());
   }
   std::size_t j = i;
@@ -83,7 +89,8 @@ std::string redactFields(std::string_view s) {
       continue;
     }
     std::size_t j = i;
-    while (j < s.size() && isNameChar(s[j])) ++j;
+    while (j < s.size() && isNameChar(s[j]))
+      ++j;
     std::string_view name = s.substr(i, j - i);
     out.append(name);
     i = j;
@@ -91,12 +98,14 @@ std::string redactFields(std::string_view s) {
     std::size_t k = i;
     if (k < s.size() && s[k] == '"') ++k;
     std::size_t sep = k;
-    while (sep < s.size() && s[sep] == ' ') ++sep;
+    while (sep < s.size() && s[sep] == ' ')
+      ++sep;
     const bool bearer = lower(name) == "bearer" && sep > k && sep < s.size();
     if (!bearer && (sep >= s.size() || (s[sep] != '=' && s[sep] != ':'))) continue;
     if (!namesSecret(name)) continue;
     std::size_t v = bearer ? sep : sep + 1;
-    while (v < s.size() && s[v] == ' ') ++v;
+    while (v < s.size() && s[v] == ' ')
+      ++v;
     std::size_t end = valueEnd(s, v);
     if (end == v) continue;
     // "Authorization: Bearer x" carries the credential in the word after the scheme.
@@ -142,17 +151,23 @@ std::string redactLongRuns(std::string_view s) {
 
 const char* levelName(Level level) {
   switch (level) {
-    case Level::debug: return "debug";
-    case Level::info: return "info";
-    case Level::warning: return "warning";
-    case Level::error: return "error";
+    case Level::debug:
+      return "debug";
+    case Level::info:
+      return "info";
+    case Level::warning:
+      return "warning";
+    case Level::error:
+      return "error";
   }
   return "?";
 }
 
 }  // namespace
 
-std::string redact(std::string_view message) { return redactLongRuns(redactFields(message)); }
+std::string redact(std::string_view message) {
+  return redactLongRuns(redactFields(message));
+}
 
 void write(Level level, std::string_view domain, std::string_view message) {
   Config& c = config();

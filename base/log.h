@@ -15,10 +15,18 @@ using Sink = std::function<void(Level, std::string_view domain, std::string_view
 
 void write(Level level, std::string_view domain, std::string_view message);
 
-inline void debug(std::string_view domain, std::string_view m) { write(Level::debug, domain, m); }
-inline void info(std::string_view domain, std::string_view m) { write(Level::info, domain, m); }
-inline void warning(std::string_view domain, std::string_view m) { write(Level::warning, domain, m); }
-inline void error(std::string_view domain, std::string_view m) { write(Level::error, domain, m); }
+inline void debug(std::string_view domain, std::string_view m) {
+  write(Level::debug, domain, m);
+}
+inline void info(std::string_view domain, std::string_view m) {
+  write(Level::info, domain, m);
+}
+inline void warning(std::string_view domain, std::string_view m) {
+  write(Level::warning, domain, m);
+}
+inline void error(std::string_view domain, std::string_view m) {
+  write(Level::error, domain, m);
+}
 
 // The built-in rules: values of fields whose name speaks of a secret (key, secret, token, password,
 // passphrase, cookie, seed, mnemonic, words, authorization, signature, pin, session) in "name=value",

@@ -41,7 +41,8 @@ std::string tempSuffix() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string s = ".tmp-";
-  for (int i = 0; i < 12; ++i) s += kChars[rng() % 36];
+  for (int i = 0; i < 12; ++i)
+    s += kChars[rng() % 36];
   return s;
 }
 

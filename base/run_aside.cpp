@@ -13,7 +13,8 @@ class Pool {
  public:
   Pool() {
     const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    for (unsigned i = 0; i < n; ++i) std::thread([this] { work(); }).detach();
+    for (unsigned i = 0; i < n; ++i)
+      std::thread([this] { work(); }).detach();
   }
 
   void submit(std::function<void()> job) {

@@ -48,12 +48,14 @@ class Stream {
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
-  [[nodiscard]] Subscription listen(std::function<void(const T&)> onEvent, std::function<void()> onDone = {}) {
+  [[nodiscard]] Subscription listen(std::function<void(const T&)> onEvent,
+                                    std::function<void()> onDone = {}) {
     auto listener = std::make_shared<Listener>();
     listener->onEvent = std::move(onEvent);
     listener->onDone = std::move(onDone);
     if (core_->closed) {
-      if (listener->onDone) post([listener] {
+      if (listener->onDone)
+        post([listener] {
           if (listener->active) listener->onDone();
         });
       return Subscription([listener] { listener->active = false; });

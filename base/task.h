@@ -95,7 +95,8 @@ struct State {
   void finish() {
     done = true;
     auto list = std::move(waiters);
-    for (auto& w : list) post(std::move(w));
+    for (auto& w : list)
+      post(std::move(w));
   }
   void succeed(Stored<T> v) {
     value.emplace(std::move(v));
@@ -144,7 +145,9 @@ struct BoundTo {
   }
   void await_resume() const noexcept {}
 };
-inline BoundTo boundTo(const Lifetime& lifetime) { return BoundTo{lifetime.token()}; }
+inline BoundTo boundTo(const Lifetime& lifetime) {
+  return BoundTo{lifetime.token()};
+}
 
 // A running piece of asynchronous work: it starts at once, may be awaited by any number of awaiters (or
 // none), gives each awaiter its result or its error, and logs an error that nobody awaited. Awaiters
@@ -217,14 +220,11 @@ class Completer {
   bool isCompleted() const { return state_->done; }
 
   template <typename U = T>
-    requires(!std::is_void_v<U>)
-  void complete(U value) {
+  requires(!std::is_void_v<U>) void complete(U value) {
     ensureOpen();
     state_->succeed(std::move(value));
   }
-  void complete()
-    requires std::is_void_v<T>
-  {
+  void complete() requires std::is_void_v<T> {
     ensureOpen();
     state_->succeed(detail::Unit{});
   }
@@ -252,9 +252,12 @@ Task<void> sleep(Millis delay, Clock& clock = Clock::current());
 template <typename T>
 Task<T> timeout(Task<T> task, Millis limit, Clock& clock = Clock::current()) {
   Completer<T> completer;
-  auto timer = std::make_shared<Timer>(limit, [completer]() mutable {
-    if (!completer.isCompleted()) completer.completeError(TimeoutError());
-  }, clock);
+  auto timer = std::make_shared<Timer>(
+      limit,
+      [completer]() mutable {
+        if (!completer.isCompleted()) completer.completeError(TimeoutError());
+      },
+      clock);
   auto state = task.state();
   task.whenDone([completer, state, timer]() mutable {
     timer->cancel();

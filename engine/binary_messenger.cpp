@@ -34,7 +34,8 @@ void BinaryMessenger::deliver(const std::string& channel, base::Bytes message, B
   BinaryReply answer = [once, reply = std::move(reply)](std::optional<base::Bytes> bytes) mutable {
     if (*once) return;  // a second answer to one message is dropped
     *once = true;
-    if (reply) base::post([reply = std::move(reply), bytes = std::move(bytes)]() mutable { reply(std::move(bytes)); });
+    if (reply)
+      base::post([reply = std::move(reply), bytes = std::move(bytes)]() mutable { reply(std::move(bytes)); });
   };
   auto it = handlers_.find(channel);
   if (it == handlers_.end()) {

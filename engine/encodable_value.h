@@ -16,14 +16,14 @@ using EncodableMap = std::vector<std::pair<EncodableValue, EncodableValue>>;
 // A value that the standard message codec can carry.
 class EncodableValue {
  public:
-  using Variant = std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string,
-                               std::vector<std::uint8_t>, std::vector<std::int32_t>, std::vector<std::int64_t>,
-                               std::vector<double>, EncodableList, EncodableMap, std::vector<float>>;
+  using Variant =
+      std::variant<std::monostate, bool, std::int32_t, std::int64_t, double, std::string,
+                   std::vector<std::uint8_t>, std::vector<std::int32_t>, std::vector<std::int64_t>,
+                   std::vector<double>, EncodableList, EncodableMap, std::vector<float>>;
 
   EncodableValue() = default;
   template <typename T>
-    requires std::is_constructible_v<Variant, T>
-  EncodableValue(T&& v) : value_(std::forward<T>(v)) {}
+  requires std::is_constructible_v<Variant, T> EncodableValue(T&& v) : value_(std::forward<T>(v)) {}
   EncodableValue(const char* s) : value_(std::string(s)) {}
 
   const Variant& variant() const { return value_; }

@@ -12,7 +12,8 @@ class MessengerSink : public EventSink {
     if (*open_) messenger_.send(name_, StandardMethodCodec::encodeResult(MethodResult::success(event)));
   }
   void error(const std::string& code, const std::string& message, const EncodableValue& details) override {
-    if (*open_) messenger_.send(name_, StandardMethodCodec::encodeResult(MethodResult::error(code, message, details)));
+    if (*open_)
+      messenger_.send(name_, StandardMethodCodec::encodeResult(MethodResult::error(code, message, details)));
   }
   void endOfStream() override {
     if (!*open_) return;
@@ -37,26 +38,27 @@ void EventChannel::setStreamHandler(OnListen onListen, OnCancel onCancel) {
   auto open = std::make_shared<std::shared_ptr<bool>>();
   BinaryMessenger* messenger = &messenger_;
   const std::string name = name_;
-  messenger_.setHandler(name_, [messenger, name, onListen, onCancel, open](base::Bytes message, BinaryReply reply) {
-    auto call = StandardMethodCodec::decodeMethodCall(message);
-    if (!call) {
-      reply(StandardMethodCodec::encodeResult(MethodResult::error("malformed", "not a method call")));
-      return;
-    }
-    if (call->method == "listen") {
-      // A second listen replaces the first: the old sink falls silent.
-      if (*open) **open = false;
-      *open = std::make_shared<bool>(true);
-      reply(StandardMethodCodec::encodeResult(MethodResult::success()));
-      if (onListen) onListen(call->arguments, std::make_unique<MessengerSink>(*messenger, name, *open));
-    } else if (call->method == "cancel") {
-      if (*open) **open = false;
-      reply(StandardMethodCodec::encodeResult(MethodResult::success()));
-      if (onCancel) onCancel(call->arguments);
-    } else {
-      reply(std::nullopt);
-    }
-  });
+  messenger_.setHandler(
+      name_, [messenger, name, onListen, onCancel, open](base::Bytes message, BinaryReply reply) {
+        auto call = StandardMethodCodec::decodeMethodCall(message);
+        if (!call) {
+          reply(StandardMethodCodec::encodeResult(MethodResult::error("malformed", "not a method call")));
+          return;
+        }
+        if (call->method == "listen") {
+          // A second listen replaces the first: the old sink falls silent.
+          if (*open) **open = false;
+          *open = std::make_shared<bool>(true);
+          reply(StandardMethodCodec::encodeResult(MethodResult::success()));
+          if (onListen) onListen(call->arguments, std::make_unique<MessengerSink>(*messenger, name, *open));
+        } else if (call->method == "cancel") {
+          if (*open) **open = false;
+          reply(StandardMethodCodec::encodeResult(MethodResult::success()));
+          if (onCancel) onCancel(call->arguments);
+        } else {
+          reply(std::nullopt);
+        }
+      });
 }
 
 base::Subscription EventChannel::receive(const EncodableValue& arguments,

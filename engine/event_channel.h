@@ -15,7 +15,8 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void success(const EncodableValue& event) = 0;
-  virtual void error(const std::string& code, const std::string& message, const EncodableValue& details = {}) = 0;
+  virtual void error(const std::string& code, const std::string& message,
+                     const EncodableValue& details = {}) = 0;
   virtual void endOfStream() = 0;
 };
 

@@ -31,15 +31,18 @@ void MethodChannel::invokeMethod(const std::string& method, EncodableValue argum
         return;
       }
       auto result = StandardMethodCodec::decodeResult(*bytes);
-      onResult(result ? std::move(*result) : MethodResult::error("invalid reply", "the reply could not be read"));
+      onResult(result ? std::move(*result)
+                      : MethodResult::error("invalid reply", "the reply could not be read"));
     };
   }
-  messenger_.send(name_, StandardMethodCodec::encodeMethodCall({method, std::move(arguments)}), std::move(reply));
+  messenger_.send(name_, StandardMethodCodec::encodeMethodCall({method, std::move(arguments)}),
+                  std::move(reply));
 }
 
 base::Task<MethodResult> MethodChannel::invoke(const std::string& method, EncodableValue arguments) {
   base::Completer<MethodResult> completer;
-  invokeMethod(method, std::move(arguments), [completer](MethodResult r) mutable { completer.complete(std::move(r)); });
+  invokeMethod(method, std::move(arguments),
+               [completer](MethodResult r) mutable { completer.complete(std::move(r)); });
   return completer.task();
 }
 

@@ -11,7 +11,8 @@ PluginRegistrar& PluginRegistry::registrarForPlugin(const std::string& name) {
 
 std::vector<std::string> PluginRegistry::registeredNames() const {
   std::vector<std::string> names;
-  for (const auto& r : registrars_) names.push_back(r->name());
+  for (const auto& r : registrars_)
+    names.push_back(r->name());
   return names;
 }
 

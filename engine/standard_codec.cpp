@@ -49,13 +49,15 @@ class Writer {
     }
   }
   void align(std::size_t to) {
-    while (out.size() % to != 0) byte(0);
+    while (out.size() % to != 0)
+      byte(0);
   }
   template <typename T>
   void list(const std::vector<T>& v) {
     size(v.size());
     align(sizeof(T));
-    for (T x : v) number(x);
+    for (T x : v)
+      number(x);
   }
 
   void value(const EncodableValue& v) {
@@ -99,7 +101,8 @@ class Writer {
           } else if constexpr (std::is_same_v<X, EncodableList>) {
             byte(kList);
             size(x.size());
-            for (const auto& e : x) value(e);
+            for (const auto& e : x)
+              value(e);
           } else if constexpr (std::is_same_v<X, EncodableMap>) {
             byte(kMap);
             size(x.size());
@@ -177,9 +180,15 @@ class Reader {
     std::uint8_t tag;
     if (!byte(tag)) return false;
     switch (tag) {
-      case kNull: v = EncodableValue(); return true;
-      case kTrue: v = EncodableValue(true); return true;
-      case kFalse: v = EncodableValue(false); return true;
+      case kNull:
+        v = EncodableValue();
+        return true;
+      case kTrue:
+        v = EncodableValue(true);
+        return true;
+      case kFalse:
+        v = EncodableValue(false);
+        return true;
       case kInt32: {
         std::int32_t x;
         if (!number(x)) return false;
@@ -213,10 +222,14 @@ class Reader {
         v = EncodableValue(std::vector<std::uint8_t>(p, p + n));
         return true;
       }
-      case kInt32List: return typed<std::int32_t>(v);
-      case kInt64List: return typed<std::int64_t>(v);
-      case kFloat64List: return typed<double>(v);
-      case kFloat32List: return typed<float>(v);
+      case kInt32List:
+        return typed<std::int32_t>(v);
+      case kInt64List:
+        return typed<std::int64_t>(v);
+      case kFloat64List:
+        return typed<double>(v);
+      case kFloat32List:
+        return typed<float>(v);
       case kList: {
         std::size_t n;
         if (!size(n) || n > in_.size() - pos_) return false;  // each entry takes at least one byte
@@ -243,7 +256,8 @@ class Reader {
         v = EncodableValue(std::move(map));
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 
@@ -292,7 +306,8 @@ std::optional<MethodCall> StandardMethodCodec::decodeMethodCall(base::ByteView m
 base::Bytes StandardMethodCodec::encodeResult(const MethodResult& result) {
   Writer w;
   switch (result.kind) {
-    case MethodResult::Kind::notImplemented: break;
+    case MethodResult::Kind::notImplemented:
+      break;
     case MethodResult::Kind::success:
       w.byte(0);
       w.value(result.value);
@@ -319,8 +334,8 @@ std::optional<MethodResult> StandardMethodCodec::decodeResult(base::ByteView rep
   }
   if (kind != 1) return std::nullopt;
   EncodableValue code, message, details;
-  if (!r.value(code, 0) || !code.string() || !r.value(message, 0) || (!message.isNull() && !message.string()) ||
-      !r.value(details, 0))
+  if (!r.value(code, 0) || !code.string() || !r.value(message, 0) ||
+      (!message.isNull() && !message.string()) || !r.value(details, 0))
     return std::nullopt;
   // Some senders add a stack trace after the details; it carries nothing we use.
   if (!r.atEnd()) {

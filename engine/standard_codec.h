@@ -34,7 +34,8 @@ struct MethodResult {
   EncodableValue errorDetails;
 
   static MethodResult success(EncodableValue v = {}) { return {Kind::success, std::move(v), {}, {}, {}}; }
-  static MethodResult error(std::string code, std::optional<std::string> message = {}, EncodableValue details = {}) {
+  static MethodResult error(std::string code, std::optional<std::string> message = {},
+                            EncodableValue details = {}) {
     return {Kind::error, {}, std::move(code), std::move(message), std::move(details)};
   }
   static MethodResult notImplemented() { return {}; }

@@ -74,9 +74,9 @@ View* View::create(const Project& project) {
     if (event->type == GDK_BUTTON_PRESS) gtk_widget_grab_focus(widget);
     return v->delegate_ && v->delegate_->handleEvent(event);
   };
-  for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event", "scroll-event",
-                             "key-press-event", "key-release-event", "enter-notify-event", "leave-notify-event",
-                             "focus-in-event", "focus-out-event", "touch-event"}) {
+  for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event",
+                             "scroll-event", "key-press-event", "key-release-event", "enter-notify-event",
+                             "leave-notify-event", "focus-in-event", "focus-out-event", "touch-event"}) {
     g_signal_connect(w, signal, G_CALLBACK(forward), nullptr);
   }
   return view;
@@ -119,7 +119,9 @@ int View::frameHeight() const {
   return dh > 0 ? dh : 1;
 }
 
-double View::scale() const { return gtk_widget_get_scale_factor(widget_); }
+double View::scale() const {
+  return gtk_widget_get_scale_factor(widget_);
+}
 
 void View::scheduleFrame() {
   if (framePending_ || !delegate_) return;
@@ -192,11 +194,13 @@ void View::startModule() {
     return;
   }
   std::vector<const char*> argv;
-  for (const auto& a : project_.entryArguments()) argv.push_back(a.c_str());
+  for (const auto& a : project_.entryArguments())
+    argv.push_back(a.c_str());
   argv.push_back(nullptr);
   // The module stays loaded for the life of the process: its code runs in callbacks until the end.
   const int status = entry(handle(), static_cast<int>(argv.size() - 1), argv.data());
-  if (status != 0) base::log::error("engine", "The application module failed to start: " + std::to_string(status));
+  if (status != 0)
+    base::log::error("engine", "The application module failed to start: " + std::to_string(status));
 }
 
 }  // namespace engine

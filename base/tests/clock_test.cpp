@@ -31,9 +31,14 @@ TEST(FakeClock, FiresInDueOrderAndCancels) {
 TEST(Timer, OwnerControlsItsLife) {
   FakeClock clock;
   int once = 0, every = 0, dropped = 0;
-  Timer single(Millis(10), [&] { ++once; }, clock);
-  Timer periodic = Timer::periodic(Millis(10), [&] { ++every; }, clock);
-  { Timer gone(Millis(5), [&] { ++dropped; }, clock); }
+  Timer single(
+      Millis(10), [&] { ++once; }, clock);
+  Timer periodic = Timer::periodic(
+      Millis(10), [&] { ++every; }, clock);
+  {
+    Timer gone(
+        Millis(5), [&] { ++dropped; }, clock);
+  }
   clock.advance(Millis(35));
   EXPECT_EQ(once, 1);
   EXPECT_FALSE(single.isActive());
@@ -47,16 +52,20 @@ TEST(Timer, OwnerControlsItsLife) {
   // A periodic timer may stop itself from its own callback.
   int ticks = 0;
   Timer self;
-  self = Timer::periodic(Millis(1), [&] {
-    if (++ticks == 2) self.cancel();
-  }, clock);
+  self = Timer::periodic(
+      Millis(1),
+      [&] {
+        if (++ticks == 2) self.cancel();
+      },
+      clock);
   clock.advance(Millis(10));
   EXPECT_EQ(ticks, 2);
 }
 
 TEST(Timer, SystemClockFiresOnTheMainContext) {
   bool fired = false;
-  Timer t(Millis(1), [&] { fired = true; }, Clock::system());
+  Timer t(
+      Millis(1), [&] { fired = true; }, Clock::system());
   EXPECT_TRUE(runUntil([&] { return fired; }));
 }
 

@@ -22,7 +22,8 @@ TEST(LogRedaction, SecretsNeverReachTheLine) {
       {"peer 03a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90 joined",
        "peer [redacted] joined"},
   };
-  for (auto [in, out] : cases) EXPECT_EQ(redact(in), out) << in;
+  for (auto [in, out] : cases)
+    EXPECT_EQ(redact(in), out) << in;
 }
 
 TEST(LogRedaction, SinkSeesRedactedLinesAndHookCanReplaceRules) {

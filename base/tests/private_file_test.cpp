@@ -20,7 +20,7 @@ class PrivateFileTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
   static mode_t modeOf(const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(p.c_str(), &st), 0);
     return st.st_mode & 07777;
   }

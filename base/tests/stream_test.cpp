@@ -39,8 +39,8 @@ TEST(Stream, CancelledSubscriptionGetsNothingMoreEvenInFlight) {
 TEST(Stream, CloseEndsListenersAfterPendingEventsAndNextSeesIt) {
   auto stream = std::make_unique<Stream<int>>();
   std::vector<std::string> log;
-  Subscription s = stream->listen([&](const int& v) { log.push_back(std::to_string(v)); },
-                                  [&] { log.push_back("done"); });
+  Subscription s =
+      stream->listen([&](const int& v) { log.push_back(std::to_string(v)); }, [&] { log.push_back("done"); });
   Task<int> next = stream->next();
   stream->add(9);
   EXPECT_EQ(runUntilDone(next), 9);

@@ -15,7 +15,9 @@
 namespace base {
 namespace {
 
-Task<int> twice(Task<int> input) { co_return 2 * co_await input; }
+Task<int> twice(Task<int> input) {
+  co_return 2 * co_await input;
+}
 
 Task<void> fails() {
   throw std::runtime_error("boom");
@@ -149,7 +151,8 @@ TEST(Task, RunAsideComesBackOnTheMainThread) {
     long sum = co_await runAside([&] {
       workedOn = std::this_thread::get_id();
       long s = 0;
-      for (long i = 1; i <= 1000; ++i) s += i;
+      for (long i = 1; i <= 1000; ++i)
+        s += i;
       return s;
     });
     EXPECT_EQ(std::this_thread::get_id(), mainThread);
@@ -168,7 +171,9 @@ TEST(Task, GioCallsAreAwaitable) {
   auto load = [](std::string p) -> Task<std::string> {
     GFile* file = g_file_new_for_path(p.c_str());
     std::string text = co_await gioCall<std::string>(
-        [file](GAsyncReadyCallback cb, gpointer data) { g_file_load_contents_async(file, nullptr, cb, data); },
+        [file](GAsyncReadyCallback cb, gpointer data) {
+          g_file_load_contents_async(file, nullptr, cb, data);
+        },
         [](GObject* source, GAsyncResult* result) {
           char* contents = nullptr;
           gsize size = 0;
