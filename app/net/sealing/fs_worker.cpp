@@ -15,10 +15,14 @@ FsWorker& FsWorker::instance() {
   return worker;
 }
 
+AsideFsWorker::AsideFsWorker(base::Clock& clock, Work work) : clock_(clock), work_(std::move(work)) {
+  if (!work_) work_ = [](const FsJob& job) { return ForwardSecrecy::work(job); };
+}
+
 // A job that runs over its time is answered `failed` and redone by the caller; the late result is dropped.
 base::Task<FsAnswer> AsideFsWorker::call(FsJob job) {
   try {
-    auto running = base::runAside([job = std::move(job)] { return ForwardSecrecy::work(job); });
+    auto running = base::runAside([work = work_, job = std::move(job)] { return work(job); });
     std::optional<base::Bytes> result = co_await base::timeout(std::move(running), jobFor, clock_);
     co_return FsAnswer{false, std::move(result)};
   } catch (...) {

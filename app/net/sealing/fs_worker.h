@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -65,14 +66,18 @@ class FsWorker {
   static constexpr base::Millis jobFor{5000};
 };
 
-// The app's worker, made on its own for tests that bring their own clock.
+// The app's worker, made on its own for tests that bring their own clock or job function.
 class AsideFsWorker : public FsWorker {
  public:
-  explicit AsideFsWorker(base::Clock& clock = base::Clock::current()) : clock_(clock) {}
+  using Work = std::function<std::optional<base::Bytes>(const FsJob&)>;
+
+  // work defaults to ForwardSecrecy::work.
+  explicit AsideFsWorker(base::Clock& clock = base::Clock::current(), Work work = {});
   base::Task<FsAnswer> call(FsJob job) override;
 
  private:
   base::Clock& clock_;
+  Work work_;
 };
 
 }  // namespace net

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+
 #include "app/net/sealing/forward_secrecy.h"
 #include "app/net/sealing/net_crypto.h"
 #include "app/net/sealing/tests/fs_fakes.h"
@@ -205,6 +208,38 @@ TEST(FsWorkerUse, TheAsideWorkerSealsAndOpensOffTheMainLoop) {
   // A seal the worker refuses (no devices) is redone locally and raises there.
   auto refused = phone.fs.sealAway(base::bytesOf("none"), kAlice, pairKey, false, {}, kBob);
   EXPECT_EQ(sentenceOf([&] { base::runUntilDone(refused); }), "sealed for 1 to 255 devices");
+}
+
+TEST(FsWorkerUse, JobsTheWorkerDoesNotAnswerInFiveSecondsAreDoneLocally) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> started{0};
+  base::FakeClock workerClock;
+  AsideFsWorker worker(workerClock, [released, &started](const FsJob& job) {
+    ++started;
+    released.wait();
+    return ForwardSecrecy::work(job);
+  });
+  Device phone(std::string(32, 'a'), worker);
+  const Bytes pairKey(32, 3);
+  std::vector<base::Task<Bytes>> seals;
+  for (int i = 0; i < 3; ++i) {
+    seals.push_back(phone.fs.sealAway(Bytes(1, static_cast<std::uint8_t>(i)), kAlice, pairKey, false,
+                                      {phone.bundle()}, kBob));
+  }
+  base::runUntil([&] { return started >= 2; });
+  workerClock.advance(FsWorker::jobFor - base::Millis(1));
+  base::drain();
+  EXPECT_FALSE(seals[0].isDone());
+  workerClock.advance(base::Millis(1));
+  std::vector<Bytes> sealed;
+  for (auto& task : seals) sealed.push_back(base::runUntilDone(task));  // sealed locally
+  release.set_value();
+  for (int i = 0; i < 3; ++i) {
+    const FsOpened opened = phone.open(sealed[i], pairKey);
+    EXPECT_EQ(opened.result, FsResult::opened);
+    EXPECT_EQ(opened.plain, Bytes(1, static_cast<std::uint8_t>(i)));
+  }
 }
 
 }  // namespace
