@@ -1,6 +1,7 @@
 #include "vendrel/src/tokens/token_sheet.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "vendrel/src/tokens/css_text.h"
 #include "vendrel/src/tokens/css_values.h"
@@ -61,6 +62,7 @@ std::string withoutImports(const std::string& text) {
 
 std::shared_ptr<const Declarations> declarationsOf(std::string_view body) {
   auto declarations = std::make_shared<Declarations>();
+  std::unordered_map<std::string, std::size_t> index;
   for (const std::string& piece : splitTop(body, ';')) {
     if (piece.compare(0, 2, "--") != 0) continue;
     std::size_t colon = piece.find(':');
@@ -77,12 +79,11 @@ std::shared_ptr<const Declarations> declarationsOf(std::string_view body) {
       space = false;
       value += c;
     }
-    auto same = std::find_if(declarations->begin(), declarations->end(),
-                             [&](const auto& entry) { return entry.first == name; });
-    if (same != declarations->end()) {
-      same->second = std::move(value);
-    } else {
+    auto [place, added] = index.emplace(name, declarations->size());
+    if (added) {
       declarations->emplace_back(std::move(name), std::move(value));
+    } else {
+      (*declarations)[place->second].second = std::move(value);
     }
   }
   return declarations;

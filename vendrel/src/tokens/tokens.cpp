@@ -117,6 +117,8 @@ std::optional<std::string> Tokens::resolved(std::string_view value, Seen& seen, 
   if (value.find("var(") == std::string_view::npos && value.find("env(") == std::string_view::npos) {
     return std::string(value);
   }
+  // Fallbacks nest without a name in between; bound them like chains of names.
+  if (depth > kMaxReferenceDepth) return std::nullopt;
   std::string out;
   std::size_t i = 0;
   while (i < value.size()) {

@@ -109,6 +109,15 @@ TEST(Tokens, LongChainsAndExplosiveReferencesStayBounded) {
   EXPECT_FALSE(doubled->raw("d40"));
   EXPECT_EQ(doubled->resolve("var(--d40)"), "");
   EXPECT_EQ(doubled->raw("d2")->size(), 64u);
+
+  std::string fallbacks;
+  for (int i = 0; i < 20000; ++i) fallbacks += "var(--m, ";
+  fallbacks += "1px";
+  fallbacks += std::string(20000, ')');
+  auto nested = Tokens::root(sheetOf(":root { --f: " + fallbacks + "; --g: var(--m, var(--m, 2px)) }"), {});
+  EXPECT_FALSE(nested->raw("f"));
+  EXPECT_EQ(nested->resolve(fallbacks), "");
+  EXPECT_EQ(nested->len("g"), 2);
 }
 
 TEST(Tokens, DeclarationsResolveWhereDeclared) {
