@@ -70,19 +70,67 @@ function subpathsOf(item) {
 }
 
 // A stroke with round caps around a path too short to have a direction is a dot.
-function outlineOf(subpath) {
-  if (subpath.length < 1e-6) {
-    const at = subpath.firstSegment ? subpath.firstSegment.point : new paper.Point(0, 0);
-    return new paper.Path.Circle(at, HALF_STROKE);
-  }
-  return PaperOffset.offsetStroke(subpath, HALF_STROKE, { cap: 'round', join: 'round', insert: false });
+function dotAt(subpath) {
+  const at = subpath.firstSegment ? subpath.firstSegment.point : new paper.Point(0, 0);
+  return new paper.Path.Circle(at, HALF_STROKE);
 }
 
+// The offsetting library approximates the offset of a long curve badly (the stroke thins towards one end),
+// so curves are cut into pieces of at most CURVE_PIECE units first.
+const CURVE_PIECE = 2;
+
+function subdivided(path) {
+  const copy = path.clone({ insert: false });
+  for (let i = 0; i < copy.curves.length; i++) {
+    const curve = copy.curves[i];
+    if (curve.isStraight()) continue;
+    const parts = Math.ceil(curve.length / CURVE_PIECE);
+    for (let k = parts; k >= 2; k--) curve.divideAtTime((k - 1) / k);
+    i += parts - 1;
+  }
+  return copy;
+}
+
+function strokeOf(path) {
+  return PaperOffset.offsetStroke(subdivided(path), HALF_STROKE, { cap: 'round', join: 'round', insert: false });
+}
+
+// The round-capped stroke of each segment on its own. Together the caps of neighbouring segments make
+// exactly the round join between them, and single segments offset more reliably than whole paths.
+function segmentStrokes(subpath) {
+  if (subpath.curves.length === 0) return [dotAt(subpath)];
+  return subpath.curves.map((curve) => {
+    if (curve.length < 1e-6) return new paper.Path.Circle(curve.point1, HALF_STROKE);
+    return strokeOf(new paper.Path([
+      new paper.Segment(curve.point1, null, curve.handle1),
+      new paper.Segment(curve.point2, curve.handle2, null),
+    ]));
+  });
+}
+
+// Unites pairwise, so that no single operation works on one ever-growing shape.
 function uniteAll(items) {
   if (items.length === 0) return null;
-  let result = items[0];
-  for (let i = 1; i < items.length; i++) result = result.unite(items[i], { insert: false });
-  return result;
+  let level = items;
+  while (level.length > 1) {
+    const next = [];
+    for (let i = 0; i + 1 < level.length; i += 2) next.push(level[i].unite(level[i + 1], { insert: false }));
+    if (level.length % 2 === 1) next.push(level[level.length - 1]);
+    level = next;
+  }
+  return level[0];
+}
+
+// Shapes turned the same way add up under the non-zero fill rule, so they draw as their union uncombined.
+function sameTurn(items) {
+  const out = new paper.CompoundPath({ insert: false });
+  for (const item of items) {
+    for (const sub of subpathsOf(item.clone({ insert: false }))) {
+      sub.clockwise = true;
+      out.addChild(sub);
+    }
+  }
+  return out;
 }
 
 function dataOf(item) {
@@ -92,41 +140,140 @@ function dataOf(item) {
   return scaled.getPathData(null, PRECISION);
 }
 
-let fallbacks = 0;
+// Checking an outline against the stroke it stands for, on a grid over the 24-unit box: a cell is in the
+// stroke when its centre lies within half the stroke width of the drawing (or inside a filled shape).
+const GRID = 64;
+const CELL = 24 / GRID;
+
+function polylines(item) {
+  const lines = [];
+  for (const sub of subpathsOf(item.clone({ insert: false }))) {
+    sub.flatten(0.02);
+    const points = sub.segments.map((segment) => [segment.point.x, segment.point.y]);
+    if (sub.closed && points.length > 0) points.push(points[0]);
+    lines.push(points);
+  }
+  return lines;
+}
+
+function winding(lines, x, y) {
+  let w = 0;
+  for (const line of lines) {
+    for (let i = 0; i + 1 < line.length; i++) {
+      const [x1, y1] = line[i];
+      const [x2, y2] = line[i + 1];
+      const side = (x2 - x1) * (y - y1) - (x - x1) * (y2 - y1);
+      if (y1 <= y && y < y2 && side > 0) w++;
+      else if (y2 <= y && y < y1 && side < 0) w--;
+    }
+  }
+  return w;
+}
+
+function distance(lines, x, y) {
+  let best = Infinity;
+  for (const line of lines) {
+    for (let i = 0; i + 1 < line.length; i++) {
+      const [x1, y1] = line[i];
+      const [x2, y2] = line[i + 1];
+      const dx = x2 - x1, dy = y2 - y1;
+      const length2 = dx * dx + dy * dy;
+      const t = length2 > 0 ? Math.max(0, Math.min(1, ((x - x1) * dx + (y - y1) * dy) / length2)) : 0;
+      best = Math.min(best, Math.hypot(x - x1 - t * dx, y - y1 - t * dy));
+    }
+    if (line.length === 1) best = Math.min(best, Math.hypot(x - line[0][0], y - line[0][1]));
+  }
+  return best;
+}
+
+// Which cells surely are in the stroke (1), surely not (0), or too near its edge to tell (-1).
+function strokeGrid(drawn, solid) {
+  const lines = drawn.flatMap(polylines);
+  const solidLines = solid.flatMap(polylines);
+  const grid = new Int8Array(GRID * GRID);
+  for (let row = 0; row < GRID; row++) {
+    for (let col = 0; col < GRID; col++) {
+      const x = (col + 0.5) * CELL, y = (row + 0.5) * CELL;
+      const d = distance(lines, x, y);
+      if (winding(solidLines, x, y) !== 0) grid[row * GRID + col] = 1;
+      else grid[row * GRID + col] = Math.abs(d - HALF_STROKE) < 0.2 ? -1 : d < HALF_STROKE ? 1 : 0;
+    }
+  }
+  return grid;
+}
+
+function mismatches(grid, outline) {
+  const lines = polylines(outline);
+  let wrong = 0;
+  for (let row = 0; row < GRID; row++) {
+    for (let col = 0; col < GRID; col++) {
+      const expected = grid[row * GRID + col];
+      if (expected < 0) continue;
+      const inside = winding(lines, (col + 0.5) * CELL, (row + 0.5) * CELL) !== 0;
+      if (inside !== (expected === 1)) wrong++;
+    }
+  }
+  return wrong;
+}
+
+const used = { whole: 0, segments: 0, unmerged: 0 };
+const doubtful = [];
 
 function iconOf(name, elements) {
-  const outlines = [];
+  const drawn = [];
+  const solid = [];
   const enclosed = [];
   for (const [tag, attrs] of elements) {
     const shape = shapeOf(tag, attrs);
     const filled = attrs.fill !== undefined && attrs.fill !== 'none';
     for (const subpath of subpathsOf(shape)) {
-      outlines.push(outlineOf(subpath));
+      drawn.push(subpath);
       if (subpath.closed) enclosed.push(subpath);
-      if (filled) outlines.push(subpath.clone({ insert: false }));
+      if (filled) solid.push(subpath);
     }
   }
-  let shape;
-  try {
-    shape = dataOf(uniteAll(outlines));
-  } catch (error) {
-    // Same-direction outlines overlap harmlessly under the non-zero fill rule.
-    fallbacks++;
-    shape = outlines.map(dataOf).join('');
+  const grid = strokeGrid(drawn, solid);
+  const solids = solid.map((s) => s.clone({ insert: false }));
+  // Whole strokes united give the leanest data; the other ways are there for the shapes the offsetting
+  // library gets wrong, which the grid check catches.
+  const ways = [
+    ['whole', () => uniteAll(drawn.map((s) => (s.length < 1e-6 ? dotAt(s) : strokeOf(s))).concat(solids))],
+    ['segments', () => uniteAll(drawn.flatMap(segmentStrokes).concat(solids))],
+    ['unmerged', () => sameTurn(drawn.flatMap(segmentStrokes).concat(solids))],
+  ];
+  let best = null;
+  for (const [way, make] of ways) {
+    let outline;
+    try {
+      outline = make();
+    } catch (error) {
+      continue;
+    }
+    const wrong = mismatches(grid, outline);
+    if (!best || wrong < best.wrong) best = { way, outline, wrong };
+    if (wrong <= 2) break;
   }
+  used[best.way]++;
+  if (best.wrong > 2) doubtful.push(`${name} (${best.wrong})`);
   let fill;
   try {
-    fill = dataOf(uniteAll(enclosed));
+    fill = dataOf(uniteAll(enclosed.map((s) => s.clone({ insert: false }))));
   } catch (error) {
-    fallbacks++;
-    fill = enclosed.map(dataOf).join('');
+    fill = dataOf(sameTurn(enclosed));
   }
-  return { name, fill, path: shape };
+  return { name, fill, path: dataOf(best.outline) };
 }
 
 // With the sv suffix the compiler takes each length from the literal instead of counting characters.
 function cppString(text) {
   return `${JSON.stringify(text)}sv`;
+}
+
+// With --check and names, only reports how those icons come out.
+if (process.argv[2] === '--check') {
+  for (const name of process.argv.slice(3)) iconOf(name, nodes[name]);
+  console.log(JSON.stringify(used), doubtful.join(', '));
+  process.exit(0);
 }
 
 const names = Object.keys(nodes).sort();
@@ -160,4 +307,5 @@ out.push('');
 const target = path.resolve(__dirname, '../src/lucide_catalogue.cpp');
 fs.writeFileSync(target, out.join('\n'));
 fs.copyFileSync(path.join(tools, 'lucide-static/LICENSE'), path.resolve(__dirname, '../LICENSE.lucide'));
-console.log(`${icons.length} icons written to ${target} (${fallbacks} shapes left un-united)`);
+console.log(`${icons.length} icons written to ${target}: ${JSON.stringify(used)}`);
+if (doubtful.length > 0) console.log(`outlines off the stroke in more than 2 of ${GRID * GRID} cells: ${doubtful.join(', ')}`);
