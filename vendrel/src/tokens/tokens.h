@@ -17,6 +17,13 @@
 
 namespace vendrel {
 
+// A duration and a curve: what the components' motion presets hand to their animations.
+struct MotionTiming {
+  Duration duration{0};
+  Curve curve;
+  bool operator==(const MotionTiming&) const = default;
+};
+
 struct TextOptions {
   std::optional<Color> color;
   std::optional<double> height;
