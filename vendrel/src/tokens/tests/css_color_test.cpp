@@ -33,7 +33,7 @@ std::string messageOf(std::string_view text) {
 }
 
 TEST(Oklch, PublishedReferenceValues) {
-  // The sRGB primaries and white in OKLCH, as the CSS colour specification's examples give them.
+  // The sRGB primaries and white in OKLCH, as the published CSS Color 4 examples give them.
   struct Case {
     double r, g, b;
     Oklch expected;
