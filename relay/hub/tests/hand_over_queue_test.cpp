@@ -76,3 +76,46 @@ TEST(HandOverQueue, CloseLetsAWaitingHandOverGoAndLaterOnesAreNotGivenAtOnce) {
 
 }  // namespace
 }  // namespace relay
+
+namespace relay {
+namespace {
+
+class FakePacedWire : public PacedWire {
+ public:
+  bool isOpen() const override { return open; }
+  bool send(const HubMessage& message) override {
+    sent.push_back(message);
+    return true;
+  }
+  bool hasRoom() const override { return room; }
+  void whenRoom(std::function<void()> again) override { waiting = std::move(again); }
+  void close(std::optional<int> code, const std::string&) override {
+    open = false;
+    closedWith = code;
+  }
+  void listen(std::function<void(HubMessage)>, std::function<void()> onDone) override { done = std::move(onDone); }
+
+  bool open = true, room = false;
+  std::vector<HubMessage> sent;
+  std::function<void()> waiting, done;
+  std::optional<int> closedWith;
+};
+
+TEST(PacedHubSocket, ClosingOrEndingTheWireReportsTheHandOverNotGiven) {
+  auto wire = std::make_shared<FakePacedWire>();
+  PacedHubSocket socket(wire);
+  bool ended = false;
+  socket.listen([](HubMessage) {}, [&] { ended = true; });
+  std::size_t notGiven = 0;
+  socket.handOver({base::Bytes{1}, base::Bytes{2}, base::Bytes{3}, base::Bytes{4}, base::Bytes{5}},
+                  [&](std::size_t n) { notGiven = n; }, nullptr);
+  socket.close(1001);
+  EXPECT_EQ(notGiven, 5u);
+  EXPECT_EQ(wire->closedWith, 1001);
+  EXPECT_FALSE(socket.isOpen());
+  wire->done();
+  EXPECT_TRUE(ended);
+}
+
+}  // namespace
+}  // namespace relay
