@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "relay/hub/tests/hub_fixture.h"
 
 namespace relay::testing {
@@ -274,6 +276,77 @@ TEST_F(HubSignInTest, NewerSignInPinsAndHoldsBackRepeatedOldHellos) {
   hub_.reset();
   makeHub(config);
   EXPECT_TRUE(hub_->signsV2(key.id()));
+}
+
+}  // namespace
+}  // namespace relay::testing
+
+namespace relay::testing {
+namespace {
+
+TEST_F(HubSignInTest, PinsAreRatedPerPlaceAndOldWholeFilesKeepTheirLastTwoThousand) {
+  HubConfig config;
+  config.names = {"relay.example"};
+  config.folder = folder();
+  std::ofstream file(folder() / "hub-v2.json");
+  file << "{\"ids\":[";
+  for (int i = 0; i < 2'500; ++i) {
+    char id[33];
+    std::snprintf(id, sizeof id, "%032x", i);
+    file << "\"" << id << "\",";
+  }
+  file << "\"NOT-AN-ID\",7]}";
+  file.close();
+  makeHub(config);
+  EXPECT_FALSE(hub_->signsV2(std::string(28, '0') + "01f3"));  // id 499
+  EXPECT_TRUE(hub_->signsV2(std::string(28, '0') + "01f4"));   // id 500
+  EXPECT_TRUE(hub_->signsV2(std::string(29, '0') + "9c3"));    // id 2499
+
+  std::vector<TestKey> keys(31);
+  for (auto& key : keys) {
+    auto socket = connect("203.0.113.5");
+    socket->say(helloV2(*socket, key, "relay.example"));
+    EXPECT_EQ(socket->lastText()["ok"], true);
+  }
+  EXPECT_TRUE(hub_->signsV2(keys[29].id()));
+  EXPECT_FALSE(hub_->signsV2(keys[30].id()));
+  auto old = connect("203.0.113.5");
+  old->say(helloV1(*old, keys[30]));
+  EXPECT_EQ(old->lastText()["ok"], true);
+  clock_.advance(3'600'000);
+  auto later = connect("203.0.113.5");
+  later->say(helloV2(*later, keys[30], "relay.example"));
+  EXPECT_TRUE(hub_->signsV2(keys[30].id()));
+}
+
+TEST_F(HubSignInTest, AfterTwoHundredWrongProofsOnlyKnownAccountsWithGoodSignaturesGetIn) {
+  HubConfig config;
+  config.pass = "secret";
+  config.relayId = std::string(32, 'd');
+  makeHub(config);
+  const auto passKey = Hub::passKeyOf("secret", config.relayId);
+  TestKey known, stranger;
+  auto withProof = [&](const std::string& from, const TestKey& key, bool goodSignature) {
+    auto socket = connect(from);
+    auto hello = helloV1(*socket, key);
+    if (!goodSignature) hello["sig"] = key.signBase64(base::bytesOf("other"));
+    hello["pass"] = base::toHex(Hub::passProof(passKey, challengeOf(*socket), key.id()));
+    socket->say(hello);
+    return socket->lastText();
+  };
+  EXPECT_EQ(withProof("10.0.0.1", known, true)["ok"], true);
+  for (int i = 0; i < 200; ++i) {
+    auto socket = connect("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250));
+    auto hello = helloV1(*socket, stranger);
+    hello["pass"] = std::string(64, '0');
+    socket->say(hello);
+    clock_.runPosted();
+  }
+  EXPECT_EQ(withProof("10.0.0.2", stranger, true)["pass"], "busy");
+  EXPECT_EQ(withProof("10.0.0.3", known, false)["pass"], "busy");
+  EXPECT_EQ(withProof("10.0.0.4", known, true)["ok"], true);
+  clock_.advance(3'600'000);
+  EXPECT_EQ(withProof("10.0.0.5", stranger, true)["ok"], true);
 }
 
 }  // namespace
