@@ -71,7 +71,8 @@ TEST_F(HubCoreTest, PlacesHelpersAndNames) {
                 {"198.51.100.3", "198.51.100.3"},
                 {"no address", "no address"},
                 {"p2p:node", "p2p:node"}};
-  for (const auto& c : places) EXPECT_EQ(Hub::placeOf(c.in), c.out) << c.in;
+  for (const auto& c : places)
+    EXPECT_EQ(Hub::placeOf(c.in), c.out) << c.in;
 
   EXPECT_EQ(Hub::linkHelpers({"http://a.example", "https://", " https://one.example ", "https://two.example",
                               "https://three.example", "https://four.example", "https://five.example"}),

@@ -15,7 +15,8 @@ TEST_F(HubSignInTest, ChallengeThenAFirstStatementHelloSignsIn) {
   auto socket = connect();
   std::string order;
   const auto challenge = base::OrderedJson::parse(std::get<std::string>(socket->sent.front()));
-  for (const auto& item : challenge.items()) order += item.key() + ",";
+  for (const auto& item : challenge.items())
+    order += item.key() + ",";
   EXPECT_EQ(order, "hello,peek,react,adm,quiet,v2,hosted,place,");
   EXPECT_EQ(hub_->challenges(), 1u);
 
@@ -43,13 +44,18 @@ TEST_F(HubSignInTest, RefusedHellosGetTheirAnswerAndCloseCode) {
     std::string err;
     int code;
   } cases[] = {
-      {"binary before sign-in", [&](FakeSocket& s) { s.sayBytes(base::Bytes{1, 2, 3}); }, "bad hello", 4400},
+      {"binary before sign-in",
+       [&](FakeSocket& s) {
+         s.sayBytes(base::Bytes{1, 2, 3});
+       },
+       "bad hello", 4400},
       {"not JSON", [&](FakeSocket& s) { s.say(std::string("{nope")); }, "bad hello", 4400},
       {"upper-case id",
        [&](FakeSocket& s) {
          auto hello = helloV1(s, key);
          std::string id = hello["id"];
-         for (auto& c : id) c = static_cast<char>(std::toupper(c));
+         for (auto& c : id)
+           c = static_cast<char>(std::toupper(c));
          hello["id"] = id;
          s.say(hello);
        },
@@ -107,7 +113,8 @@ TEST_F(HubSignInTest, SilentSocketsAreClosedAfterTenSecondsAndTheTwoHundredthIsT
   EXPECT_EQ(hub_->sockets(), 0);
 
   std::vector<std::shared_ptr<FakeSocket>> many;
-  for (int i = 0; i < 200; ++i) many.push_back(connect());
+  for (int i = 0; i < 200; ++i)
+    many.push_back(connect());
   EXPECT_FALSE(hub_->acceptsMore());
   auto extra = connect();
   EXPECT_EQ(extra->closeCode, 4503);
@@ -140,7 +147,8 @@ TEST_F(HubSignInTest, NinthEndReplacesTheOldestAndOneEndPerDevice) {
   makeHub();
   TestKey key;
   std::vector<std::shared_ptr<FakeSocket>> ends;
-  for (int i = 0; i < 8; ++i) ends.push_back(signIn(key, {{"device", "d" + std::to_string(i)}}));
+  for (int i = 0; i < 8; ++i)
+    ends.push_back(signIn(key, {{"device", "d" + std::to_string(i)}}));
   auto ninth = signIn(key, {{"device", "d8"}});
   EXPECT_EQ(ends[0]->closeCode, 4409);
   EXPECT_EQ(ends[0]->closeReason, "replaced");
@@ -182,7 +190,8 @@ TEST_F(HubSignInTest, DeviceLabelsAreCountedInUtf16UnitsAndStampsFitTheirLengthB
   makeHub();
   TestKey key;
   std::string astral;
-  for (int i = 0; i < 32; ++i) astral += "\xF0\x9F\x98\x80";  // 32 characters, 64 UTF-16 units, 128 bytes
+  for (int i = 0; i < 32; ++i)
+    astral += "\xF0\x9F\x98\x80";  // 32 characters, 64 UTF-16 units, 128 bytes
   std::string tooLong = astral + "a";
   auto reader = signIn(key, {{"device", "reader"}, {"stamp", true}});
   auto writer = signIn(key, {{"device", astral}});
