@@ -210,6 +210,7 @@ class Hub {
   void scheduleMovesSave();
 
   // Rooms, room rules and presence.
+  static bool shallow(const base::Json& value);
   static bool aboutRooms(const base::Json& m);
   static bool sharedWithRooms(const base::Json& m);
   std::string keyIn(const HubEnd& end, const std::string& name) const;

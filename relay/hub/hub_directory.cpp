@@ -155,7 +155,7 @@ void Hub::guestSaid(std::int64_t link, std::int64_t serial, const std::string& i
     return;
   }
   const auto parsed = base::parseJson(std::get<std::string>(payload));
-  if (!parsed || !parsed->is_object()) return;
+  if (!parsed || !parsed->is_object() || !shallow(*parsed)) return;
   const base::Json& m = *parsed;
   if (m.contains("present") && m["present"].is_boolean() && m["present"].get<bool>()) {
     guestCame(end, m.contains("mode") ? m["mode"] : base::Json());

@@ -77,7 +77,7 @@ void Hub::hello(const ConnPtr& conn, const HubMessage& message) {
     conn->helloTimer = 0;
     challenges_.erase(conn->challengeHex);
     conn->link = federation_.incoming(conn->socket, hello, conn->challenge, conn->from);
-    if (!conn->link) conn->settled = true;
+    if (!conn->link) refuse(conn, kBadHello, 4400, kBadHello);
     return;
   }
 
@@ -244,7 +244,7 @@ void Hub::signIn(const ConnPtr& conn, const base::Json& hello, const std::string
 void Hub::dispatch(const EndPtr& end, const HubMessage& message) {
   if (const auto* bytes = std::get_if<base::Bytes>(&message)) return packet(end, *bytes);
   const auto parsed = base::parseJson(std::get<std::string>(message));
-  if (!parsed || !parsed->is_object()) return;
+  if (!parsed || !parsed->is_object() || !shallow(*parsed)) return;
   const base::Json& m = *parsed;
   if (m.contains("ping")) {
     base::OrderedJson pong;
@@ -266,6 +266,21 @@ void Hub::dispatch(const EndPtr& end, const HubMessage& message) {
     if (roomsAway(end, std::get<std::string>(message))) return;
     return roomSaid(end, m);
   }
+}
+
+// Control messages echo parts of what they carry; writing JSON out recurses, so values nested deeper than
+// any request needs are refused before anything is echoed.
+bool Hub::shallow(const base::Json& value) {
+  constexpr std::size_t kMostDepth = 32;
+  std::vector<std::pair<const base::Json*, std::size_t>> stack{{&value, 1}};
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth > kMostDepth) return false;
+    for (const auto& child : *node) stack.emplace_back(&child, depth + 1);
+  }
+  return true;
 }
 
 // Pass phrase.

@@ -184,6 +184,14 @@ TEST_F(HubSignInTest, ControlMessagesAndMalformedTextLeaveTheEndOpen) {
   EXPECT_EQ(answers[1], (base::Json{{"push", false}}));
   EXPECT_EQ(answers[2]["err"], "This server keeps no handles.");
   EXPECT_TRUE(socket->isOpen());
+
+  // Deeply nested values are dropped before anything echoes them.
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  socket->say("{\"ping\":" + deep + "}");
+  socket->say("{\"join\":" + deep + ",\"token\":1}");
+  socket->say(base::Json{{"ping", {{"a", {1, {2}}}}}});
+  EXPECT_EQ(socket->lastText(), (base::Json{{"pong", {{"a", {1, {2}}}}}}));
+  EXPECT_EQ(socket->texts().size(), before + 4);
 }
 
 TEST_F(HubSignInTest, DeviceLabelsAreCountedInUtf16UnitsAndStampsFitTheirLengthByte) {
