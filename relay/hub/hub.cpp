@@ -177,6 +177,10 @@ void Hub::stop() {
 
 void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
                  std::optional<std::string> reachedAs) {
+  if (stopped_) {
+    socket->close(1001);
+    return;
+  }
   if (sockets_ >= kMostSockets) {
     socket->close(4503, "full");
     return;
@@ -240,7 +244,7 @@ base::OrderedJson Hub::challengeOf(const ConnPtr& conn, const std::optional<std:
 }
 
 void Hub::onMessage(const ConnPtr& conn, const HubMessage& message) {
-  if (conn->left) return;
+  if (conn->left || stopped_) return;
   if (conn->link) {
     conn->link->message(message);
   } else if (conn->end) {
