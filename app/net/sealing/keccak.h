@@ -7,7 +7,7 @@
 
 #include "base/bytes.h"
 
-namespace sealing {
+namespace net {
 
 // An incremental sponge over Keccak-f[1600]. Input goes in with absorb; the first squeeze or read pads the
 // input and from then on successive reads continue one output stream. The state is wiped when the sponge
@@ -43,11 +43,11 @@ class Keccak {
   void refuseIfRead() const;
   void pad();
 
-  std::array<std::uint8_t, 200> state_{};
+  std::array<std::uint64_t, 25> state_{};  // lanes; byte i of the state is byte i % 8 of lane i / 8
   std::size_t rate_;
   std::uint8_t domain_;
   std::size_t position_ = 0;
   bool read_ = false;
 };
 
-}  // namespace sealing
+}  // namespace net
