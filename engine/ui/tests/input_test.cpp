@@ -244,3 +244,27 @@ TEST(TransformTest, HitsAndLocalPositionsFollowTheTransform) {
 
 }  // namespace
 }  // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+TEST(FocusTest, TraversalStaysInsideTheFocusedScope) {
+  FocusNode outside("outside"), first("first"), second("second");
+  FocusScopeNode panel("panel");
+  Harness h({200, 200});
+  auto leaf = [](FocusNode& n) { return testing::make<Focus>(testing::make<Text>(n.debugLabel), &n); };
+  h.pump(testing::make<Column>(Children{leaf(outside), testing::make<Focus>(testing::make<Column>(Children{leaf(first), leaf(second)}), &panel)}));
+  second.requestFocus();
+  EXPECT_TRUE(panel.hasFocus());
+  h.key(keys::tab);
+  EXPECT_TRUE(first.hasPrimaryFocus());
+  h.key(keys::tab);
+  EXPECT_TRUE(second.hasPrimaryFocus());
+  // Focus moves out and back: the scope gives it to the node it had last.
+  outside.requestFocus();
+  panel.requestFocus();
+  EXPECT_TRUE(second.hasPrimaryFocus());
+}
+
+}  // namespace
+}  // namespace engine::ui
