@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include "app/net/switchboard/tests/switchboard_harness.h"
+
+namespace net {
+namespace {
+
+using namespace net::testing;
+using namespace std::chrono_literals;
+
+class SwitchboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { base::Clock::setCurrent(&clock); }
+  void TearDown() override { base::Clock::setCurrent(nullptr); }
+
+  Delivery finish(const base::Task<Delivery>& task) {
+    World::settle();
+    EXPECT_TRUE(task.isDone());
+    return task.result();
+  }
+
+  static Envelope text(std::string words, std::string id = "e1") {
+    Envelope::Options o;
+    o.id = std::move(id);
+    o.body = {{"t", std::move(words)}};
+    return Envelope("text", std::move(o));
+  }
+
+  base::FakeClock clock;
+  World world{clock};
+};
+
+TEST_F(SwitchboardTest, AnEnvelopeGoesOverTheRelayAndIsAcknowledged) {
+  Device& alice = world.add(aliceId, {"hub", "p2p"});
+  Device& bob = world.add(bobId, {"hub", "p2p"});
+  auto task = alice.board->send(alice.peers.peers[bobId], text("hi"));
+  Delivery d = finish(task);
+  EXPECT_EQ(d.toString(), "Delivery(e1 via hub, acked)");
+  ASSERT_EQ(bob.received.size(), 1u);
+  EXPECT_EQ(bob.received[0].envelope.body()["t"], "hi");
+  EXPECT_EQ(bob.received[0].via, "hub");
+  EXPECT_EQ(bob.received[0].peer.id, aliceId);
+  EXPECT_EQ(alice.acked, std::vector<std::string>{"e1"});
+  EXPECT_EQ(alice.board->unackedCount(), 0u);
+  // The packet on the wire is plain-sealed, and the ack went back quietly.
+  EXPECT_EQ(alice["hub"].sent[0].bytes[0], 0x11);
+  EXPECT_EQ(bob["hub"].sent[0].how, "quiet");
+  EXPECT_EQ(alice.board->used().find(bobId)->sentBy, "hub");
+  EXPECT_EQ(bob.board->used().find(aliceId)->cameBy, "hub");
+}
+
+TEST_F(SwitchboardTest, WhenTheFirstCarrierLosesThePacketTheNextLinkCarriesIt) {
+  Device& alice = world.add(aliceId, {"hub", "p2p"});
+  Device& bob = world.add(bobId, {"hub", "p2p"});
+  alice["hub"].lose = [](std::size_t) { return true; };
+  auto task = alice.board->send(alice.peers.peers[bobId], text("hi"));
+  World::settle();
+  EXPECT_FALSE(task.isDone());
+  clock.advance(4s);
+  Delivery d = finish(task);
+  EXPECT_EQ(d.via, "p2p");
+  EXPECT_TRUE(d.acked);
+  EXPECT_EQ(d.reasons, (std::vector<std::string>{"hub", "p2p"}));
+  EXPECT_EQ(alice["p2p"].sent[0].how, "linked");
+  ASSERT_EQ(bob.received.size(), 1u);
+  EXPECT_EQ(bob["p2p"].sent[0].how, "on");  // the ack answers on the link it came by
+}
+
+TEST_F(SwitchboardTest, NoAcknowledgementInTimeGivesTheProvisionalDelivery) {
+  Device& alice = world.add(aliceId, {"hub", "p2p"});
+  world.add(bobId, {"hub", "p2p"});
+  alice["hub"].lose = [](std::size_t) { return true; };
+  alice["p2p"].linkOpen = false;
+  auto task = alice.board->send(alice.peers.peers[bobId], text("hi"));
+  World::settle();
+  clock.advance(4s);
+  Delivery d = finish(task);
+  EXPECT_EQ(d.toString(), "Delivery(e1 via hub)");
+  EXPECT_FALSE(d.acked);
+  EXPECT_EQ(alice.board->unackedCount(), 1u);
+}
+
+TEST_F(SwitchboardTest, OneAcknowledgementNeverEndsAnotherPeersWait) {
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  Device& carol = world.add(carolId, {"hub"});
+  alice["hub"].lose = [](std::size_t) { return true; };
+  auto toBob = alice.board->send(alice.peers.peers[bobId], text("hi", "same"));
+  auto toCarol = alice.board->send(alice.peers.peers[carolId], text("hi", "same"));
+  World::settle();
+  // Carol acknowledges the shared id: her send ends acknowledged, Bob's keeps waiting.
+  Envelope::Options o;
+  o.ack = false;
+  o.body = {{"i", "same"}};
+  carol.board->send(carol.peers.peers[aliceId], Envelope("ack", o));
+  World::settle();
+  ASSERT_TRUE(toCarol.isDone());
+  EXPECT_TRUE(toCarol.result().acked);
+  EXPECT_FALSE(toBob.isDone());
+  EXPECT_FALSE(alice.board->held(carolId, "same"));
+  EXPECT_TRUE(alice.board->held(bobId, "same"));
+  clock.advance(4s);
+  EXPECT_FALSE(finish(toBob).acked);
+  (void)bob;
+}
+
+TEST_F(SwitchboardTest, PartsJoinUnderReorderingAndDuplicationOnASmallCarrier) {
+  Device& alice = world.add(aliceId, {"lora"});
+  Device& bob = world.add(bobId, {"lora"});
+  alice["lora"].reorder = true;
+  alice["lora"].duplicate = true;
+  auto task = alice.board->send(alice.peers.peers[bobId], text(std::string(400, 'x')));
+  Delivery d = finish(task);
+  EXPECT_EQ(d.toString(), "Delivery(e1 via lora)");
+  EXPECT_EQ(alice["lora"].sent.size(), 3u);
+  alice["lora"].flush();
+  World::settle();
+  ASSERT_EQ(bob.received.size(), 1u);
+  EXPECT_EQ(bob.received[0].envelope.body()["t"], std::string(400, 'x'));
+}
+
+TEST_F(SwitchboardTest, AMissingPartLeavesTheEnvelopeUnpublished) {
+  Device& alice = world.add(aliceId, {"lora"});
+  Device& bob = world.add(bobId, {"lora"});
+  alice["lora"].lose = [](std::size_t n) { return n == 1; };
+  finish(alice.board->send(alice.peers.peers[bobId], text(std::string(400, 'x'))));
+  World::settle();
+  EXPECT_TRUE(bob.received.empty());
+}
+
+TEST_F(SwitchboardTest, TooManyPartsLeaveASmallCarrierOut) {
+  Device& alice = world.add(aliceId, {"lora"});
+  world.add(bobId, {"lora"});
+  Delivery d = finish(alice.board->send(alice.peers.peers[bobId], text(std::string(1200, 'x'))));
+  EXPECT_EQ(d.toString(), "Delivery(e1 not sent: no route reaches them now)");
+  EXPECT_TRUE(alice["lora"].sent.empty());
+}
+
+TEST_F(SwitchboardTest, AKeyRequestResendsWhatWasNotAcknowledged) {
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  alice["hub"].lose = [](std::size_t n) { return n == 0; };
+  auto first = alice.board->send(alice.peers.peers[bobId], text("hi"));
+  World::settle();
+  clock.advance(4s);
+  EXPECT_FALSE(finish(first).acked);
+  EXPECT_TRUE(bob.received.empty());
+
+  clock.advance(290s);
+  Envelope::Options o;
+  o.ack = false;
+  bob.board->send(bob.peers.peers[aliceId], Envelope("fsk", o));
+  World::settle();
+  ASSERT_EQ(bob.received.size(), 1u);
+  EXPECT_EQ(bob.received[0].envelope.id(), "e1");
+  EXPECT_EQ(alice.board->unackedCount(), 0u);
+  EXPECT_EQ(alice.acked, std::vector<std::string>{"e1"});
+}
+
+TEST_F(SwitchboardTest, NothingIsResentAfterFiveMinutes) {
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  alice["hub"].lose = [](std::size_t n) { return n == 0; };
+  auto first = alice.board->send(alice.peers.peers[bobId], text("hi"));
+  World::settle();
+  clock.advance(301s);
+  finish(first);
+  Envelope::Options o;
+  o.ack = false;
+  bob.board->send(bob.peers.peers[aliceId], Envelope("fsk", o));
+  World::settle();
+  EXPECT_TRUE(bob.received.empty());
+  EXPECT_FALSE(alice.board->held(bobId, "e1"));
+}
+
+TEST_F(SwitchboardTest, AHeldEnvelopeIsAlsoPushedOverAnOpenLink) {
+  Device& alice = world.add(aliceId, {"hub", "p2p"});
+  Device& bob = world.add(bobId, {"hub", "p2p"});
+  alice["hub"].answer = Handed::held;
+  alice["hub"].lose = [](std::size_t) { return true; };  // the relay keeps it for later
+  Delivery d = finish(alice.board->send(alice.peers.peers[bobId], text("hi")));
+  EXPECT_EQ(d.toString(), "Delivery(e1 via hub, held)");
+  EXPECT_EQ(d.reasons, (std::vector<std::string>{"hub", "p2p"}));
+  ASSERT_EQ(alice["p2p"].sent.size(), 1u);
+  EXPECT_EQ(alice["p2p"].sent[0].how, "linked");
+  ASSERT_EQ(bob.received.size(), 1u);
+  // Acknowledged over the link: no longer held for resending.
+  EXPECT_EQ(alice.acked, std::vector<std::string>{"e1"});
+  EXPECT_FALSE(alice.board->held(bobId, "e1"));
+}
+
+TEST_F(SwitchboardTest, HeldForAnUnreachablePeerAndUrgentSendsGoOn) {
+  Device& alice = world.add(aliceId, {"hub", "p2p", "lora"});
+  world.add(bobId, {"hub", "p2p", "lora"});
+  alice["hub"].answer = Handed::held;
+  alice["hub"].lose = [](std::size_t) { return true; };
+  alice["p2p"].linkOpen = false;
+  alice["lora"].lose = [](std::size_t) { return true; };
+  alice["lora"].failOn = 0;
+  Envelope::Options o;
+  o.id = "call1";
+  o.body = {{"t", "call"}, {"i", "c"}};
+  Switchboard::SendOptions urgent;
+  urgent.urgent = true;
+  Delivery d = finish(alice.board->send(alice.peers.peers[bobId], Envelope("voice", o), urgent));
+  EXPECT_EQ(d.toString(), "Delivery(call1 via hub, held)");
+  EXPECT_EQ(d.reasons, (std::vector<std::string>{"hub", "lora: the line broke"}));
+  EXPECT_TRUE(alice["p2p"].sent.empty());
+  // A call invitation is held for 35 s after its time only.
+  EXPECT_TRUE(alice.board->held(bobId, "call1"));
+  clock.advance(36s);
+  EXPECT_FALSE(alice.board->held(bobId, "call1"));
+}
+
+TEST_F(SwitchboardTest, TheSameEnvelopeOverTwoCarriersIsPublishedOnceAndAcknowledgedTwice) {
+  Device& alice = world.add(aliceId, {"hub", "p2p"});
+  Device& bob = world.add(bobId, {"hub", "p2p"});
+  Envelope e = text("hi");
+  const base::Bytes packet =
+      Packet::wrap(aliceId, NetCrypto::seal(*bob.peers.peers[aliceId].key, e.encode()), true);
+  Arrived a;
+  a.bytes = packet;
+  a.from = aliceId;
+  bob["hub"].inject(a);
+  bob["p2p"].inject(a);
+  World::settle();
+  EXPECT_EQ(bob.received.size(), 1u);
+  EXPECT_EQ(bob["hub"].sent.size() + bob["p2p"].sent.size(), 2u);
+  EXPECT_EQ(alice.acked.size(), 2u);
+}
+
+TEST_F(SwitchboardTest, MalformedAndUnwantedArrivalsAreDroppedWithoutHarm) {
+  Device& alice = world.add(aliceId, {"hub", "lora"});
+  Device& bob = world.add(bobId, {"hub", "lora"});
+  (void)alice;
+  const base::Bytes key = *bob.peers.peers[aliceId].key;
+  const base::Bytes wrongKey(32, 7);
+  const std::string stranger = "5555555555555555555555555555aaaa";
+  auto sealedWith = [](const base::Bytes& k, const std::string& json) {
+    return NetCrypto::seal(k, base::bytesOf(json));
+  };
+  const std::string good = R"({"i":"x","k":"text","a":1})";
+  struct Case {
+    const char* what;
+    base::Bytes bytes;
+    std::optional<std::string> from;
+    std::string carrier = "hub";
+  };
+  const Case cases[] = {
+      {"empty", {}, std::nullopt},
+      {"noise", base::Bytes(300, 0xee), std::nullopt},
+      {"wrong version", Packet::wrap(aliceId, sealedWith(key, good), true), std::nullopt},
+      {"wrong key", Packet::wrap(aliceId, sealedWith(wrongKey, good), true), aliceId},
+      {"cut seal", Packet::wrap(aliceId, base::Bytes(20, 1), true), aliceId},
+      {"vouched sender differs", Packet::wrap(aliceId, sealedWith(key, good), true), carolId},
+      {"not an envelope", Packet::wrap(aliceId, sealedWith(key, "[1,2]"), true), aliceId},
+      {"unsealed from a known peer", Packet::wrap(aliceId, base::bytesOf(good), false), aliceId},
+      {"sealed from a stranger", Packet::wrap(stranger, sealedWith(key, R"({"i":"h","k":"hello"})"), true),
+       std::nullopt},
+      {"forward secrecy without an engine", Packet::wrap(aliceId, sealedWith(key, good), true, true), aliceId},
+      {"a part on a carrier that never splits", *Packet::split(Packet::wrap(aliceId, base::Bytes(300, 1), true), 200, 6)->begin(),
+       aliceId},
+      {"a part larger than the small carrier takes",
+       *Packet::split(Packet::wrap(aliceId, base::Bytes(900, 1), true), 400, 6)->begin(), aliceId, "lora"},
+  };
+  for (const auto& c : cases) {
+    base::Bytes bytes = c.bytes;
+    if (std::string(c.what) == "wrong version") bytes[0] = 0x21;
+    Arrived a;
+    a.bytes = bytes;
+    a.from = c.from;
+    bob[c.carrier].inject(a);
+  }
+  World::settle();
+  EXPECT_TRUE(bob.received.empty());
+  EXPECT_TRUE(bob.strangers.empty());
+  EXPECT_TRUE(bob.board->idle());
+  // The chain still takes good arrivals afterwards.
+  Arrived ok;
+  ok.bytes = Packet::wrap(aliceId, sealedWith(key, good), true);
+  bob["hub"].inject(ok);
+  World::settle();
+  EXPECT_EQ(bob.received.size(), 1u);
+}
+
+TEST_F(SwitchboardTest, AnUnsealedHelloFromAStrangerIsOfferedOnce) {
+  Device& bob = world.add(bobId, {"hub"});
+  const std::string stranger = "5555555555555555555555555555aaaa";
+  Arrived a;
+  a.bytes = Packet::wrap(stranger, base::bytesOf(R"({"i":"h1","k":"hello","b":{"n":"Sam"}})"), false);
+  a.from = stranger;
+  bob["hub"].inject(a);
+  bob["hub"].inject(a);
+  Arrived other = a;
+  other.bytes = Packet::wrap(stranger, base::bytesOf(R"({"i":"h2","k":"text"})"), false);
+  bob["hub"].inject(other);
+  World::settle();
+  ASSERT_EQ(bob.strangers.size(), 1u);
+  EXPECT_EQ(bob.strangers[0].from, stranger);
+  EXPECT_EQ(bob.strangers[0].envelope.id(), "h1");
+  EXPECT_TRUE(bob.received.empty());
+}
+
+TEST_F(SwitchboardTest, RefusalsEndASendBeforeAnyRoute) {
+  Device& alice = world.add(aliceId, {"hub"});
+  world.add(bobId, {"hub"});
+  Peer keyless{bobId, std::nullopt, std::nullopt, std::nullopt};
+  EXPECT_EQ(finish(alice.board->send(keyless, text("hi"))).reasons,
+            std::vector<std::string>{"no key is held for them, and it was to be sealed"});
+  EXPECT_EQ(alice.board->unackedCount(), 0u);
+  alice.moves.ids = {bobId};
+  EXPECT_EQ(finish(alice.board->send(alice.peers.peers[bobId], text("hi"))).reasons,
+            std::vector<std::string>{"they started over with new keys"});
+  alice.moves.ids = {aliceId};
+  EXPECT_EQ(finish(alice.board->send(alice.peers.peers[bobId], text("hi"))).reasons,
+            std::vector<std::string>{"this account started over with new keys on another device"});
+  EXPECT_TRUE(alice["hub"].sent.empty());
+  // Nothing reaches them: still remembered for resending.
+  alice.moves.ids.clear();
+  alice["hub"].setState(CarrierState::down);
+  EXPECT_EQ(finish(alice.board->send(alice.peers.peers[bobId], text("hi"))).reasons,
+            std::vector<std::string>{"no route reaches them now"});
+  EXPECT_EQ(alice.board->unackedCount(), 1u);
+}
+
+TEST_F(SwitchboardTest, AnUnsealedSendCarriesThePlainEnvelope) {
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  bob.peers.peers.erase(aliceId);
+  Switchboard::SendOptions o;
+  o.sealed = false;
+  Envelope::Options e;
+  e.id = "h";
+  e.ack = false;
+  Delivery d = finish(alice.board->send(Peer{bobId, std::nullopt, std::nullopt, std::nullopt}, Envelope("hello", e), o));
+  EXPECT_EQ(d.via, "hub");
+  EXPECT_EQ(alice["hub"].sent[0].bytes[0], 0x10);
+  EXPECT_EQ(alice.board->unackedCount(), 0u);
+  EXPECT_FALSE(alice.board->used().find(bobId));
+  ASSERT_EQ(bob.strangers.size(), 1u);
+}
+
+TEST_F(SwitchboardTest, CarriersAreKeptInRouteOrderAndCanBeSwitchedOff) {
+  Device& alice = world.add(aliceId, {"hub", "sms", "lora", "p2p", "lan", "own"});
+  std::vector<std::string> ids;
+  for (Carrier* c : alice.board->carriers()) ids.push_back(c->id());
+  EXPECT_EQ(ids, (std::vector<std::string>{"hub", "p2p", "lan", "sms", "lora"}));
+  alice.board->off().insert("lan");
+  base::runUntilDone(alice.board->start());
+  World::settle();
+  EXPECT_EQ(alice["hub"].starts, 1);
+  EXPECT_EQ(alice["lan"].starts, 0);
+  EXPECT_EQ(alice["own"].starts, 0);
+  base::runUntilDone(alice.board->switchOff("sms"));
+  EXPECT_EQ(alice["sms"].stops, 1);
+  world.add(bobId, {"hub"});
+  EXPECT_TRUE(alice.board->routes(alice.peers.peers[bobId], true).size() == 1);
+  // A second carrier under an id replaces the first.
+  MemoryWire wire;
+  MemoryCarrier second("hub", traitsOf("hub"), aliceId, wire, clock);
+  alice.board->add(&second);
+  EXPECT_EQ(alice.board->carrier("hub"), &second);
+}
+
+TEST_F(SwitchboardTest, RouteUseIsMergedWithWhatWasStored) {
+  Device& alice = world.add(aliceId, {"hub"});
+  world.add(bobId, {"hub"});
+  alice["hub"].lose = [](std::size_t) { return true; };
+  auto sent = alice.board->send(alice.peers.peers[bobId], text("hi"));
+  World::settle();
+  clock.advance(4s);
+  finish(sent);
+  const auto before = alice.board->usedChanges();
+  alice.board->seedUsed({});
+  EXPECT_EQ(alice.board->usedChanges(), before);
+  OrderedMap<std::string, RouteUse> stored;
+  stored.put(bobId, RouteUse{"p2p", "lan", 5, 6});
+  stored.put(carolId, RouteUse{"hub", std::nullopt, 7, std::nullopt});
+  alice.board->seedUsed(stored);
+  const RouteUse* bob = alice.board->used().find(bobId);
+  EXPECT_EQ(bob->sentBy, "hub");   // the current side wins where it is set
+  EXPECT_EQ(bob->cameBy, "lan");   // the stored side fills the gap
+  EXPECT_EQ(bob->cameAt, 6);
+  EXPECT_EQ(alice.board->used().begin()->first, carolId);
+  alice.board->clearUsed();
+  const auto cleared = alice.board->usedChanges();
+  alice.board->clearUsed();
+  EXPECT_EQ(alice.board->usedChanges(), cleared);
+}
+
+TEST_F(SwitchboardTest, TheTwoHundredAndFirstRememberedEnvelopeDropsTheFirst) {
+  Device& alice = world.add(aliceId, {"hub"});
+  world.add(bobId, {"hub"});
+  alice["hub"].setState(CarrierState::down);
+  for (int i = 0; i < 201; ++i) finish(alice.board->send(alice.peers.peers[bobId], text("hi", "e" + std::to_string(i))));
+  EXPECT_EQ(alice.board->unackedCount(), 200u);
+  EXPECT_FALSE(alice.board->held(bobId, "e0"));
+  EXPECT_TRUE(alice.board->held(bobId, "e1"));
+  // Answered elsewhere: only by the peer it was remembered for.
+  alice.board->answeredBy(carolId, "e1");
+  EXPECT_TRUE(alice.board->held(bobId, "e1"));
+  alice.board->answeredBy(bobId, "e1");
+  EXPECT_FALSE(alice.board->held(bobId, "e1"));
+}
+
+}  // namespace
+}  // namespace net
