@@ -7,6 +7,7 @@
 
 #include "app/net/sealing/net_crypto.h"
 #include "app/net/switchboard/switchboard.h"
+#include "app/net/switchboard/tests/fake_fs_engine.h"
 #include "app/net/switchboard/tests/memory_carrier.h"
 #include "base/main_loop.h"
 
@@ -43,6 +44,7 @@ struct Device {
   std::vector<StrangerGreeting> strangers;
   std::vector<std::string> acked;
   std::vector<base::Subscription> subs;
+  std::unique_ptr<FakeFsEngine> fs;
 
   MemoryCarrier& operator[](const std::string& id) { return *carriers.at(id); }
 };
@@ -71,14 +73,15 @@ class World {
   explicit World(base::Clock& clock) : clock_(clock) {}
 
   // Every device knows every other one with the key they share.
-  Device& add(const std::string& me, const std::vector<std::string>& carrierIds) {
+  Device& add(const std::string& me, const std::vector<std::string>& carrierIds, bool withFs = false) {
     auto device = std::make_unique<Device>();
     device->me = me;
+    if (withFs) device->fs = std::make_unique<FakeFsEngine>(std::string(31, me[0]) + "1");
     for (const auto& id : carrierIds)
       device->carriers[id] = std::make_unique<MemoryCarrier>(id, traitsOf(id), me, wires_[id], clock_);
     std::vector<Carrier*> list;
     for (const auto& id : carrierIds) list.push_back(device->carriers[id].get());
-    device->board = std::make_unique<Switchboard>(list, nullptr, me, device->peers, clock_, &device->moves);
+    device->board = std::make_unique<Switchboard>(list, device->fs.get(), me, device->peers, clock_, &device->moves);
     Device* d = device.get();
     d->subs.push_back(d->board->received().listen([d](const Received& r) { d->received.push_back(r); }));
     d->subs.push_back(d->board->strangers().listen([d](const StrangerGreeting& s) { d->strangers.push_back(s); }));

@@ -403,5 +403,79 @@ TEST_F(SwitchboardTest, TheTwoHundredAndFirstRememberedEnvelopeDropsTheFirst) {
   EXPECT_FALSE(alice.board->held(bobId, "e1"));
 }
 
+class ForwardSecrecyTest : public SwitchboardTest {
+ protected:
+  void SetUp() override {
+    SwitchboardTest::SetUp();
+    alice = &world.add(aliceId, {"hub", "lora"}, true);
+    bob = &world.add(bobId, {"hub", "lora"}, true);
+    alice->fs->peerDevices = {FsTarget{bob->fs->deviceId(), 1, false, {}}};
+    bob->fs->peerDevices = {FsTarget{alice->fs->deviceId(), 1, false, {}}};
+  }
+  Device* alice = nullptr;
+  Device* bob = nullptr;
+};
+
+TEST_F(ForwardSecrecyTest, BigCarriersGetTheForwardSecrecyPacketAndAcksStayPlain) {
+  Delivery d = finish(alice->board->send(alice->peers.peers[bobId], text("hi")));
+  EXPECT_TRUE(d.acked);
+  EXPECT_EQ((*alice)["hub"].sent[0].bytes[0], 0x15);
+  EXPECT_EQ(alice->fs->seals, 1);
+  ASSERT_EQ(bob->received.size(), 1u);
+  // The bundle rode along and was handed to the engine; the answer was plain-sealed.
+  ASSERT_EQ(bob->fs->heardFrom.size(), 1u);
+  EXPECT_EQ((*bob)["hub"].sent[0].bytes[0], 0x11);
+  EXPECT_EQ(bob->fs->seals, 0);
+  EXPECT_TRUE(bob->fs->old.empty());
+}
+
+TEST_F(ForwardSecrecyTest, SmallCarriersCarryOnlyThePlainSeal) {
+  (*alice)["hub"].setState(CarrierState::down);
+  Delivery d = finish(alice->board->send(alice->peers.peers[bobId], text(std::string(150, 'x'))));
+  EXPECT_EQ(d.via, "lora");
+  for (const auto& s : (*alice)["lora"].sent) EXPECT_EQ(s.bytes[0], 0x13);
+  ASSERT_EQ(bob->received.size(), 1u);
+  EXPECT_FALSE(bob->received[0].envelope.fs());
+}
+
+TEST_F(ForwardSecrecyTest, AReplayIsAcknowledgedButNotPublished) {
+  bob->fs->openAs = FsOpenResult::replay;
+  Delivery d = finish(alice->board->send(alice->peers.peers[bobId], text("hi")));
+  EXPECT_TRUE(d.acked);
+  EXPECT_TRUE(bob->received.empty());
+}
+
+TEST_F(ForwardSecrecyTest, UnopenablePacketsAskForKeysOncePerTenMinutes) {
+  bob->fs->openAs = FsOpenResult::notForThisDevice;
+  bob->fs->sealedTo = {bob->fs->deviceId()};
+  (*alice)["lora"].setState(CarrierState::down);  // else the plain seal gets through there
+  auto first = alice->board->send(alice->peers.peers[bobId], text("one", "e1"));
+  World::settle();
+  auto second = alice->board->send(alice->peers.peers[bobId], text("two", "e2"));
+  World::settle();
+  EXPECT_EQ((*bob)["hub"].sent.size(), 1u);  // one key request
+  // The request made Alice send both again; after 600 s a new failure asks again.
+  EXPECT_EQ((*alice)["hub"].sent.size(), 3u);
+  clock.advance(4s);
+  finish(first);
+  finish(second);
+  clock.advance(600s);
+  alice->board->send(alice->peers.peers[bobId], text("three", "e3"));
+  World::settle();
+  EXPECT_EQ((*bob)["hub"].sent.size(), 2u);
+  EXPECT_TRUE(bob->received.empty());
+}
+
+TEST_F(ForwardSecrecyTest, APlainSealFromAPeerIsNoted) {
+  Arrived a;
+  a.bytes = Packet::wrap(aliceId,
+                         NetCrypto::seal(*bob->peers.peers[aliceId].key, text("hi").encode()), true);
+  a.from = aliceId;
+  (*bob)["hub"].inject(a);
+  World::settle();
+  ASSERT_EQ(bob->received.size(), 1u);
+  EXPECT_EQ(bob->fs->old, std::vector<std::string>{aliceId + "/"});
+}
+
 }  // namespace
 }  // namespace net
