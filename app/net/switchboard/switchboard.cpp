@@ -240,7 +240,9 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
       const bool pq = secrecy_->pqReady(peer.id, targets, me_) &&
                       FsEngine::pqSize(targets.size(), bytes.size()) + Packet::headerSize <= bigRoom();
       const bool needsOld = secrecy_->needsOld(peer.id);
-      base::Bytes body = co_await secrecy_->sealAway(bytes, me_, *peer.key, pq, std::move(targets), peer.id);
+      // Every wait below awaits a named task: GCC 12 mishandles temporaries inside co_await expressions.
+      base::Task<base::Bytes> sealing = secrecy_->sealAway(bytes, me_, *peer.key, pq, std::move(targets), peer.id);
+      base::Bytes body = co_await sealing;
       big = Packet::wrap(me_, body, true, true);
       if (needsOld) oldForm = Packet::wrap(me_, NetCrypto::seal(*peer.key, bytes), true);
     }
@@ -269,7 +271,10 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
       if (!c->traits().big()) continue;
       if (auto parts = Packet::split(*oldForm, c->traits().largest, c->traits().parts)) {
         try {
-          for (auto& part : *parts) co_await c->send(peer, part);
+          for (auto& part : *parts) {
+            base::Task<Handed> handing = c->send(peer, part);
+            co_await handing;
+          }
         } catch (...) {
         }
       }
@@ -309,15 +314,16 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
     std::optional<std::string> failure;
     try {
       for (auto& part : *parts) {
-        Handed h;
+        base::Task<Handed> handing;
         if (linkMode) {
-          h = o.answering ? co_await c->sendOn(peer, o.answering->link, std::move(part))
-                          : co_await c->sendLinked(peer, std::move(part));
+          handing = o.answering ? c->sendOn(peer, o.answering->link, std::move(part))
+                                : c->sendLinked(peer, std::move(part));
         } else if (isRelayBorne(cid) && envelope.nobodyWrote()) {
-          h = co_await c->sendQuiet(peer, std::move(part));
+          handing = c->sendQuiet(peer, std::move(part));
         } else {
-          h = co_await c->send(peer, std::move(part));
+          handing = c->send(peer, std::move(part));
         }
+        const Handed h = co_await handing;
         held |= h == Handed::held;
       }
     } catch (const std::exception& e) {
@@ -355,7 +361,8 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
     }
     bool acked = false;
     try {
-      co_await base::timeout(signal->task(), t.ackWait, clock_);
+      base::Task<void> ackWait = base::timeout(signal->task(), t.ackWait, clock_);
+      co_await ackWait;
       acked = true;
     } catch (...) {
     }
@@ -394,7 +401,10 @@ std::optional<std::string> Switchboard::byOpenLink(const Peer& peer, std::vector
 base::Task<void> Switchboard::pushParts(Carrier* carrier, Peer peer, std::vector<base::Bytes> parts) {
   co_await base::boundTo(lifetime_);
   try {
-    for (auto& part : parts) co_await carrier->sendLinked(peer, std::move(part));
+    for (auto& part : parts) {
+      base::Task<Handed> handing = carrier->sendLinked(peer, std::move(part));
+      co_await handing;
+    }
   } catch (...) {
   }
 }
@@ -408,7 +418,8 @@ base::Task<std::vector<Delivery>> Switchboard::sendEveryWay(Peer peer, Envelope 
       SendOptions o;
       o.only = std::set<std::string>{c->id()};
       o.linksOnly = true;
-      out.push_back(co_await send(peer, envelope, o));
+      base::Task<Delivery> sending = send(peer, envelope, o);
+      out.push_back(co_await sending);
     } catch (...) {
     }
   }
@@ -565,7 +576,8 @@ base::Task<void> Switchboard::drainChain() {
     chain_.pop_front();
     const std::string carrierId = next.carrier;
     try {
-      co_await take(std::move(next));
+      base::Task<void> taking = take(std::move(next));
+      co_await taking;
     } catch (...) {
       // One bad arrival never stops the chain.
     }
@@ -617,7 +629,8 @@ base::Task<void> Switchboard::take(Arrived arrived) {
         unopened();
         co_return;
       }
-      FsOpened opened = co_await secrecy_->openAway(packet->sender, *peer->key, packet->body, me_);
+      base::Task<FsOpened> opening = secrecy_->openAway(packet->sender, *peer->key, packet->body, me_);
+      FsOpened opened = co_await opening;
       switch (opened.result) {
         case FsOpenResult::opened:
           break;
@@ -755,7 +768,10 @@ base::Task<void> Switchboard::passAlong(std::vector<Carrier*> candidates, base::
     if (!parts) continue;
     bool ok = true;
     try {
-      for (auto& part : *parts) co_await c->send(own, std::move(part));
+      for (auto& part : *parts) {
+        base::Task<Handed> handing = c->send(own, std::move(part));
+        co_await handing;
+      }
     } catch (...) {
       ok = false;
     }
