@@ -64,6 +64,14 @@ class PartJoiner {
   // A whole packet is returned as it is; a part completing its set gives the joined packet; otherwise
   // nullopt (set incomplete, or the part refused).
   std::optional<Packet> add(const Packet& packet, Limits limits);
+  PartJoiner& operator=(PartJoiner&& other) {
+    caps_ = other.caps_;
+    order_ = std::move(other.order_);
+    byKey_ = std::move(other.byKey_);
+    bytesBySender_ = std::move(other.bytesBySender_);
+    total_ = other.total_;
+    return *this;
+  }
 
   std::size_t openSets() const { return order_.size(); }
   std::size_t bytesHeld() const { return total_; }

@@ -359,13 +359,8 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
       result = Delivery{id, cid, Handed::passed, false, notes};
       continue;
     }
-    bool acked = false;
-    try {
-      base::Task<void> ackWait = base::timeout(signal->task(), t.ackWait, clock_);
-      co_await ackWait;
-      acked = true;
-    } catch (...) {
-    }
+    base::Task<bool> ackWait = raceAck(*signal, t.ackWait);
+    const bool acked = co_await ackWait;
     if (acked) {
       result = Delivery{id, cid, Handed::passed, true, notes};
     } else {
@@ -384,6 +379,28 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
     co_return *provisional;
   }
   co_return Delivery{id, std::nullopt, std::nullopt, false, notes};
+}
+
+// The acknowledgement signal against the carrier's wait. Nothing here holds on to the signal, so a signal
+// that never completes is freed with the last send that registered it.
+base::Task<bool> Switchboard::raceAck(base::Completer<void> signal, base::Millis wait) {
+  struct Race {
+    base::Completer<bool> outcome;
+    base::Timer timer;
+  };
+  auto race = std::make_shared<Race>();
+  std::weak_ptr<Race> weak = race;
+  race->timer = base::Timer(
+      wait,
+      [weak] {
+        if (auto r = weak.lock(); r && !r->outcome.isCompleted()) r->outcome.complete(false);
+      },
+      clock_);
+  signal.task().whenDone([race] {
+    race->timer.cancel();
+    if (!race->outcome.isCompleted()) race->outcome.complete(true);
+  });
+  return race->outcome.task();
 }
 
 std::optional<std::string> Switchboard::byOpenLink(const Peer& peer, std::vector<Carrier*> later,

@@ -64,6 +64,8 @@ class Switchboard {
   std::uint64_t changes() const { return changes_; }
 
   void setLedger(SendLedger* ledger) { ledger_ = ledger; }
+  // For carriers whose split packets are larger than the system's own carriers make.
+  void setPartCaps(PartJoiner::Caps caps) { joiner_ = PartJoiner(clock_, caps); }
 
   // Sending.
   base::Task<Delivery> send(Peer peer, Envelope envelope, SendOptions options);
@@ -134,6 +136,7 @@ class Switchboard {
 
   std::optional<std::string> byOpenLink(const Peer& peer, std::vector<Carrier*> later,
                                         const std::function<const base::Bytes&(Carrier*)>& packetFor);
+  base::Task<bool> raceAck(base::Completer<void> signal, base::Millis wait);
   base::Task<void> pushParts(Carrier* carrier, Peer peer, std::vector<base::Bytes> parts);
 
   void enter(const Arrived& arrived);

@@ -11,7 +11,12 @@ using namespace std::chrono_literals;
 class SwitchboardTest : public ::testing::Test {
  protected:
   void SetUp() override { base::Clock::setCurrent(&clock); }
-  void TearDown() override { base::Clock::setCurrent(nullptr); }
+  void TearDown() override {
+    // Let every wait still running end while the clock it was timed on exists.
+    clock.advance(std::chrono::hours(1));
+    World::settle();
+    base::Clock::setCurrent(nullptr);
+  }
 
   Delivery finish(const base::Task<Delivery>& task) {
     World::settle();
