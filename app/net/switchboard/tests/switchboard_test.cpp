@@ -408,6 +408,72 @@ TEST_F(SwitchboardTest, TheTwoHundredAndFirstRememberedEnvelopeDropsTheFirst) {
   EXPECT_FALSE(alice.board->held(bobId, "e1"));
 }
 
+
+TEST_F(SwitchboardTest, ALinkCarriersBacklogIsCappedAndTheRelaysToo) {
+  Device& alice = world.add(aliceId, {"hub", "p2p"});
+  Device& bob = world.add(bobId, {"hub", "p2p"});
+  (void)alice;
+  const base::Bytes key = *bob.peers.peers[aliceId].key;
+  auto flood = [&](const std::string& carrier, int count) {
+    for (int i = 0; i < count; ++i) {
+      Envelope::Options o;
+      o.id = carrier + std::to_string(i);
+      o.ack = false;
+      Arrived a;
+      a.bytes = Packet::wrap(aliceId, NetCrypto::seal(key, Envelope("text", o).encode()), true);
+      a.from = aliceId;
+      bob[carrier].inject(a);
+    }
+    World::settle();
+    for (int i = 0; i < 20 && !bob.board->idle(); ++i) World::settle();
+  };
+  flood("p2p", 200);
+  EXPECT_EQ(bob.received.size(), Switchboard::maxQueuedOnLink);
+  bob.received.clear();
+  flood("hub", 1100);
+  EXPECT_EQ(bob.received.size(), Switchboard::maxQueuedOther);
+}
+
+TEST_F(SwitchboardTest, SendEveryWayUsesOnlyBigRoutesThatAreOpen) {
+  Device& alice = world.add(aliceId, {"hub", "p2p", "lora"});
+  world.add(bobId, {"hub", "p2p", "lora"});
+  alice["p2p"].linkOpen = false;
+  auto task = alice.board->sendEveryWay(alice.peers.peers[bobId], text("test"));
+  World::settle();
+  auto deliveries = task.result();
+  ASSERT_EQ(deliveries.size(), 1u);
+  EXPECT_EQ(deliveries[0].toString(), "Delivery(e1 via hub, acked)");
+  EXPECT_TRUE(alice["lora"].sent.empty());
+}
+
+TEST_F(SwitchboardTest, ACancelledCallIsNotSentAgain) {
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  alice["hub"].lose = [](std::size_t) { return true; };
+  auto call = [&](std::string id, std::string t) {
+    Envelope::Options o;
+    o.id = std::move(id);
+    o.body = {{"t", std::move(t)}, {"i", "call-9"}};
+    return alice.board->send(alice.peers.peers[bobId], Envelope("voice", o));
+  };
+  auto invite = call("c1", "call");
+  auto cancel = call("c2", "cancel");
+  World::settle();
+  clock.advance(4s);
+  finish(invite);
+  finish(cancel);
+  EXPECT_FALSE(alice.board->held(bobId, "c1"));
+  EXPECT_TRUE(alice.board->held(bobId, "c2"));
+  alice["hub"].lose = nullptr;
+  Envelope::Options o;
+  o.ack = false;
+  bob.board->send(bob.peers.peers[aliceId], Envelope("fsk", o));
+  World::settle();
+  ASSERT_EQ(bob.received.size(), 1u);
+  EXPECT_EQ(bob.received[0].envelope.id(), "c2");
+}
+
+
 class ForwardSecrecyTest : public SwitchboardTest {
  protected:
   void SetUp() override {
@@ -480,6 +546,59 @@ TEST_F(ForwardSecrecyTest, APlainSealFromAPeerIsNoted) {
   World::settle();
   ASSERT_EQ(bob->received.size(), 1u);
   EXPECT_EQ(bob->fs->old, std::vector<std::string>{aliceId + "/"});
+}
+
+
+TEST_F(ForwardSecrecyTest, APeerThatStillSealsPlainlyGetsAnOldFormCopyFirst) {
+  struct NeedsOld : FakeFsEngine {
+    using FakeFsEngine::FakeFsEngine;
+    bool needsOld(const std::string&) override { return true; }
+  };
+  (void)alice;
+  Device& carol = world.add(carolId, {"hub"});
+  Device& dave = world.add("da7e0000000000000000000000000004", {"hub"}, true);
+  (void)carol;
+  NeedsOld engine(std::string(32, 'c'));
+  engine.peerDevices = {FsTarget{dave.fs->deviceId(), 1, false, {}}};
+  // Carol's own switchboard stays idle; this one seals with the engine that asks for old-form copies.
+  FakePeers peers;
+  peers.peers = carol.peers.peers;
+  Switchboard board({&carol["hub"]}, &engine, carolId, peers, clock);
+  Delivery d = finish(board.send(peers.peers[dave.me], text("hi")));
+  EXPECT_TRUE(d.acked);
+  ASSERT_GE(carol["hub"].sent.size(), 2u);
+  EXPECT_EQ(carol["hub"].sent[0].bytes[0], 0x11);
+  EXPECT_EQ(carol["hub"].sent[1].bytes[0], 0x15);
+  EXPECT_EQ(dave.received.size(), 1u);  // the second copy is only acknowledged
+}
+
+TEST_F(ForwardSecrecyTest, APacketForAnotherOwnDeviceIsPassedOnOnce) {
+  bob->fs->openAs = FsOpenResult::notForThisDevice;
+  bob->fs->sealedTo = {std::string(32, 'e')};
+  (*alice)["lora"].setState(CarrierState::down);
+  alice->board->send(alice->peers.peers[bobId], text("hi"));
+  World::settle();
+  int passed = 0;
+  for (const auto& s : (*bob)["hub"].sent)
+    if (s.to == bobId && s.bytes[0] == 0x1D) ++passed;
+  EXPECT_EQ(passed, 1);
+  EXPECT_EQ(bob->fs->passed.size(), 1u);
+}
+
+TEST_F(ForwardSecrecyTest, APassedPacketMustBeVouchedForByTheOwnAccount) {
+  const base::Bytes key = *bob->peers.peers[aliceId].key;
+  base::Bytes body = text("hi").encode();
+  body.insert(body.begin(), 0xF5);
+  for (const std::string& from : {aliceId, bobId}) {
+    Arrived a;
+    a.bytes = Packet::wrap(aliceId, body, true, true, true);
+    a.from = from;
+    (*bob)["hub"].inject(a);
+    World::settle();
+  }
+  ASSERT_EQ(bob->received.size(), 1u);
+  EXPECT_EQ(bob->received[0].peer.id, aliceId);
+  (void)key;
 }
 
 }  // namespace
