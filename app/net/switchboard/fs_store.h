@@ -5,18 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "app/net/sealing/fs_store.h"
 #include "base/task.h"
 
 namespace net {
-
-// A small store of named texts handed to a network service, so the service never picks where its
-// records live. An empty value means nothing is stored (each store says how it keeps that).
-class FsStore {
- public:
-  virtual ~FsStore() = default;
-  virtual base::Task<std::optional<std::string>> read(std::string key) = 0;
-  virtual base::Task<void> write(std::string key, std::string value) = 0;
-};
 
 class MemoryFsStore : public FsStore {
  public:

@@ -153,9 +153,9 @@ void Switchboard::use(const std::string& peerId, const std::optional<std::string
   ++usedChanges_;
 }
 
-void Switchboard::seedUsed(const OrderedMap<std::string, RouteUse>& stored) {
+void Switchboard::seedUsed(const LinkedMap<std::string, RouteUse>& stored) {
   if (stored.empty()) return;
-  OrderedMap<std::string, RouteUse> current = std::move(used_);
+  LinkedMap<std::string, RouteUse> current = std::move(used_);
   used_.clear();
   for (const auto& [id, record] : stored)
     if (!current.contains(id)) used_.put(id, record);
@@ -231,8 +231,8 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
       }
     }
     auto bundle = secrecy_->bundleFor(peer.id, me_);
-    const base::Bytes bytes = (bundle ? envelope.withFs(*bundle) : envelope).encode();
-    std::vector<FsTarget> targets = secrecy_->targets(peer.id);
+    const base::Bytes bytes = (bundle ? envelope.withFs(bundle->toJson()) : envelope).encode();
+    std::vector<FsBundle> targets = secrecy_->targets(peer.id);
     const bool plainOnly = envelope.kind() == "ack" || envelope.kind() == "fsk" || targets.empty();
     if (plainOnly) {
       big = Packet::wrap(me_, NetCrypto::seal(*peer.key, bytes), true);
@@ -649,19 +649,20 @@ base::Task<void> Switchboard::take(Arrived arrived) {
       base::Task<FsOpened> opening = secrecy_->openAway(packet->sender, *peer->key, packet->body, me_);
       FsOpened opened = co_await opening;
       switch (opened.result) {
-        case FsOpenResult::opened:
+        case FsResult::opened:
           break;
-        case FsOpenResult::replay:
+        case FsResult::replay:
           replay = true;
           break;
-        case FsOpenResult::notForThisDevice:
-        case FsOpenResult::noPrekey:
+        case FsResult::notForThisDevice:
+        case FsResult::noPrekey:
           unopened();
           co_return;
-        case FsOpenResult::bad:
+        case FsResult::bad:
           co_return;
       }
-      bytes = std::move(opened.envelope);
+      if (!opened.plain) co_return;
+      bytes = std::move(*opened.plain);
     } else {
       auto opened = NetCrypto::open(*peer->key, packet->body);
       if (!opened) co_return;
@@ -673,7 +674,9 @@ base::Task<void> Switchboard::take(Arrived arrived) {
 
   std::optional<Envelope> envelope = Envelope::decode(bytes);
   if (!envelope) co_return;
-  if (packet->sealed && envelope->fs() && secrecy_) secrecy_->heard(peer->id, *envelope->fs());
+  if (packet->sealed && envelope->fs() && secrecy_) {
+    if (auto bundle = base::parseJson(envelope->fs()->dump())) secrecy_->heard(peer->id, *bundle);
+  }
 
   if (!peer || !peer->key) {
     if (envelope->kind() == "hello" && fresh(packet->sender + ":" + envelope->id()))

@@ -13,7 +13,7 @@
 #include "app/net/switchboard/carrier.h"
 #include "app/net/switchboard/envelope.h"
 #include "app/net/switchboard/fs_engine.h"
-#include "app/net/switchboard/ordered_map.h"
+#include "app/net/switchboard/linked_map.h"
 #include "app/net/switchboard/packet.h"
 #include "app/net/switchboard/switchboard_hooks.h"
 #include "base/clock.h"
@@ -86,9 +86,9 @@ class Switchboard {
   base::Stream<std::string>& acked() { return acked_; }
 
   // Route use.
-  const OrderedMap<std::string, RouteUse>& used() const { return used_; }
+  const LinkedMap<std::string, RouteUse>& used() const { return used_; }
   std::uint64_t usedChanges() const { return usedChanges_; }
-  void seedUsed(const OrderedMap<std::string, RouteUse>& stored);
+  void seedUsed(const LinkedMap<std::string, RouteUse>& stored);
   void clearUsed();
 
   // Whether no arrival is waiting or being taken (for tests and shutdown).
@@ -156,7 +156,7 @@ class Switchboard {
   SendLedger* ledger_ = nullptr;
 
   std::map<std::string, base::Millis> keysAskedAt_;
-  OrderedMap<PeerAndId, Unacked> unacked_;
+  LinkedMap<PeerAndId, Unacked> unacked_;
   std::deque<Arrived> chain_;
   bool draining_ = false;
   std::map<std::string, std::size_t> queued_;
@@ -164,15 +164,15 @@ class Switchboard {
   std::optional<base::Millis> passWindow_;
   std::vector<std::string> order_{"hub", "p2p", "lan", "sms"};
   std::set<std::string> off_;
-  OrderedMap<std::string, std::shared_ptr<Registered>> carriers_;
+  LinkedMap<std::string, std::shared_ptr<Registered>> carriers_;
   PartJoiner joiner_;
   base::Stream<Received> received_;
   base::Stream<StrangerGreeting> strangers_;
   base::Stream<std::string> acked_;
-  OrderedMap<std::string, bool> seen_;
+  LinkedMap<std::string, bool> seen_;
   std::map<PeerAndId, base::Completer<void>> waiting_;
   std::uint64_t changes_ = 0;
-  OrderedMap<std::string, RouteUse> used_;
+  LinkedMap<std::string, RouteUse> used_;
   std::uint64_t usedChanges_ = 0;
   std::set<std::string> passing_;
   bool disposed_ = false;

@@ -18,12 +18,15 @@ class FakeFsEngine : public FsEngine {
   std::string deviceId() const override { return device_; }
   bool due() const override { return false; }
   base::Task<void> refresh() override { co_return; }
-  std::optional<base::OrderedJson> bundleFor(const std::string&, const std::string&) override {
-    return base::OrderedJson{{"d", device_}};
+  std::optional<FsBundle> bundleFor(const std::string&, const std::string&) override {
+    FsBundle b;
+    b.device = device_;
+    b.prekeyId = "01020304";
+    return b;
   }
-  std::vector<FsTarget> targets(const std::string&) override { return peerDevices; }
-  bool pqReady(const std::string&, const std::vector<FsTarget>&, const std::string&) override { return false; }
-  base::Task<base::Bytes> sealAway(base::Bytes envelope, std::string, base::Bytes, bool, std::vector<FsTarget>,
+  std::vector<FsBundle> targets(const std::string&) override { return peerDevices; }
+  bool pqReady(const std::string&, const std::vector<FsBundle>&, const std::string&) override { return false; }
+  base::Task<base::Bytes> sealAway(base::Bytes envelope, std::string, base::Bytes, bool, std::vector<FsBundle>,
                                    std::string) override {
     ++seals;
     envelope.insert(envelope.begin(), 0xF5);
@@ -33,10 +36,10 @@ class FakeFsEngine : public FsEngine {
   base::Task<FsOpened> openAway(std::string, base::Bytes, base::Bytes body, std::string) override {
     FsOpened out;
     out.result = openAs;
-    if (!body.empty() && body[0] == 0xF5) out.envelope.assign(body.begin() + 1, body.end());
+    if (!body.empty() && body[0] == 0xF5) out.plain = base::Bytes(body.begin() + 1, body.end());
     co_return out;
   }
-  void heard(const std::string& peerId, const base::OrderedJson& bundle) override {
+  void heard(const std::string& peerId, const base::Json& bundle) override {
     heardFrom.push_back(peerId + " " + bundle.dump());
   }
   void sawOld(const std::string& peerId, const std::string& device) override { old.push_back(peerId + "/" + device); }
@@ -46,8 +49,8 @@ class FakeFsEngine : public FsEngine {
   void markPassed(const std::string& tag) override { passed.insert(tag); }
 
   bool isLoaded = true;
-  FsOpenResult openAs = FsOpenResult::opened;
-  std::vector<FsTarget> peerDevices;
+  FsResult openAs = FsResult::opened;
+  std::vector<FsBundle> peerDevices;
   std::vector<std::string> sealedTo;
   std::vector<std::string> heardFrom;
   std::vector<std::string> old;

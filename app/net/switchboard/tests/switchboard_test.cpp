@@ -378,7 +378,7 @@ TEST_F(SwitchboardTest, RouteUseIsMergedWithWhatWasStored) {
   const auto before = alice.board->usedChanges();
   alice.board->seedUsed({});
   EXPECT_EQ(alice.board->usedChanges(), before);
-  OrderedMap<std::string, RouteUse> stored;
+  LinkedMap<std::string, RouteUse> stored;
   stored.put(bobId, RouteUse{"p2p", "lan", 5, 6});
   stored.put(carolId, RouteUse{"hub", std::nullopt, 7, std::nullopt});
   alice.board->seedUsed(stored);
@@ -474,20 +474,27 @@ TEST_F(SwitchboardTest, ACancelledCallIsNotSentAgain) {
 }
 
 
-class ForwardSecrecyTest : public SwitchboardTest {
+FsBundle target(const std::string& device) {
+  FsBundle b;
+  b.device = device;
+  b.prekeyId = "01020304";
+  return b;
+}
+
+class SecrecyRoutesTest : public SwitchboardTest {
  protected:
   void SetUp() override {
     SwitchboardTest::SetUp();
     alice = &world.add(aliceId, {"hub", "lora"}, true);
     bob = &world.add(bobId, {"hub", "lora"}, true);
-    alice->fs->peerDevices = {FsTarget{bob->fs->deviceId(), 1, false, {}}};
-    bob->fs->peerDevices = {FsTarget{alice->fs->deviceId(), 1, false, {}}};
+    alice->fs->peerDevices = {target(bob->fs->deviceId())};
+    bob->fs->peerDevices = {target(alice->fs->deviceId())};
   }
   Device* alice = nullptr;
   Device* bob = nullptr;
 };
 
-TEST_F(ForwardSecrecyTest, BigCarriersGetTheForwardSecrecyPacketAndAcksStayPlain) {
+TEST_F(SecrecyRoutesTest, BigCarriersGetTheForwardSecrecyPacketAndAcksStayPlain) {
   Delivery d = finish(alice->board->send(alice->peers.peers[bobId], text("hi")));
   EXPECT_TRUE(d.acked);
   EXPECT_EQ((*alice)["hub"].sent[0].bytes[0], 0x15);
@@ -500,7 +507,7 @@ TEST_F(ForwardSecrecyTest, BigCarriersGetTheForwardSecrecyPacketAndAcksStayPlain
   EXPECT_TRUE(bob->fs->old.empty());
 }
 
-TEST_F(ForwardSecrecyTest, SmallCarriersCarryOnlyThePlainSeal) {
+TEST_F(SecrecyRoutesTest, SmallCarriersCarryOnlyThePlainSeal) {
   (*alice)["hub"].setState(CarrierState::down);
   Delivery d = finish(alice->board->send(alice->peers.peers[bobId], text(std::string(150, 'x'))));
   EXPECT_EQ(d.via, "lora");
@@ -509,15 +516,15 @@ TEST_F(ForwardSecrecyTest, SmallCarriersCarryOnlyThePlainSeal) {
   EXPECT_FALSE(bob->received[0].envelope.fs());
 }
 
-TEST_F(ForwardSecrecyTest, AReplayIsAcknowledgedButNotPublished) {
-  bob->fs->openAs = FsOpenResult::replay;
+TEST_F(SecrecyRoutesTest, AReplayIsAcknowledgedButNotPublished) {
+  bob->fs->openAs = FsResult::replay;
   Delivery d = finish(alice->board->send(alice->peers.peers[bobId], text("hi")));
   EXPECT_TRUE(d.acked);
   EXPECT_TRUE(bob->received.empty());
 }
 
-TEST_F(ForwardSecrecyTest, UnopenablePacketsAskForKeysOncePerTenMinutes) {
-  bob->fs->openAs = FsOpenResult::notForThisDevice;
+TEST_F(SecrecyRoutesTest, UnopenablePacketsAskForKeysOncePerTenMinutes) {
+  bob->fs->openAs = FsResult::notForThisDevice;
   bob->fs->sealedTo = {bob->fs->deviceId()};
   (*alice)["lora"].setState(CarrierState::down);  // else the plain seal gets through there
   auto first = alice->board->send(alice->peers.peers[bobId], text("one", "e1"));
@@ -537,7 +544,7 @@ TEST_F(ForwardSecrecyTest, UnopenablePacketsAskForKeysOncePerTenMinutes) {
   EXPECT_TRUE(bob->received.empty());
 }
 
-TEST_F(ForwardSecrecyTest, APlainSealFromAPeerIsNoted) {
+TEST_F(SecrecyRoutesTest, APlainSealFromAPeerIsNoted) {
   Arrived a;
   a.bytes = Packet::wrap(aliceId,
                          NetCrypto::seal(*bob->peers.peers[aliceId].key, text("hi").encode()), true);
@@ -549,7 +556,7 @@ TEST_F(ForwardSecrecyTest, APlainSealFromAPeerIsNoted) {
 }
 
 
-TEST_F(ForwardSecrecyTest, APeerThatStillSealsPlainlyGetsAnOldFormCopyFirst) {
+TEST_F(SecrecyRoutesTest, APeerThatStillSealsPlainlyGetsAnOldFormCopyFirst) {
   struct NeedsOld : FakeFsEngine {
     using FakeFsEngine::FakeFsEngine;
     bool needsOld(const std::string&) override { return true; }
@@ -559,7 +566,7 @@ TEST_F(ForwardSecrecyTest, APeerThatStillSealsPlainlyGetsAnOldFormCopyFirst) {
   Device& dave = world.add("da7e0000000000000000000000000004", {"hub"}, true);
   (void)carol;
   NeedsOld engine(std::string(32, 'c'));
-  engine.peerDevices = {FsTarget{dave.fs->deviceId(), 1, false, {}}};
+  engine.peerDevices = {target(dave.fs->deviceId())};
   // Carol's own switchboard stays idle; this one seals with the engine that asks for old-form copies.
   FakePeers peers;
   peers.peers = carol.peers.peers;
@@ -572,8 +579,8 @@ TEST_F(ForwardSecrecyTest, APeerThatStillSealsPlainlyGetsAnOldFormCopyFirst) {
   EXPECT_EQ(dave.received.size(), 1u);  // the second copy is only acknowledged
 }
 
-TEST_F(ForwardSecrecyTest, APacketForAnotherOwnDeviceIsPassedOnOnce) {
-  bob->fs->openAs = FsOpenResult::notForThisDevice;
+TEST_F(SecrecyRoutesTest, APacketForAnotherOwnDeviceIsPassedOnOnce) {
+  bob->fs->openAs = FsResult::notForThisDevice;
   bob->fs->sealedTo = {std::string(32, 'e')};
   (*alice)["lora"].setState(CarrierState::down);
   alice->board->send(alice->peers.peers[bobId], text("hi"));
@@ -585,7 +592,7 @@ TEST_F(ForwardSecrecyTest, APacketForAnotherOwnDeviceIsPassedOnOnce) {
   EXPECT_EQ(bob->fs->passed.size(), 1u);
 }
 
-TEST_F(ForwardSecrecyTest, APassedPacketMustBeVouchedForByTheOwnAccount) {
+TEST_F(SecrecyRoutesTest, APassedPacketMustBeVouchedForByTheOwnAccount) {
   const base::Bytes key = *bob->peers.peers[aliceId].key;
   base::Bytes body = text("hi").encode();
   body.insert(body.begin(), 0xF5);

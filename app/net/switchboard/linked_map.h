@@ -10,7 +10,7 @@ namespace net {
 
 // A map that remembers insertion order; putting a key again keeps its place.
 template <typename K, typename V>
-class OrderedMap {
+class LinkedMap {
  public:
   using Entry = std::pair<K, V>;
 
