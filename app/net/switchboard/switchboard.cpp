@@ -215,7 +215,9 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
   if (o.answering) o.only = std::set<std::string>{o.answering->carrier};
   const std::string id = envelope.id();
   auto refused = [&](const char* note) { return Delivery{id, std::nullopt, std::nullopt, false, {note}}; };
-  if (moves_ && moves_->retired(peer.id)) co_return refused("they started over with new keys");
+  // An acknowledgement still goes to a retired peer: its "moved" envelope is taken and must be answered.
+  if (moves_ && moves_->retired(peer.id) && envelope.kind() != "ack")
+    co_return refused("they started over with new keys");
   if (moves_ && moves_->retired(me_)) co_return refused("this account started over with new keys on another device");
   if (o.sealed && !peer.key) co_return refused("no key is held for them, and it was to be sealed");
   if (o.sealed && envelope.ack()) remember(peer, envelope, o.metered, o.only);

@@ -474,6 +474,59 @@ TEST_F(SwitchboardTest, ACancelledCallIsNotSentAgain) {
 }
 
 
+TEST_F(SwitchboardTest, ACarrierThatFailsMidwayGetsNoFurtherParts) {
+  Device& alice = world.add(aliceId, {"lora"});
+  world.add(bobId, {"lora"});
+  alice["lora"].failOn = 1;
+  Delivery d = finish(alice.board->send(alice.peers.peers[bobId], text(std::string(400, 'x'))));
+  EXPECT_EQ(alice["lora"].sent.size(), 2u);  // of three
+  EXPECT_EQ(d.toString(), "Delivery(e1 not sent: lora: the line broke)");
+}
+
+TEST_F(SwitchboardTest, HiddenRoutesAreUsedOnlyWhenNamed) {
+  Device& alice = world.add(aliceId, {"hub", "own-live"});
+  world.add(bobId, {"hub", "own-live"});
+  Delivery plain = finish(alice.board->send(alice.peers.peers[bobId], text("hi", "a")));
+  EXPECT_EQ(plain.via, "hub");
+  EXPECT_TRUE(alice["own-live"].sent.empty());
+  Switchboard::SendOptions own;
+  own.only = std::set<std::string>{"own-live"};
+  Delivery named = finish(alice.board->send(alice.peers.peers[bobId], text("hi", "b"), own));
+  EXPECT_EQ(named.via, "own-live");
+  EXPECT_FALSE(alice.board->used().find(bobId)->sentBy != "hub");  // hidden routes are not route use
+}
+
+TEST_F(SwitchboardTest, ARetiredPeerIsHeardOnlyWhenItSaysItMoved) {
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  bob.moves.ids = {aliceId};
+  Envelope::Options quiet;
+  quiet.ack = false;
+  finish(alice.board->send(alice.peers.peers[bobId], Envelope("text", quiet)));
+  EXPECT_TRUE(bob.received.empty());
+  Envelope::Options o;
+  o.id = "m1";
+  Delivery d = finish(alice.board->send(alice.peers.peers[bobId], Envelope("moved", o)));
+  EXPECT_TRUE(d.acked);
+  ASSERT_EQ(bob.received.size(), 1u);
+  EXPECT_EQ(bob.received[0].envelope.kind(), "moved");
+}
+
+TEST_F(SwitchboardTest, AfterDisposeNothingMoreIsTaken) {
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  bool closed = false;
+  auto sub = bob.board->received().listen([](const Received&) {}, [&] { closed = true; });
+  base::runUntilDone(bob.board->dispose());
+  World::settle();
+  EXPECT_TRUE(closed);
+  Envelope::Options quiet;
+  quiet.ack = false;
+  finish(alice.board->send(alice.peers.peers[bobId], Envelope("text", quiet)));
+  EXPECT_EQ(alice["hub"].sent.size(), 1u);
+  EXPECT_TRUE(bob.received.empty());  // not even acknowledged
+}
+
 FsBundle target(const std::string& device) {
   FsBundle b;
   b.device = device;
@@ -606,6 +659,37 @@ TEST_F(SecrecyRoutesTest, APassedPacketMustBeVouchedForByTheOwnAccount) {
   ASSERT_EQ(bob->received.size(), 1u);
   EXPECT_EQ(bob->received[0].peer.id, aliceId);
   (void)key;
+}
+
+TEST_F(SecrecyRoutesTest, PassingOnStaysWithinItsBudget) {
+  bob->fs->openAs = FsResult::notForThisDevice;
+  bob->fs->sealedTo = {std::string(32, 'e')};
+  auto passes = [&] {
+    int n = 0;
+    for (const auto& s : (*bob)["hub"].sent) n += s.to == bobId && s.bytes[0] == 0x1D;
+    return n;
+  };
+  auto inject = [&](std::size_t size, const std::string& carrier) {
+    base::Bytes body = base::Bytes(size, 0);
+    const base::Bytes noise = NetCrypto::randomBytes(16);
+    std::copy(noise.begin(), noise.end(), body.begin() + 1);
+    body[0] = 0xF5;
+    Arrived a;
+    a.bytes = Packet::wrap(aliceId, body, true, true);
+    a.from = aliceId;
+    (*bob)[carrier].inject(a);
+    World::settle();
+  };
+  // With the relay down nothing can be passed on from a small carrier.
+  (*bob)["hub"].setState(CarrierState::down);
+  inject(100, "lora");
+  EXPECT_EQ(passes(), 0);
+  (*bob)["hub"].setState(CarrierState::up);
+  for (int i = 0; i < 6; ++i) inject(60000, "hub");
+  EXPECT_EQ(passes(), 4);  // a fifth would pass 300,000 bytes in the window
+  clock.advance(std::chrono::seconds(601));
+  inject(60000, "hub");
+  EXPECT_EQ(passes(), 5);
 }
 
 }  // namespace
