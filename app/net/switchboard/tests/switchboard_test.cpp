@@ -493,7 +493,7 @@ TEST_F(SwitchboardTest, HiddenRoutesAreUsedOnlyWhenNamed) {
   own.only = std::set<std::string>{"own-live"};
   Delivery named = finish(alice.board->send(alice.peers.peers[bobId], text("hi", "b"), own));
   EXPECT_EQ(named.via, "own-live");
-  EXPECT_FALSE(alice.board->used().find(bobId)->sentBy != "hub");  // hidden routes are not route use
+  EXPECT_EQ(alice.board->used().find(bobId)->sentBy, "hub");  // hidden routes are not route use
 }
 
 TEST_F(SwitchboardTest, ARetiredPeerIsHeardOnlyWhenItSaysItMoved) {
@@ -525,6 +525,32 @@ TEST_F(SwitchboardTest, AfterDisposeNothingMoreIsTaken) {
   finish(alice.board->send(alice.peers.peers[bobId], Envelope("text", quiet)));
   EXPECT_EQ(alice["hub"].sent.size(), 1u);
   EXPECT_TRUE(bob.received.empty());  // not even acknowledged
+}
+
+TEST_F(SwitchboardTest, TheLedgerBooksSendsArrivalsAndAnswers) {
+  struct Book : SendLedger {
+    void sent(const Peer& p, const Envelope& e, Handed h, const std::string& c) override {
+      lines.push_back("sent " + p.id.substr(0, 3) + " " + e.id() + " " + c + (h == Handed::held ? " held" : ""));
+    }
+    void answered(const Peer& p, const std::string& id) override { lines.push_back("answered " + p.id.substr(0, 3) + " " + id); }
+    void came(const Peer& p, const Envelope& e, const std::string& c) override {
+      lines.push_back("came " + p.id.substr(0, 3) + " " + e.id() + " " + c);
+      throw std::runtime_error("a failing ledger changes nothing");
+    }
+    void unopened(const Peer&) override { lines.push_back("unopened"); }
+    std::vector<std::string> lines;
+  };
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  Book aliceBook, bobBook;
+  alice.board->setLedger(&aliceBook);
+  bob.board->setLedger(&bobBook);
+  EXPECT_TRUE(finish(alice.board->send(alice.peers.peers[bobId], text("hi"))).acked);
+  EXPECT_EQ(aliceBook.lines, (std::vector<std::string>{"sent b0b e1 hub", "answered b0b e1"}));
+  ASSERT_EQ(bobBook.lines.size(), 2u);
+  EXPECT_EQ(bobBook.lines[0], "came a11 e1 hub");
+  EXPECT_EQ(bobBook.lines[1].substr(0, 8), "sent a11");  // the acknowledgement
+  EXPECT_EQ(bob.received.size(), 1u);
 }
 
 FsBundle target(const std::string& device) {
