@@ -553,6 +553,32 @@ TEST_F(SwitchboardTest, TheLedgerBooksSendsArrivalsAndAnswers) {
   EXPECT_EQ(bob.received.size(), 1u);
 }
 
+TEST_F(SwitchboardTest, AnOwnDevicesEnvelopeIsResentEveryWayItWent) {
+  Device& alice = world.add(aliceId, {"hub", "own"});
+  alice["hub"].lose = [](std::size_t) { return true; };
+  alice["own"].lose = [](std::size_t) { return true; };
+  const Peer self = alice.peers.peers[aliceId];
+  Switchboard::SendOptions own;
+  own.only = std::set<std::string>{"own"};
+  finish(alice.board->send(self, text("copy", "m"), own));
+  auto routes = alice.board->send(self, text("copy", "m"));
+  World::settle();
+  clock.advance(4s);
+  finish(routes);
+  ASSERT_EQ(alice["hub"].sent.size(), 1u);
+  ASSERT_EQ(alice["own"].sent.size(), 1u);
+
+  Envelope::Options o;
+  o.ack = false;
+  Arrived a;
+  a.bytes = Packet::wrap(aliceId, NetCrypto::seal(*self.key, Envelope("fsk", o).encode()), true);
+  a.from = aliceId;
+  alice["hub"].inject(a);
+  World::settle();
+  EXPECT_EQ(alice["hub"].sent.size(), 2u);
+  EXPECT_EQ(alice["own"].sent.size(), 2u);
+}
+
 FsBundle target(const std::string& device) {
   FsBundle b;
   b.device = device;
