@@ -579,6 +579,22 @@ TEST_F(SwitchboardTest, AnOwnDevicesEnvelopeIsResentEveryWayItWent) {
   EXPECT_EQ(alice["own"].sent.size(), 2u);
 }
 
+TEST_F(SwitchboardTest, ALateAcknowledgementStillForgetsTheEnvelope) {
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  alice["hub"].delay = 5s;
+  auto task = alice.board->send(alice.peers.peers[bobId], text("hi"));
+  World::settle();
+  clock.advance(4s);
+  EXPECT_EQ(finish(task).toString(), "Delivery(e1 via hub)");
+  EXPECT_EQ(alice.board->unackedCount(), 1u);
+  clock.advance(1s);
+  World::settle();
+  EXPECT_EQ(bob.received.size(), 1u);
+  EXPECT_EQ(alice.board->unackedCount(), 0u);
+  EXPECT_EQ(alice.acked, std::vector<std::string>{"e1"});
+}
+
 FsBundle target(const std::string& device) {
   FsBundle b;
   b.device = device;
