@@ -1,6 +1,7 @@
 #include "engine/view.h"
 
 #include <dlfcn.h>
+#include <gtk/gtk-a11y.h>
 
 #include "base/log.h"
 #include "base/main_loop.h"
@@ -18,6 +19,34 @@ namespace {
 constexpr const char* kViewKey = "zelko-engine-view";
 guint firstFrameSignal = 0;
 
+// The widget's accessible has the framework's accessibility root as its one child, so screen readers that
+// walk down from the window reach what is drawn.
+GType viewAccessibleType() {
+  static GType type = [] {
+    GTypeQuery query;
+    g_type_query(GTK_TYPE_WIDGET_ACCESSIBLE, &query);
+    GTypeInfo info{};
+    info.class_size = static_cast<guint16>(query.class_size);
+    info.instance_size = static_cast<guint16>(query.instance_size);
+    info.class_init = [](gpointer klass, gpointer) {
+      auto* atk = ATK_OBJECT_CLASS(klass);
+      atk->get_n_children = [](AtkObject* object) -> gint {
+        GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+        View* view = widget ? View::fromWidget(widget) : nullptr;
+        return view && view->accessibleRoot() ? 1 : 0;
+      };
+      atk->ref_child = [](AtkObject* object, gint i) -> AtkObject* {
+        GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+        View* view = widget ? View::fromWidget(widget) : nullptr;
+        AtkObject* root = view ? view->accessibleRoot() : nullptr;
+        return i == 0 && root ? ATK_OBJECT(g_object_ref(root)) : nullptr;
+      };
+    };
+    return g_type_register_static(GTK_TYPE_WIDGET_ACCESSIBLE, "ZkViewAccessible", &info, GTypeFlags(0));
+  }();
+  return type;
+}
+
 // The widget type carries the "first-frame" signal that the launcher connects to.
 GType viewWidgetType() {
   static GType type = [] {
@@ -27,6 +56,7 @@ GType viewWidgetType() {
     info.class_size = static_cast<guint16>(query.class_size);
     info.instance_size = static_cast<guint16>(query.instance_size);
     info.class_init = [](gpointer klass, gpointer) {
+      gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), viewAccessibleType());
       firstFrameSignal = g_signal_new("first-frame", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
                                       nullptr, nullptr, G_TYPE_NONE, 0);
     };

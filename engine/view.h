@@ -31,6 +31,9 @@ class ViewDelegate {
     (void)event;
     return false;
   }
+  // The root of the accessibility tree of what is drawn, shown to assistive technology as the view's
+  // only child; null when there is none.
+  virtual AtkObject* accessibleRoot() { return nullptr; }
 };
 
 // The one drawing widget of a window that hosts the application module. Frames are painted off screen when
@@ -60,6 +63,7 @@ class View {
   // Produces a frame on the next frame-clock tick, or at once on a later turn while the widget is unmapped.
   void scheduleFrame();
   bool hasFirstFrame() const { return firstFrameDone_; }
+  AtkObject* accessibleRoot() const { return delegate_ ? delegate_->accessibleRoot() : nullptr; }
   // The size frames are painted at, in logical pixels, and the device scale.
   int frameWidth() const;
   int frameHeight() const;

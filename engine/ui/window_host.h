@@ -31,6 +31,7 @@ class WindowHost : public engine::ViewDelegate, public Host {
 
   void paintFrame(cairo_t* cr, int widthPx, int heightPx, double scale) override;
   bool handleEvent(GdkEvent* event) override;
+  AtkObject* accessibleRoot() override;
 
   void scheduleFrame() override;
   void setCursor(Cursor cursor) override;

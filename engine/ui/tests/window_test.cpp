@@ -38,11 +38,15 @@ class WindowTest : public ::testing::Test {
   // Runs the main loop until done() or about five seconds of events, whichever is first.
   bool runUntil(const std::function<bool()>& done) {
     bool expired = false;
-    guint guard = g_timeout_add(5000, +[](gpointer p) -> gboolean {
-      *static_cast<bool*>(p) = true;
-      return G_SOURCE_REMOVE;
-    }, &expired);
-    while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+    guint guard = g_timeout_add(
+        5000,
+        +[](gpointer p) -> gboolean {
+          *static_cast<bool*>(p) = true;
+          return G_SOURCE_REMOVE;
+        },
+        &expired);
+    while (!done() && !expired)
+      g_main_context_iteration(nullptr, TRUE);
     if (!expired) g_source_remove(guard);
     return done();
   }
@@ -55,7 +59,9 @@ class WindowTest : public ::testing::Test {
       e->key.time = GDK_CURRENT_TIME;
       GdkKeymapKey* keys = nullptr;
       int n = 0;
-      if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &n) && n > 0)
+      if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval,
+                                            &keys, &n) &&
+          n > 0)
         e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
       g_free(keys);
       gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
@@ -73,7 +79,8 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, RootIsDrawnInTheViewAndTypingReachesTheField) {
   TextEditingController text;
   FocusNode node("field");
-  host_->setApp(make<ColoredBox>(Color{1, 1, 1, 1}, make<Padding>(EdgeInsets::all(10), make<EditableText>(text, node))));
+  host_->setApp(make<ColoredBox>(Color{1, 1, 1, 1},
+                                 make<Padding>(EdgeInsets::all(10), make<EditableText>(text, node))));
   gtk_widget_show_all(window_);
   ASSERT_TRUE(runUntil([&] { return firstFrame_; }));
   EXPECT_GT(host_->root().frameCount(), 0);
@@ -83,12 +90,37 @@ TEST_F(WindowTest, RootIsDrawnInTheViewAndTypingReachesTheField) {
 
   node.requestFocus();
   gtk_widget_grab_focus(view_->widget());
-  for (guint k : {GDK_KEY_h, GDK_KEY_i}) sendKey(k);
+  for (guint k : {GDK_KEY_h, GDK_KEY_i})
+    sendKey(k);
   ASSERT_TRUE(runUntil([&] { return text.text() == "hi"; })) << text.text();
   // A dead key composes through the input method with the next letter.
   sendKey(GDK_KEY_dead_acute);
   sendKey(GDK_KEY_e);
   EXPECT_TRUE(runUntil([&] { return text.text() == "hi\xc3\xa9"; })) << text.text();
+}
+
+// A screen reader starts at the window and walks down: through the view it reaches the framework's tree.
+TEST_F(WindowTest, AssistiveTechnologyReachesTheTreeFromTheWindow) {
+  SemanticsProperties send;
+  send.label = "Send";
+  send.role = SemanticsRole::button;
+  host_->setApp(make<Semantics>(send, make<SizedBox>(100.0, 20.0)));
+  gtk_widget_show_all(window_);
+  ASSERT_TRUE(runUntil([&] { return firstFrame_; }));
+  AtkObject* view = gtk_widget_get_accessible(view_->widget());
+  ASSERT_TRUE(runUntil([&] { return atk_object_get_n_accessible_children(view) == 1; }));
+  std::function<bool(AtkObject*)> holdsSend = [&](AtkObject* node) {
+    const char* name = atk_object_get_name(node);
+    if (name && std::string(name) == "Send") return true;
+    for (int i = 0; i < atk_object_get_n_accessible_children(node); ++i) {
+      AtkObject* child = atk_object_ref_accessible_child(node, i);
+      const bool found = child && holdsSend(child);
+      if (child) g_object_unref(child);
+      if (found) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(runUntil([&] { return holdsSend(view); }));
 }
 
 }  // namespace
