@@ -41,6 +41,7 @@ class GuardedSocket : public std::enable_shared_from_this<GuardedSocket> {
   void destroy();
 
   bool destroyed() const { return destroyed_; }
+  bool pausedForOut() const { return pausedForOut_; }
   const FrameGuard& guard() const { return guard_; }
   const std::shared_ptr<WireHold>& hold() const { return hold_; }
   std::string remoteAddress() const { return remoteAddress_; }
