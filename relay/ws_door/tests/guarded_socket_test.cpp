@@ -69,13 +69,14 @@ class FakeConnection : public RawConnection {
 struct Pacer : TrafficPacer {
   std::int64_t in = 0;
   std::int64_t out = 0;
+  std::chrono::microseconds wait{0};
   std::chrono::microseconds outWait(std::int64_t n) override {
     out += n;
-    return 0us;
+    return wait;
   }
   std::chrono::microseconds inWait(std::int64_t n) override {
     in += n;
-    return 0us;
+    return wait;
   }
 };
 
@@ -173,6 +174,25 @@ TEST_F(GuardedSocketTest, TrafficIsCountedBothWays) {
   run();
   EXPECT_EQ(pacer.out, 120);
   EXPECT_EQ(wire->written.size(), 120u);
+}
+
+TEST_F(GuardedSocketTest, ATrafficWaitHoldsBytesAndPausesBothWays) {
+  Pacer pacer;
+  pacer.wait = std::chrono::hours(1);
+  WireBudget b(io.get_executor(), {WireBudget::defaultEachOut, WireBudget::defaultMost, &pacer}, [this] { return now; });
+  auto socket = open(b);
+  wire->deliver(testing::frame(2, true, 10));
+  run();
+  EXPECT_TRUE(received.empty()) << "checked bytes wait out the traffic limit";
+  EXPECT_FALSE(wire->read) << "and nothing more is read meanwhile";
+  socket->write(base::Bytes(10, 'y'));
+  run();
+  EXPECT_FALSE(wire->write) << "an outgoing frame waits too";
+  EXPECT_EQ(socket->hold()->queuedBytes(), 10u);
+  socket->destroy();
+  run();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(b.total(), 0u);
 }
 
 }  // namespace
