@@ -7,7 +7,7 @@ namespace relay {
 namespace asio = boost::asio;
 
 namespace {
-constexpr std::size_t readSize = 65536;
+constexpr std::size_t readSize = 16384;
 constexpr std::size_t gatherFrames = 64;
 constexpr std::uint64_t gatherBytes = 1048576;
 }  // namespace
