@@ -50,7 +50,7 @@ class StreamConnection : public RawConnection {
   Stream& stream() { return stream_; }
 
  private:
-  boost::asio::ip::tcp::socket& lowest() {
+  boost::asio::basic_socket<boost::asio::ip::tcp>& lowest() {
     if constexpr (std::is_same_v<Stream, boost::asio::ip::tcp::socket>)
       return stream_;
     else

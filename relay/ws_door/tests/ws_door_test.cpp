@@ -240,5 +240,51 @@ TEST(WsDoor, BytesAfterTheHandshakeInTheSameChunkReachTheEngine) {
   fake.join();
 }
 
+TEST(WsDoor, DialRefusesAnAnswerThatIsNotAnUpgrade) {
+  Loop loop;
+  struct Case {
+    std::string answer;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", "answered 403, not 101"},
+      {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+       "Sec-WebSocket-Accept: wrong\r\n\r\n",
+       "an accept that is not the key's"},
+      {"HTTP/1.1 101 Switching Protocols\r\n", "closed before it answered"},
+      {std::string(9000, 'x'), "an answer too long to be a handshake's"},
+  };
+  for (const auto& c : cases) {
+    tcp::acceptor acceptor(loop.io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    auto port = acceptor.local_endpoint().port();
+    std::thread fake([&] {
+      tcp::socket s(loop.io);
+      acceptor.accept(s);
+      std::string got;
+      char ch;
+      while (got.find("\r\n\r\n") == std::string::npos && s.read_some(asio::buffer(&ch, 1)) == 1) got += ch;
+      asio::write(s, asio::buffer(c.answer));
+      boost::system::error_code ignored;
+      s.shutdown(tcp::socket::shutdown_send, ignored);
+      s.read_some(asio::buffer(&ch, 1), ignored);
+    });
+    try {
+      dial(loop, port, "ws://127.0.0.1:" + std::to_string(port) + "/hub");
+      ADD_FAILURE() << "dialled through " << c.answer;
+    } catch (const WsRefused& refused) {
+      EXPECT_EQ(refused.reason(), c.reason);
+    }
+    fake.join();
+  }
+}
+
+TEST(WsDoor, TlsConnectionsFitUnderAGuardedSocket) {
+  asio::io_context io;
+  asio::ssl::context tls(asio::ssl::context::tls_client);
+  TlsConnection connection(asio::ssl::stream<tcp::socket>(io, tls));
+  EXPECT_EQ(connection.remoteAddress(), "");
+  connection.destroy();
+}
+
 }  // namespace
 }  // namespace relay
