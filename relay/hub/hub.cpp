@@ -194,8 +194,12 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
         if (alive.lock() && conn) onMessage(conn, message);
       },
       [this, alive, weak] {
-        auto conn = weak.lock();
-        if (alive.lock() && conn) leave(conn);
+        // Runs on the loop after the socket's own callback, so a close inside a hub operation never
+        // re-enters the hub's tables.
+        clock_.post([this, alive, weak] {
+          auto conn = weak.lock();
+          if (alive.lock() && conn) leave(conn);
+        });
       });
 }
 

@@ -209,3 +209,50 @@ TEST_F(HubRoutingTest, DeliverFromAnotherRelayWritesOrHolds) {
 
 }  // namespace
 }  // namespace relay::testing
+
+namespace relay::testing {
+namespace {
+
+TEST_F(HubRoutingTest, HeldPacketsAndRoomHistorySurviveARestart) {
+  HubConfig config;
+  config.folder = folder();
+  config.storeHeld = true;
+  makeHub(config);
+  const std::int64_t firstSince = hub_->since();
+  TestKey alice, bob;
+  const std::string room(32, 'd'), token(64, 'e');
+  {
+    auto a = signIn(alice);
+    a->sayBytes(direct(1, bob.id(), "one"));
+    a->sayBytes(direct(2, bob.id(), "two", 8));
+    a->say(base::Json{{"join", room}, {"token", token}});
+    a->sayBytes(roomFrame(3, room, "history"));
+    clock_.advance(1'000);
+    hub_->stop();
+    hub_.reset();
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder() / "held" / "seg-00000001.log"));
+  clock_.advance(60'000);
+  makeHub(config);
+  EXPECT_EQ(hub_->since(), firstSince);  // a clean stop keeps "since" reaching back
+  EXPECT_EQ(hub_->toRead(bob.id()), 1);
+  auto b = signIn(bob);
+  EXPECT_EQ(b->texts()[1]["held"], 2);
+  b->say(base::Json{{"join", room}, {"token", token}});
+  const auto frames = b->frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(base::textOf(base::ByteView(frames[0]).subspan(17)), "one");
+  EXPECT_EQ(frames[1][0], 1);
+  EXPECT_EQ(base::textOf(base::ByteView(frames[2]).subspan(33)), "history");
+
+  // Handed-over packets are dropped from disk: a second restart brings only the room history back.
+  clock_.advance(1'000);
+  hub_->stop();
+  hub_.reset();
+  makeHub(config);
+  EXPECT_EQ(hub_->heldCount(bob.id()), 0u);
+  EXPECT_GT(hub_->keptBytes(), 0);
+}
+
+}  // namespace
+}  // namespace relay::testing
