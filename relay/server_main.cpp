@@ -14,6 +14,7 @@
 #include "relay/hub/asio_hub_clock.h"
 #include "relay/hub/hub.h"
 #include "relay/hub/hub_federation.h"
+#include "relay/hub/relay_key.h"
 #include "relay/hub_door/hub_door.h"
 #include "relay/traffic/traffic.h"
 #include "relay/ws_door/http_door.h"
@@ -25,7 +26,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 constexpr const char* usage =
-    "usage: zelko_relay --listen HOST:PORT --data DIR [--limits FILE] [--name HOST]...\n"
+    "usage: zelko_relay --listen HOST:PORT --data DIR [--limits FILE] [--name HOST]... [--pass-file FILE]\n"
     "\n"
     "Runs a Corvel relay hub on HOST:PORT (port 0 picks a free port), with WebSocket clients on /hub.\n"
     "\n"
@@ -34,6 +35,7 @@ constexpr const char* usage =
     "  --limits FILE       hosting limits as JSON (disk, up, down, month, resetDay, ...); traffic is then\n"
     "                      accounted in DIR/usage.json and paced to those limits\n"
     "  --name HOST         a host name clients reach this relay as (repeatable; enables the newer sign-in)\n"
+    "  --pass-file FILE    a pass phrase clients must prove, read from the file's first line\n"
     "  --help              this text\n";
 
 struct Options {
@@ -42,6 +44,7 @@ struct Options {
   fs::path data;
   std::optional<fs::path> limits;
   std::vector<std::string> names;
+  std::optional<fs::path> passFile;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -80,6 +83,10 @@ std::optional<Options> parse(int argc, char** argv) {
       auto v = value();
       if (!v) return std::nullopt;
       options.limits = *v;
+    } else if (arg == "--pass-file") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      options.passFile = *v;
     } else if (arg == "--name") {
       auto v = value();
       if (!v) return std::nullopt;
@@ -128,7 +135,25 @@ int main(int argc, char** argv) {
     relay::AsioHubClock clock(io);
     relay::AsioHubWorker worker;
     relay::HubFederation federation;
+    // The pass phrase comes from a file so it never shows in the process list.
+    std::string pass;
+    if (options->passFile) {
+      auto bytes = base::readFileBytes(*options->passFile);
+      if (!bytes) {
+        std::cerr << "zelko_relay: no pass phrase file " << options->passFile->string() << "\n";
+        return 2;
+      }
+      pass = base::textOf(*bytes);
+      pass = pass.substr(0, pass.find_first_of("\r\n"));
+      base::wipe(*bytes);
+    }
+    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch()).count();
+    relay::RelayKey key = relay::RelayKey::load(options->data, now);
+
     relay::HubConfig config;
+    config.relayId = key.id;
+    config.pass = pass;
     config.folder = options->data;
     config.heldFolder = options->data / "held";
     config.storeHeld = true;
@@ -162,7 +187,7 @@ int main(int argc, char** argv) {
     });
 
     std::string shown = options->host.find(':') != std::string::npos ? "[" + options->host + "]" : options->host;
-    std::cout << "zelko_relay: listening on " << shown << ":" << door.port() << std::endl;
+    std::cout << "zelko_relay: listening on " << shown << ":" << door.port() << " as relay " << key.id << std::endl;
     io.run();
     // Let the close frames of the ends the hub closed go out before the process ends.
     io.restart();

@@ -83,10 +83,29 @@ export class End {
   close() { this.ws.close(); }
 }
 
-export async function signIn(url, account, extra = {}, signature = null) {
+// The hello's statement: the first form, or with a host the newer one (label, host length, host, challenge).
+export function statementOf(challenge, host = null) {
+  if (host === null) return Buffer.concat([signInLabel, challenge]);
+  const name = Buffer.from(host.toLowerCase(), 'utf8').subarray(0, 255);
+  return Buffer.concat([Buffer.from('zelko-hub v2 ', 'ascii'), Buffer.from([name.length]), name, challenge]);
+}
+
+export function passProof(pass, salt, challenge, id) {
+  const label = 'zelko-hub pass v1';
+  const key = crypto.pbkdf2Sync(Buffer.from(pass, 'utf8'), Buffer.from(`${label} ${salt}`, 'utf8'), 20000, 32, 'sha256');
+  return crypto.createHmac('sha256', key).update(Buffer.concat([Buffer.from(`${label} `), challenge, id])).digest('hex');
+}
+
+// Signs in with the first statement, or the newer one when extra.host is given; proves a pass phrase when
+// one is given and the challenge asks for it.
+export async function signIn(url, account, extra = {}, signature = null, pass = null) {
   const end = new End(url);
   const challenge = await end.next((m) => m.hello !== undefined, 10000, 'the challenge');
-  const bytes = Buffer.concat([signInLabel, Buffer.from(challenge.hello, 'hex')]);
+  end.challenge = challenge;
+  const raw = Buffer.from(challenge.hello, 'hex');
+  const bytes = statementOf(raw, extra.host ? extra.host : null);
+  if (extra.host) extra = { v: 2, ...extra };
+  if (pass !== null && challenge.pass) extra = { pass: passProof(pass, challenge.salt, raw, account.id), ...extra };
   end.json({
     key: account.key.toString('base64'),
     sig: (signature ?? sign(account, bytes)).toString('base64'),
@@ -110,8 +129,8 @@ export function roomFrame(kind, room, payload) {
 }
 
 // Starts the relay and resolves with its port once it says where it listens.
-export function startRelay(binary, folder) {
-  const child = spawn(binary, ['--listen', '127.0.0.1:0', '--data', folder], { stdio: ['ignore', 'pipe', 'pipe'] });
+export function startRelay(binary, folder, extra = []) {
+  const child = spawn(binary, ['--listen', '127.0.0.1:0', '--data', folder, ...extra], { stdio: ['ignore', 'pipe', 'pipe'] });
   let said = '';
   const port = within(15000, 'the relay to listen', (resolve, reject) => {
     const look = (chunk) => {

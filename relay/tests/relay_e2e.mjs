@@ -224,6 +224,32 @@ await check('held packets survive a killed relay', async () => {
   d.close();
 });
 
+await check('a pass phrase and the newer sign-in', async () => {
+  const passFile = path.join(folder, 'pass');
+  fs.writeFileSync(passFile, 'open sesame\n', { mode: 0o600 });
+  const guarded = startRelay(binary, path.join(folder, 'guarded'), ['--pass-file', passFile, '--name', 'relay.test']);
+  try {
+    const at = `ws://127.0.0.1:${await guarded.port}/hub`;
+    const without = await signIn(at, alice);
+    assert.equal(without.challenge.pass, true);
+    assert.match(without.challenge.salt, /^[0-9a-f]{32}$/);
+    assert.equal(without.challenge.v2, true);
+    assert.equal(without.answer.ok, false);
+    assert.equal(without.answer.pass, 'needed');
+    assert.deepEqual(await without.closedWith(), { code: 4401, reason: 'pass' });
+    const wrong = await signIn(at, alice, {}, null, 'open sesame?');
+    assert.equal(wrong.answer.pass, 'wrong');
+    const right = await signIn(at, alice, { host: 'RELAY.test' }, null, 'open sesame');
+    assert.equal(right.answer.ok, true);
+    right.close();
+    const elsewhere = await signIn(at, bob, { host: 'other.test' }, null, 'open sesame');
+    assert.equal(elsewhere.answer.err, "This relay isn't reached as other.test.");
+  } finally {
+    guarded.child.kill('SIGTERM');
+    await stopped(guarded.child);
+  }
+});
+
 await check('the relay stops cleanly on SIGTERM', async () => {
   relay.child.kill('SIGTERM');
   const end = await stopped(relay.child);
