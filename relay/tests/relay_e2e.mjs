@@ -227,7 +227,11 @@ await check('held packets survive a killed relay', async () => {
 await check('a pass phrase and the newer sign-in', async () => {
   const passFile = path.join(folder, 'pass');
   fs.writeFileSync(passFile, 'open sesame\n', { mode: 0o600 });
-  const guarded = startRelay(binary, path.join(folder, 'guarded'), ['--pass-file', passFile, '--name', 'relay.test']);
+  const limitsFile = path.join(folder, 'limits.json');
+  fs.writeFileSync(limitsFile, JSON.stringify({ v: 1, disk: 2e9, up: 0, down: 0, month: 0, resetDay: 1 }));
+  const guardedData = path.join(folder, 'guarded');
+  const guarded = startRelay(binary, guardedData,
+    ['--pass-file', passFile, '--name', 'relay.test', '--limits', limitsFile]);
   try {
     const at = `ws://127.0.0.1:${await guarded.port}/hub`;
     const without = await signIn(at, alice);
@@ -248,6 +252,12 @@ await check('a pass phrase and the newer sign-in', async () => {
     guarded.child.kill('SIGTERM');
     await stopped(guarded.child);
   }
+  // With limits the relay accounts its traffic and saves it, owner-only, when it stops.
+  const usageFile = path.join(guardedData, 'usage.json');
+  const usage = JSON.parse(fs.readFileSync(usageFile, 'utf8'));
+  assert.match(usage.month, /^\d{4}-\d{2}$/);
+  assert.ok(usage.up > 0 && usage.down > 0, JSON.stringify(usage));
+  assert.equal(fs.statSync(usageFile).mode & 0o777, 0o600);
 });
 
 await check('the relay stops cleanly on SIGTERM', async () => {
