@@ -13,7 +13,7 @@ class HeldWire : public HandOverWire {
   bool holdEnded() const override { return ws_->hold()->ended(); }
   bool hasRoom() const override {
     WireHold* hold = ws_->hold();
-    return hold->queuedBytes() < WireBudget::wakeMark && hold->budget().hasRoom();
+    return !hold->ended() && hold->queuedBytes() < WireBudget::wakeMark && hold->budget().hasRoom();
   }
   void whenRoom(std::function<void()> again) override { ws_->hold()->whenRoom(std::move(again)); }
   void behind(std::int64_t delta) override {

@@ -15,6 +15,7 @@ WireBudget::WireBudget(asio::any_io_executor executor, Settings settings, Clock 
 
 WireBudget::~WireBudget() {
   *alive_ = false;
+  alive_.reset();
   for (WireHold* hold : holding_) hold->inHolding_ = false;
   for (WireHold* hold : waiting_) hold->inWaiting_ = false;
 }
@@ -65,19 +66,19 @@ void WireBudget::changed(WireHold& hold, std::uint64_t before) {
 
 void WireBudget::startSweeper() {
   sweeper_ = std::make_unique<asio::steady_timer>(executor_);
-  std::weak_ptr<bool> alive = alive_;
-  auto arm = std::make_shared<std::function<void()>>();
+  armSweeper();
+}
+
+void WireBudget::armSweeper() {
   asio::steady_timer* timer = sweeper_.get();
-  *arm = [this, alive, timer, arm] {
-    timer->expires_after(std::chrono::seconds(1));
-    timer->async_wait([this, alive, timer, arm](const boost::system::error_code& error) {
-      auto a = alive.lock();
-      if (error || !a || !*a || sweeper_.get() != timer) return;
-      sweep();
-      if (sweeper_.get() == timer) (*arm)();
-    });
-  };
-  (*arm)();
+  timer->expires_after(std::chrono::seconds(1));
+  std::weak_ptr<bool> alive = alive_;
+  timer->async_wait([this, alive, timer](const boost::system::error_code& error) {
+    auto a = alive.lock();
+    if (error || !a || !*a || sweeper_.get() != timer) return;
+    sweep();
+    if (sweeper_.get() == timer) armSweeper();
+  });
 }
 
 void WireBudget::roomMade() {
@@ -166,10 +167,11 @@ void WireBudget::sweep() {
 }
 
 WireHold::WireHold(Key, WireBudget& budget, std::function<void()> kill, TimePoint now)
-    : budget_(&budget), kill_(std::move(kill)), inProgressAt_(now), outProgressAt_(now) {}
+    : budget_(&budget), budgetAlive_(budget.alive_), kill_(std::move(kill)), inProgressAt_(now), outProgressAt_(now) {}
 
 WireHold::~WireHold() {
   // A budget that went first has already unlinked its holds.
+  if (budgetGone()) return;
   if (inHolding_) {
     budget_->total_ -= total();
     budget_->holding_.erase(holdingAt_);
@@ -178,7 +180,7 @@ WireHold::~WireHold() {
 }
 
 bool WireHold::addOut(std::uint64_t n, bool toQueued) {
-  if (ended_) return false;
+  if (ended()) return false;
   auto now = budget_->clock_();
   std::uint64_t before = total();
   if (queuedBytes_ + behindBytes_ == 0) {
@@ -196,7 +198,7 @@ bool WireHold::queued(std::uint64_t n) { return addOut(n, true); }
 bool WireHold::behind(std::uint64_t n) { return addOut(n, false); }
 
 void WireHold::sent(std::uint64_t n) {
-  if (ended_) return;
+  if (ended()) return;
   auto now = budget_->clock_();
   std::uint64_t before = total();
   queuedBytes_ -= std::min(n, queuedBytes_);
@@ -217,7 +219,7 @@ void WireHold::sent(std::uint64_t n) {
 }
 
 void WireHold::lessBehind(std::uint64_t n) {
-  if (ended_) return;
+  if (ended()) return;
   auto now = budget_->clock_();
   std::uint64_t before = total();
   behindBytes_ -= std::min(n, behindBytes_);
@@ -226,7 +228,7 @@ void WireHold::lessBehind(std::uint64_t n) {
 }
 
 bool WireHold::incoming(std::uint64_t n) {
-  if (ended_) return false;
+  if (ended()) return false;
   auto now = budget_->clock_();
   if (n == 0 || inHeld_ == 0 || n >= inMark_ + 16384 || n < inMark_) {
     inProgressAt_ = now;
@@ -265,7 +267,7 @@ WireBudget::Duration WireHold::stalledFor(TimePoint now) const {
 }
 
 void WireHold::whenRoom(std::function<void()> onRoom) {
-  if (ended_) return;
+  if (ended()) return;
   onRoom_ = std::move(onRoom);
   if (queuedBytes_ < WireBudget::wakeMark) {
     if (budget_->hasRoom()) {
@@ -282,7 +284,8 @@ void WireHold::whenRoom(std::function<void()> onRoom) {
 }
 
 void WireHold::close() {
-  budget_->drop(*this);
+  if (!budgetGone()) budget_->drop(*this);
+  ended_ = true;
   kill_ = nullptr;
 }
 

@@ -78,6 +78,7 @@ class WireBudget {
   void dropAndKill(WireHold& hold);
   void post(std::function<void()> task);
   void startSweeper();
+  void armSweeper();
 
   boost::asio::any_io_executor executor_;
   Settings settings_;
@@ -112,7 +113,8 @@ class WireHold : public std::enable_shared_from_this<WireHold> {
   void whenRoom(std::function<void()> onRoom);
   void close();
 
-  bool ended() const { return ended_; }
+  // Ended by close or drop, or because its budget is gone.
+  bool ended() const { return ended_ || budgetGone(); }
   std::uint64_t queuedBytes() const { return queuedBytes_; }
   std::uint64_t behindBytes() const { return behindBytes_; }
   std::uint64_t inHeld() const { return inHeld_; }
@@ -128,10 +130,12 @@ class WireHold : public std::enable_shared_from_this<WireHold> {
 
  private:
   bool addOut(std::uint64_t n, bool toQueued);
+  bool budgetGone() const { return budgetAlive_.expired(); }
   void moved(std::uint64_t n, TimePoint now);
   void over(TimePoint now);
 
   WireBudget* budget_;
+  std::weak_ptr<bool> budgetAlive_;
   std::function<void()> kill_;
   std::uint64_t inHeld_ = 0;
   std::uint64_t queuedBytes_ = 0;

@@ -82,6 +82,11 @@ struct Pacer : TrafficPacer {
 
 class GuardedSocketTest : public ::testing::Test {
  protected:
+  // Pending operations of the scripted wire hold the socket; a real connection's would go with the loop.
+  void TearDown() override {
+    wire->read.reset();
+    wire->write.reset();
+  }
   asio::io_context io;
   std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
   std::shared_ptr<FakeWire> wire = std::make_shared<FakeWire>(io);

@@ -166,5 +166,16 @@ TEST_F(WireBudgetTest, StallTimeCountsOnlyWhatWaits) {
   EXPECT_EQ(h.hold->stalledFor(now), 0s);
 }
 
+TEST_F(WireBudgetTest, AHoldThatOutlivesItsBudgetIsEnded) {
+  auto b = budget();
+  auto h = open(*b);
+  h.hold->queued(100);
+  b.reset();
+  EXPECT_TRUE(h.hold->ended());
+  EXPECT_FALSE(h.hold->queued(1));
+  h.hold->sent(100);
+  h.hold->close();
+}
+
 }  // namespace
 }  // namespace relay

@@ -26,12 +26,16 @@ using testing::patience;
 
 // A door that echoes every message of the WebSockets it accepts on /hub.
 struct EchoDoor {
+  // What the sockets' callbacks touch; it outlives the door, since they may run after it is gone.
+  struct Ends {
+    std::atomic<int> count{0};
+    std::promise<void> first;
+  };
   Loop& loop;
   std::unique_ptr<WireBudget> budget;
   std::unique_ptr<HttpDoor> door;
   std::vector<std::shared_ptr<WebSocket>> sockets;
-  std::atomic<int> ended{0};
-  std::promise<void> firstEnd;
+  std::shared_ptr<Ends> ends = std::make_shared<Ends>();
 
   explicit EchoDoor(Loop& l) : loop(l) {
     loop.call([this] {
@@ -42,10 +46,12 @@ struct EchoDoor {
                                           upgradeGuarded(request, budget.get(), [this](std::shared_ptr<WebSocket> ws) {
                                             if (!ws) return;
                                             sockets.push_back(ws);
-                                            WebSocket* raw = ws.get();
-                                            ws->listen({[raw](WebSocket::Message&& m) { raw->add(m); },
-                                                        [this] {
-                                                          if (ended++ == 0) firstEnd.set_value();
+                                            std::weak_ptr<WebSocket> weak = ws;
+                                            ws->listen({[weak](WebSocket::Message&& m) {
+                                                          if (auto s = weak.lock()) s->add(m);
+                                                        },
+                                                        [ends = ends] {
+                                                          if (ends->count++ == 0) ends->first.set_value();
                                                         }});
                                           });
                                         });
@@ -159,7 +165,7 @@ TEST(WsDoor, DialledClientExchangesMessagesAndCloses) {
   });
   EXPECT_TRUE(end->waitDone());
   EXPECT_EQ(loop.call([&] { return end->ws->closeCode().value_or(0); }), 4000);
-  EXPECT_EQ(door.firstEnd.get_future().wait_for(patience), std::future_status::ready);
+  EXPECT_EQ(door.ends->first.get_future().wait_for(patience), std::future_status::ready);
 }
 
 TEST(WsDoor, RefusedStreamsAreCutWithoutHarmingOthers) {
@@ -172,7 +178,7 @@ TEST(WsDoor, RefusedStreamsAreCutWithoutHarmingOthers) {
       testing::frame(3, true, 1),         // no such kind
       testing::frame(0, true, 5),         // a piece of no message
   };
-  int before = door.ended.load();
+  int before = door.ends->count.load();
   for (const auto& bad : refusals) {
     RawClient client(port);
     client.send(upgradeRequest(""));
@@ -184,7 +190,7 @@ TEST(WsDoor, RefusedStreamsAreCutWithoutHarmingOthers) {
   loop.call([&] { return healthy->ws->add(std::string_view("still here")); });
   ASSERT_TRUE(healthy->waitFor(1));
   EXPECT_EQ(std::get<std::string>(healthy->messages[0]), "still here");
-  EXPECT_GE(door.ended.load(), before + 3);
+  EXPECT_GE(door.ends->count.load(), before + 3);
 }
 
 TEST(WsDoor, UnmaskedClientFrameIsAProtocolError) {
