@@ -128,9 +128,17 @@ export function roomFrame(kind, room, payload) {
   return Buffer.concat([Buffer.from([kind]), room, payload]);
 }
 
+// Every relay started here is killed when this process ends, however it ends.
+const started = new Set();
+process.on('exit', () => {
+  for (const child of started) if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+});
+
 // Starts the relay and resolves with its port once it says where it listens.
 export function startRelay(binary, folder, extra = []) {
   const child = spawn(binary, ['--listen', '127.0.0.1:0', '--data', folder, ...extra], { stdio: ['ignore', 'pipe', 'pipe'] });
+  started.add(child);
+  child.on('exit', () => started.delete(child));
   let said = '';
   const port = within(15000, 'the relay to listen', (resolve, reject) => {
     const look = (chunk) => {
