@@ -67,6 +67,7 @@ function cpuOf(pid) {
 
 function startBaseline(here) {
   const child = spawn(process.execPath, [path.join(here, 'relay_ws_baseline.mjs')], { stdio: ['ignore', 'pipe', 'inherit'] });
+  process.on('exit', () => { if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL'); });
   const port = within(10000, 'the baseline relay', (resolve) => {
     let said = '';
     child.stdout.on('data', (c) => {
