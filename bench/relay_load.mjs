@@ -116,6 +116,30 @@ async function run(binary, here, kind, n, seconds, workers) {
   };
 }
 
+// Hands 2,000 held packets of 4 KiB (the most one account may have held) to a device that signs in.
+async function handOver(binary) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelko-relay-bench-'));
+  const relay = startRelay(binary, path.join(folder, 'data'));
+  const url = `ws://127.0.0.1:${await relay.port}/hub`;
+  const from = newAccount();
+  const to = newAccount();
+  const sender = await signIn(url, from);
+  const count = 2000;
+  for (let i = 0; i < count; i++) sender.send(packet(i, to.id, Buffer.alloc(4096 - 17)));
+  await sender.next((m) => m.ack === count - 1, 60000, 'the last hold');
+  const started = process.hrtime.bigint();
+  const receiver = await signIn(url, to);
+  for (let i = 0; i < receiver.answer.held; i++) await receiver.next(Buffer.isBuffer, 60000, 'a held packet');
+  const ms = Number(process.hrtime.bigint() - started) / 1e6;
+  const held = receiver.answer.held;
+  sender.close();
+  receiver.close();
+  relay.child.kill('SIGTERM');
+  await stopped(relay.child).catch(() => relay.child.kill('SIGKILL'));
+  fs.rmSync(folder, { recursive: true, force: true });
+  return { held, ms };
+}
+
 if (!isMainThread) {
   await pairsWorker(workerData);
 } else {
@@ -136,5 +160,7 @@ if (!isMainThread) {
     const b = rows.find((r) => r.kind === 'node-ws' && r.n === n);
     console.log(`N=${n}: zelko_relay / node ws: throughput ${(z.perSecond / b.perSecond).toFixed(2)}x, p99 ${(z.p99 / b.p99).toFixed(2)}x`);
   }
+  const given = await handOver(binary);
+  console.log(`hand-over at sign-in: ${given.held} held packets of 4 KiB in ${given.ms.toFixed(1)} ms, sign-in included`);
   process.exit(0);
 }
