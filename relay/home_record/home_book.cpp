@@ -4,7 +4,8 @@
 
 namespace relay {
 
-HomeBook::HomeBook(std::optional<std::filesystem::path> file, HubClock& clock, HubWorker& worker) : clock_(clock) {
+HomeBook::HomeBook(std::optional<std::filesystem::path> file, HubClock& clock, HubWorker& worker)
+    : clock_(clock) {
   if (file) log_ = std::make_unique<KeptLog>(*file, clock, worker);
 }
 
@@ -39,7 +40,8 @@ bool HomeBook::keep(const RelayHomeRecord& record, bool own) {
     other_.erase(account);
     own_.put(account, std::move(kept));
     if (!since_.count(account)) since_[account] = now;
-    while (own_.size() > kMostOwn) dropOwn(own_.front().first);
+    while (own_.size() > kMostOwn)
+      dropOwn(own_.front().first);
     if (newer || !hadOwn) {
       if (log_) log_->set(account, lineOf(account));
       dirty_ = true;
@@ -49,7 +51,8 @@ bool HomeBook::keep(const RelayHomeRecord& record, bool own) {
   if (!own_.contains(account)) {
     RelayHomeRecord kept = newer ? record : *held;
     other_.put(account, std::move(kept));
-    while (other_.size() > kMostOther) other_.popFront();
+    while (other_.size() > kMostOther)
+      other_.popFront();
   } else if (newer) {
     *own_.find(account) = record;
     if (log_) log_->set(account, lineOf(account));
@@ -74,7 +77,8 @@ std::optional<RelayHomeRecord> HomeBook::of(const std::string& account) {
 bool HomeBook::holds(const std::string& account, std::uint32_t serial, base::ByteView signature) {
   const auto record = of(account);
   return record && record->serial() == serial &&
-         std::equal(record->signature().begin(), record->signature().end(), signature.begin(), signature.end());
+         std::equal(record->signature().begin(), record->signature().end(), signature.begin(),
+                    signature.end());
 }
 
 std::optional<std::int64_t> HomeBook::ownSince(const std::string& account) const {
@@ -93,20 +97,23 @@ void HomeBook::load() {
     for (const auto& item : *list) {
       if (!item.is_object() || !item.contains("a") || !item["a"].is_string()) continue;
       base::Json value = item;
-      const bool earlier = item.contains("t") && item["t"].is_number_integer() && item["t"].get<std::int64_t>() < now;
+      const bool earlier =
+          item.contains("t") && item["t"].is_number_integer() && item["t"].get<std::int64_t>() < now;
       value["since"] = earlier ? item["t"].get<std::int64_t>() : now;
       out.emplace_back(item["a"].get<std::string>(), std::move(value));
     }
     return out;
   });
-  while (entries.size() > kMostOwn) entries.popFront();
+  while (entries.size() > kMostOwn)
+    entries.popFront();
   for (const auto& [account, value] : entries) {
     if (!value.is_object()) continue;
     auto read = RelayHomeRecord::read(value, now, false);
     if (!read.record || read.record->account() != account) continue;
     own_.put(account, *read.record);
-    since_[account] = value.contains("since") && value["since"].is_number_integer() ? value["since"].get<std::int64_t>()
-                                                                                      : now;
+    since_[account] = value.contains("since") && value["since"].is_number_integer()
+                          ? value["since"].get<std::int64_t>()
+                          : now;
   }
   dirty_ = log_->dirty();
 }
@@ -116,7 +123,8 @@ void HomeBook::save() {
   dirty_ = false;
   log_->flush(own_.size(), [this] {
     KeptLog::Entries all;
-    for (const auto& [account, record] : own_) all.put(account, lineOf(account));
+    for (const auto& [account, record] : own_)
+      all.put(account, lineOf(account));
     return all;
   });
 }
@@ -127,7 +135,8 @@ void HomeBook::saveNow() {
   log_->flushNow(
       [this] {
         KeptLog::Entries all;
-        for (const auto& [account, record] : own_) all.put(account, lineOf(account));
+        for (const auto& [account, record] : own_)
+          all.put(account, lineOf(account));
         return all;
       },
       own_.size());

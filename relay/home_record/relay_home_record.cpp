@@ -18,8 +18,9 @@ std::string lower(std::string text) {
 }
 
 bool isHex32(const std::string& text) {
-  return text.size() == 32 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
 }
 
 struct Uri {
@@ -72,7 +73,8 @@ std::optional<Uri> parseUri(const std::string& text) {
     if (portColon != std::string::npos) portText = authority.substr(portColon + 1);
   }
   for (char c : uri.host)
-    if (c == ' ' || c == '[' || c == ']' || c == '@' || static_cast<unsigned char>(c) < 33) return std::nullopt;
+    if (c == ' ' || c == '[' || c == ']' || c == '@' || static_cast<unsigned char>(c) < 33)
+      return std::nullopt;
   if (!portText.empty()) {
     if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), ::isdigit)) return std::nullopt;
     const int port = std::stoi(portText);
@@ -124,7 +126,8 @@ std::optional<std::string> canonicalHub(const std::string& text) {
   const int defaultPort = uri->scheme == "wss" ? 443 : 80;
   if (uri->port && *uri->port != defaultPort) out += ":" + std::to_string(*uri->port);
   std::string path = uri->path;
-  while (!path.empty() && path.back() == '/') path.pop_back();
+  while (!path.empty() && path.back() == '/')
+    path.pop_back();
   return out + path;
 }
 
@@ -143,8 +146,9 @@ std::optional<HomeAddress> HomeAddress::parse(const std::string& text) {
   return address;
 }
 
-base::Bytes RelayHomeRecord::signedBytes(const std::string& account, const std::vector<std::string>& addresses,
-                                         std::uint32_t serial, std::int64_t time) {
+base::Bytes RelayHomeRecord::signedBytes(const std::string& account,
+                                         const std::vector<std::string>& addresses, std::uint32_t serial,
+                                         std::int64_t time) {
   return wire::homeRecordSignedBytes(account, addresses, serial, time);
 }
 
@@ -180,13 +184,15 @@ HomeRecordRead RelayHomeRecord::read(const base::Json& map, std::int64_t now, bo
       n->get<std::int64_t>() > 4'294'967'295LL)
     return fail("count");
   const auto t = map.find("t");
-  if (t == map.end() || !t->is_number_integer() || t->get<std::int64_t>() < 0 || t->get<std::int64_t>() > kMaxTime)
+  if (t == map.end() || !t->is_number_integer() || t->get<std::int64_t>() < 0 ||
+      t->get<std::int64_t>() > kMaxTime)
     return fail("time");
   const std::int64_t time = t->get<std::int64_t>();
   if (verify && time > now + kFutureSlackMs) return fail("future");
   if (now >= time + kGoodForMs) return fail("old");
   const auto serial = static_cast<std::uint32_t>(n->get<std::int64_t>());
-  if (verify && !crypto::verify(*key, signedBytes(a, texts, serial, time), *signature)) return fail("signature");
+  if (verify && !crypto::verify(*key, signedBytes(a, texts, serial, time), *signature))
+    return fail("signature");
   RelayHomeRecord record;
   record.account_ = a;
   record.key_ = *key;

@@ -14,7 +14,8 @@ constexpr const char* kKeyFile = "relay-key.json";
 
 std::optional<base::Bytes> scalarOf(const std::string& text) {
   const auto json = base::parseJson(text);
-  if (!json || !json->is_object() || !json->contains("scalar") || !(*json)["scalar"].is_string()) return std::nullopt;
+  if (!json || !json->is_object() || !json->contains("scalar") || !(*json)["scalar"].is_string())
+    return std::nullopt;
   const std::string hex = (*json)["scalar"].get<std::string>();
   if (hex.size() != 64) return std::nullopt;
   for (char c : hex)
@@ -26,7 +27,9 @@ std::optional<base::Bytes> scalarOf(const std::string& text) {
 
 }  // namespace
 
-RelayKey::~RelayKey() { base::wipe(scalar); }
+RelayKey::~RelayKey() {
+  base::wipe(scalar);
+}
 
 RelayKey RelayKey::load(const std::optional<std::filesystem::path>& folder, std::int64_t now) {
   RelayKey key;

@@ -24,7 +24,7 @@ class HeldStoreTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   static mode_t modeOf(const fs::path& p) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::lstat(p.c_str(), &st), 0);
     return st.st_mode & 0777;
   }
@@ -86,7 +86,8 @@ TEST_F(HeldStoreTest, TornTailsAndBadMarksAreSurvived) {
   {
     HeldStore store(folder_, clock_);
     store.load();
-    for (int i = 0; i < 3; ++i) store.addMail(to, i, std::nullopt, base::Bytes(10, static_cast<std::uint8_t>(i)));
+    for (int i = 0; i < 3; ++i)
+      store.addMail(to, i, std::nullopt, base::Bytes(10, static_cast<std::uint8_t>(i)));
     store.close(std::nullopt);
   }
   fs::resize_file(folder_ / "seg-00000001.log", fs::file_size(folder_ / "seg-00000001.log") - 3);
@@ -114,7 +115,8 @@ TEST_F(HeldStoreTest, AWriteFailureKeepsEverythingInMemoryAndSaysSoOnce) {
   store.drop(1);
   store.flushNow();
   const auto err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.find("relay: what is held for people away is kept in memory only from now: could not write: "), 0u);
+  EXPECT_EQ(
+      err.find("relay: what is held for people away is kept in memory only from now: could not write: "), 0u);
   EXPECT_EQ(err.find("relay:", 1), std::string::npos);
 }
 
@@ -123,10 +125,12 @@ TEST_F(HeldStoreTest, CompactionCopiesLiveRecordsForwardAndRetiresOldSegments) {
   HeldStore store(folder_, clock_);
   store.load();
   std::vector<std::uint64_t> numbers;
-  for (int i = 0; i < 270; ++i) numbers.push_back(store.addMail(to, i, std::nullopt, base::Bytes(65'000, 1)));
+  for (int i = 0; i < 270; ++i)
+    numbers.push_back(store.addMail(to, i, std::nullopt, base::Bytes(65'000, 1)));
   clock_.advance(200);
   EXPECT_EQ(segments().size(), 3u);
-  for (std::size_t i = 1; i + 1 < numbers.size(); ++i) store.drop(numbers[i]);
+  for (std::size_t i = 1; i + 1 < numbers.size(); ++i)
+    store.drop(numbers[i]);
   clock_.advance(200);
   // About 17.6 MB on disk against two live records: both old segments go, the first record is copied on.
   EXPECT_EQ(segments(), std::vector<std::string>{"seg-00000003.log"});

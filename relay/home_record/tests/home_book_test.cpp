@@ -22,7 +22,7 @@ class HomeBookTest : public ::testing::Test {
   RelayHomeRecord record(const TestKey& key, std::uint32_t serial) {
     const std::vector<std::string> addresses{"wss://relay.example"};
     const auto bytes = RelayHomeRecord::signedBytes(key.id(), addresses, serial, clock_.now());
-    const base::Json json{{"v", 1},      {"a", key.id()},     {"k", key.keyBase64()}, {"h", addresses},
+    const base::Json json{{"v", 1},      {"a", key.id()},     {"k", key.keyBase64()},      {"h", addresses},
                           {"n", serial}, {"t", clock_.now()}, {"s", key.signBase64(bytes)}};
     return *RelayHomeRecord::read(json, clock_.now()).record;
   }
@@ -66,7 +66,8 @@ TEST_F(HomeBookTest, OwnRecordsSurviveARestartAndNewerOnesFromRelaysReplaceThem)
 TEST_F(HomeBookTest, TheThousandAndFirstOwnRecordDropsTheOldest) {
   HomeBook book(std::nullopt, clock_, worker_);
   std::vector<TestKey> keys(1'001);
-  for (auto& key : keys) book.keep(record(key, 1), true);
+  for (auto& key : keys)
+    book.keep(record(key, 1), true);
   EXPECT_FALSE(book.ownSince(keys.front().id()));
   EXPECT_TRUE(book.ownSince(keys.back().id()));
   EXPECT_TRUE(book.holds(keys.back().id(), 1, book.of(keys.back().id())->signature()));

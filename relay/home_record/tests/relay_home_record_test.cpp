@@ -10,10 +10,11 @@ namespace {
 using testing::TestKey;
 constexpr std::int64_t kNow = 1'700'000'000'000;
 
-base::Json recordOf(const TestKey& key, std::vector<std::string> addresses, std::int64_t serial, std::int64_t t) {
+base::Json recordOf(const TestKey& key, std::vector<std::string> addresses, std::int64_t serial,
+                    std::int64_t t) {
   const auto bytes = RelayHomeRecord::signedBytes(key.id(), addresses, static_cast<std::uint32_t>(serial), t);
-  return base::Json{{"v", 1},          {"a", key.id()}, {"k", key.keyBase64()}, {"h", addresses},
-                    {"n", serial},     {"t", t},        {"s", key.signBase64(bytes)}};
+  return base::Json{{"v", 1},      {"a", key.id()}, {"k", key.keyBase64()},      {"h", addresses},
+                    {"n", serial}, {"t", t},        {"s", key.signBase64(bytes)}};
 }
 
 TEST(RelayHomeRecord, ChecksInTheirOrder) {
@@ -30,7 +31,8 @@ TEST(RelayHomeRecord, ChecksInTheirOrder) {
       {"serial 0", recordOf(key, one, 0, kNow), true, "count"},
       {"serial too big", recordOf(key, one, 4'294'967'296LL, kNow), true, "count"},
       {"no addresses", recordOf(key, {}, 1, kNow), true, "addresses"},
-      {"four addresses", recordOf(key, {"wss://a", "wss://b", "wss://c", "wss://d"}, 1, kNow), true, "addresses"},
+      {"four addresses", recordOf(key, {"wss://a", "wss://b", "wss://c", "wss://d"}, 1, kNow), true,
+       "addresses"},
       {"blank inside", recordOf(key, {"wss://a b"}, 1, kNow), true, "addresses"},
       {"300 s ahead", recordOf(key, one, 1, kNow + 300'000), true, ""},
       {"301 s ahead", recordOf(key, one, 1, kNow + 301'000), true, "future"},
@@ -38,7 +40,8 @@ TEST(RelayHomeRecord, ChecksInTheirOrder) {
       {"exactly 30 days old", recordOf(key, one, 1, kNow - 2'592'000'000), false, "old"},
       {"a millisecond younger", recordOf(key, one, 1, kNow - 2'591'999'999), true, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(RelayHomeRecord::read(c.json, kNow, c.verify).error, c.error) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(RelayHomeRecord::read(c.json, kNow, c.verify).error, c.error) << c.what;
 
   auto wrongName = recordOf(key, one, 1, kNow);
   wrongName["a"] = other.id();
@@ -79,7 +82,8 @@ TEST(RelayHomeRecord, CanonicalAddresses) {
       {"https://relay.example", std::nullopt},
       {"wss://", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(canonicalHub(c.in), c.out) << c.in;
+  for (const auto& c : cases)
+    EXPECT_EQ(canonicalHub(c.in), c.out) << c.in;
   EXPECT_FALSE(canonicalHub("wss://" + std::string(195, 'a')));
 
   const std::string id(32, 'e');

@@ -27,7 +27,8 @@ class FakeWire : public HandOverWire {
 
 std::vector<base::Bytes> framesOf(int n) {
   std::vector<base::Bytes> out;
-  for (int i = 0; i < n; ++i) out.push_back(base::Bytes{static_cast<std::uint8_t>(i)});
+  for (int i = 0; i < n; ++i)
+    out.push_back(base::Bytes{static_cast<std::uint8_t>(i)});
   return out;
 }
 
@@ -56,7 +57,8 @@ TEST(HandOverQueue, AFailingWireReportsWhatWasNeverGiven) {
   HandOverQueue queue(wire);
   int gone = 0;
   std::optional<std::size_t> notGiven;
-  queue.handOver(framesOf(3), [&](std::size_t n) { notGiven = n; }, [&] { ++gone; });
+  queue.handOver(
+      framesOf(3), [&](std::size_t n) { notGiven = n; }, [&] { ++gone; });
   EXPECT_EQ(gone, 1);
   EXPECT_EQ(notGiven, 2u);
   EXPECT_EQ(queue.waitingFrames(), 0u);
@@ -67,11 +69,59 @@ TEST(HandOverQueue, CloseLetsAWaitingHandOverGoAndLaterOnesAreNotGivenAtOnce) {
   wire->room = false;
   HandOverQueue queue(wire);
   std::vector<std::size_t> notGiven;
-  queue.handOver(framesOf(5), [&](std::size_t n) { notGiven.push_back(n); }, nullptr);
+  queue.handOver(
+      framesOf(5), [&](std::size_t n) { notGiven.push_back(n); }, nullptr);
   queue.close();
-  queue.handOver(framesOf(4), [&](std::size_t n) { notGiven.push_back(n); }, nullptr);
+  queue.handOver(
+      framesOf(4), [&](std::size_t n) { notGiven.push_back(n); }, nullptr);
   EXPECT_EQ(notGiven, (std::vector<std::size_t>{5, 4}));
   EXPECT_TRUE(wire->sent.empty());
+}
+
+}  // namespace
+}  // namespace relay
+
+namespace relay {
+namespace {
+
+class FakePacedWire : public PacedWire {
+ public:
+  bool isOpen() const override { return open; }
+  bool send(const HubMessage& message) override {
+    sent.push_back(message);
+    return true;
+  }
+  bool hasRoom() const override { return room; }
+  void whenRoom(std::function<void()> again) override { waiting = std::move(again); }
+  void close(std::optional<int> code, const std::string&) override {
+    open = false;
+    closedWith = code;
+  }
+  void listen(std::function<void(HubMessage)>, std::function<void()> onDone) override {
+    done = std::move(onDone);
+  }
+
+  bool open = true, room = false;
+  std::vector<HubMessage> sent;
+  std::function<void()> waiting, done;
+  std::optional<int> closedWith;
+};
+
+TEST(PacedHubSocket, ClosingOrEndingTheWireReportsTheHandOverNotGiven) {
+  auto wire = std::make_shared<FakePacedWire>();
+  PacedHubSocket socket(wire);
+  bool ended = false;
+  socket.listen([](HubMessage) {}, [&] { ended = true; });
+  std::size_t notGiven = 0;
+  socket.handOver(
+      {base::Bytes{1}, base::Bytes{2}, base::Bytes{3}, base::Bytes{4}, base::Bytes{5}},
+      [&](std::size_t n) { notGiven = n; }, nullptr);
+  socket.close(1001);
+  EXPECT_EQ(notGiven, 5u);
+  EXPECT_EQ(wire->closedWith, 1001);
+  EXPECT_FALSE(socket.isOpen());
+  wire->done();
+  EXPECT_TRUE(ended);
 }
 
 }  // namespace

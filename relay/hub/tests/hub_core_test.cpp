@@ -19,6 +19,18 @@ class FakeFederation : public HubFederation {
     back.push_back({guest, link, message});
   }
   bool guestLinkOpen(std::int64_t) override { return true; }
+  bool pass(const std::string& to, const std::string&, base::ByteView, PassAnswer answer,
+            const std::string& origin) override {
+    if (!takesPackets) return false;
+    passed.push_back(to + "@" + origin);
+    answers.push_back(std::move(answer));
+    return true;
+  }
+  bool takesDir(const base::Json& m) override { return m["dir"] == "home"; }
+  void said(const std::string& id, const base::Json&, std::function<void(const base::OrderedJson&)> say,
+            const std::string&) override {
+    say(base::OrderedJson{{"home", id}});
+  }
 
   struct Item {
     std::int64_t serial;
@@ -31,6 +43,9 @@ class FakeFederation : public HubFederation {
     HubMessage message;
   };
   HubHooks hooks;
+  bool takesPackets = false;
+  std::vector<std::string> passed;
+  std::vector<PassAnswer> answers;
   std::int64_t queued = 0;
   std::optional<std::int64_t> homeLink;
   std::vector<Item> forwarded;
@@ -56,7 +71,8 @@ TEST_F(HubCoreTest, PlacesHelpersAndNames) {
                 {"198.51.100.3", "198.51.100.3"},
                 {"no address", "no address"},
                 {"p2p:node", "p2p:node"}};
-  for (const auto& c : places) EXPECT_EQ(Hub::placeOf(c.in), c.out) << c.in;
+  for (const auto& c : places)
+    EXPECT_EQ(Hub::placeOf(c.in), c.out) << c.in;
 
   EXPECT_EQ(Hub::linkHelpers({"http://a.example", "https://", " https://one.example ", "https://two.example",
                               "https://three.example", "https://four.example", "https://five.example"}),
@@ -141,6 +157,31 @@ TEST_F(HubCoreTest, GuestsTakePartInRoomsAndLeaveWithTheirLink) {
   const auto texts = l->texts();
   EXPECT_EQ(texts[texts.size() - 2], (base::Json{{"room", room}, {"went", guestKey.id()}}));
   EXPECT_EQ(texts.back()["went"], guestKey.id());
+}
+
+TEST_F(HubCoreTest, PacketsForAccountsElsewhereAreAnsweredWhenFederationAnswers) {
+  fed_.takesPackets = true;
+  makeFedHub();
+  TestKey me, far;
+  auto socket = signIn(me, {{"device", "phone"}});
+  socket->sayBytes(direct(1, far.id(), "a"));
+  socket->sayBytes(direct(2, far.id(), "b"));
+  socket->sayBytes(direct(3, far.id(), "c"));
+  socket->sayBytes(direct(4, me.id(), "to myself"));  // kept here, never offered to other relays
+  ASSERT_EQ(fed_.passed.size(), 3u);
+  EXPECT_EQ(fed_.passed[0], far.id() + "@198.51.100.3");
+  EXPECT_EQ(socket->lastText(), (base::Json{{"ack", 4}, {"here", false}}));
+  fed_.answers[0](true, std::nullopt);
+  EXPECT_EQ(socket->lastText(), (base::Json{{"ack", 1}, {"here", true}, {"fed", true}}));
+  fed_.answers[1](std::nullopt, std::nullopt);
+  EXPECT_EQ(socket->lastText(), (base::Json{{"ack", 2}, {"here", false}, {"fed", true}, {"waiting", true}}));
+  fed_.answers[2](std::nullopt, std::string("busy"));
+  EXPECT_EQ(socket->lastText(), (base::Json{{"nak", 3}, {"err", "busy"}}));
+
+  socket->say(base::Json{{"dir", "home"}});
+  EXPECT_EQ(socket->lastText(), (base::Json{{"home", me.id()}}));
+  socket->say(base::Json{{"dir", "home?"}});
+  EXPECT_EQ(socket->lastText()["err"], "This server keeps no handles.");
 }
 
 TEST_F(HubCoreTest, TheSweepTickDropsOldMessagesEveryTenMinutes) {

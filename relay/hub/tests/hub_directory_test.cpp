@@ -10,8 +10,9 @@ base::Json moveJson(const TestKey& from, const TestKey& to, std::int64_t t) {
   const auto signedBytes = wire::moveSignedBytes("", to.id(), to.publicKey(), from.id(), from.publicKey(), t);
   const auto so = from.sign(signedBytes);
   const auto sn = to.sign(wire::moveCountersignedBytes(signedBytes, so));
-  return base::Json{{"v", 1},     {"o", from.id()}, {"ok", from.keyBase64()},  {"n", to.id()},
-                    {"nk", to.keyBase64()}, {"t", t}, {"d", ""}, {"so", base::toBase64(so)}, {"sn", base::toBase64(sn)}};
+  return base::Json{{"v", 1},       {"o", from.id()},           {"ok", from.keyBase64()},
+                    {"n", to.id()}, {"nk", to.keyBase64()},     {"t", t},
+                    {"d", ""},      {"so", base::toBase64(so)}, {"sn", base::toBase64(sn)}};
 }
 
 TEST_F(HubDirectoryTest, RefusalSentencesByFamily) {
@@ -22,13 +23,14 @@ TEST_F(HubDirectoryTest, RefusalSentencesByFamily) {
     const char* dir;
     const char* sentence;
   } cases[] = {
-      {"acct-get", "This server keeps no accounts."},   {"acct-wasnt", "This server keeps no accounts."},
-      {"word", "This server keeps no invite words."},   {"invites-drop", "This server keeps no invites."},
-      {"whatever", "This server keeps no handles."},     {"home", "This server keeps no handles."},
+      {"acct-get", "This server keeps no accounts."}, {"acct-wasnt", "This server keeps no accounts."},
+      {"word", "This server keeps no invite words."}, {"invites-drop", "This server keeps no invites."},
+      {"whatever", "This server keeps no handles."},  {"home", "This server keeps no handles."},
   };
   for (const auto& c : cases) {
     socket->say(base::Json{{"dir", c.dir}});
-    EXPECT_EQ(socket->lastText(), (base::Json{{"dir", "err"}, {"about", c.dir}, {"err", c.sentence}})) << c.dir;
+    EXPECT_EQ(socket->lastText(), (base::Json{{"dir", "err"}, {"about", c.dir}, {"err", c.sentence}}))
+        << c.dir;
   }
 }
 

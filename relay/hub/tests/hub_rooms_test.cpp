@@ -9,7 +9,9 @@ using HubRoomsTest = HubFixture;
 const std::string kRoom(32, 'a');
 const std::string kToken(64, 'b');
 
-base::Json joinOf(const std::string& room, const std::string& token) { return {{"join", room}, {"token", token}}; }
+base::Json joinOf(const std::string& room, const std::string& token) {
+  return {{"join", room}, {"token", token}};
+}
 
 std::vector<base::Json> withKey(const FakeSocket& socket, const char* key) {
   std::vector<base::Json> out;

@@ -30,12 +30,13 @@ TEST_F(RelayKeyTest, FirstStartWritesAnOwnerOnlyFileThatTheNextStartReads) {
   ::testing::internal::CaptureStderr();
   const auto first = RelayKey::load(folder, 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((folder / "relay-key.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   const auto json = base::parseOrderedJson(base::textOf(*base::readFileBytes(folder / "relay-key.json")));
   std::string order;
-  for (const auto& item : json->items()) order += item.key() + ",";
+  for (const auto& item : json->items())
+    order += item.key() + ",";
   EXPECT_EQ(order, "v,id,key,scalar,");
   EXPECT_EQ((*json)["id"], first.id);
   EXPECT_EQ(first.id, crypto::nameOf(first.key));
@@ -45,7 +46,8 @@ TEST_F(RelayKeyTest, FirstStartWritesAnOwnerOnlyFileThatTheNextStartReads) {
 TEST_F(RelayKeyTest, BrokenFilesAreMovedAsideAndANewKeyIsMade) {
   const char* order = "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551";
   std::string upper(64, 'A');
-  const std::string cases[] = {R"({"scalar":")" + upper + R"("})", R"({"scalar":")" + std::string(63, '1') + R"("})",
+  const std::string cases[] = {R"({"scalar":")" + upper + R"("})",
+                               R"({"scalar":")" + std::string(63, '1') + R"("})",
                                R"({"scalar":")" + std::string(64, '0') + R"("})",
                                std::string(R"({"scalar":")") + order + R"("})", "not json"};
   std::int64_t now = 100;

@@ -28,7 +28,8 @@ class KeptLogTest : public ::testing::Test {
   static KeptLog::All allOf(std::vector<std::pair<std::string, base::Json>> entries) {
     return [entries] {
       KeptLog::Entries map;
-      for (const auto& [k, v] : entries) map.put(k, v);
+      for (const auto& [k, v] : entries)
+        map.put(k, v);
       return map;
     };
   }
@@ -48,11 +49,13 @@ TEST_F(KeptLogTest, LinesReplayToTheNewestValues) {
   log.flush(1);
   EXPECT_FALSE(log.dirty());
   EXPECT_EQ(text(), "{\"s\":\"a\",\"x\":1}\n{\"s\":\"a\",\"x\":2}\n{\"d\":\"b\"}\n");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(file_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-  write("{\"s\":\"a\",\"x\":2}\r\n\nnot json\n[1]\n{\"s\":\"n\"}\n{\"s\":\"gone\",\"x\":1}\r{\"d\":\"gone\"}\n");
+  write(
+      "{\"s\":\"a\",\"x\":2}\r\n\nnot "
+      "json\n[1]\n{\"s\":\"n\"}\n{\"s\":\"gone\",\"x\":1}\r{\"d\":\"gone\"}\n");
   KeptLog again(file_, clock_, worker_);
   const auto map = again.load();
   ASSERT_EQ(map.size(), 2u);
@@ -64,7 +67,8 @@ TEST_F(KeptLogTest, LinesReplayToTheNewestValues) {
 TEST_F(KeptLogTest, CompactsOffTheLoopOnceTenThousandDeadLinesPile) {
   KeptLog log(file_, clock_, worker_);
   log.load();
-  for (int i = 0; i < 10'001; ++i) log.set("k", i);
+  for (int i = 0; i < 10'001; ++i)
+    log.set("k", i);
   log.flush(1);
   EXPECT_EQ(log.lines(), 10'001);
   EXPECT_EQ(worker_.waiting(), 0u);
@@ -84,7 +88,8 @@ TEST_F(KeptLogTest, CompactsOffTheLoopOnceTenThousandDeadLinesPile) {
 TEST_F(KeptLogTest, StopWaitsForARunningCompactionBeforeItsFinalLines) {
   KeptLog log(file_, clock_, worker_);
   log.load();
-  for (int i = 0; i < 10'002; ++i) log.set("k", i);
+  for (int i = 0; i < 10'002; ++i)
+    log.set("k", i);
   log.flush(1);
   ASSERT_TRUE(log.busy());
   log.set("pinned", 1);
@@ -120,7 +125,8 @@ TEST_F(KeptLogTest, AFailedAppendRewritesTheWholeMapAtTheNextFlush) {
 TEST_F(KeptLogTest, OlderWholeFilesAndUnreadableFilesAreReplacedByTheMap) {
   const KeptLog::Whole whole = [](const base::Json& object) {
     std::vector<std::pair<std::string, base::Json>> out;
-    for (const auto& id : object["ids"]) out.emplace_back(id.get<std::string>(), 1);
+    for (const auto& id : object["ids"])
+      out.emplace_back(id.get<std::string>(), 1);
     return out;
   };
   write("  {\"ids\":[\"x\",\"y\"]}");
