@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
       base::wipe(*bytes);
     }
     auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch()).count();
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count();
     relay::RelayKey key = relay::RelayKey::load(options->data, now);
 
     relay::HubConfig config;
@@ -186,8 +187,10 @@ int main(int argc, char** argv) {
       io.stop();
     });
 
-    std::string shown = options->host.find(':') != std::string::npos ? "[" + options->host + "]" : options->host;
-    std::cout << "zelko_relay: listening on " << shown << ":" << door.port() << " as relay " << key.id << std::endl;
+    std::string shown =
+        options->host.find(':') != std::string::npos ? "[" + options->host + "]" : options->host;
+    std::cout << "zelko_relay: listening on " << shown << ":" << door.port() << " as relay " << key.id
+              << std::endl;
     io.run();
     // Let the close frames of the ends the hub closed go out before the process ends.
     io.restart();

@@ -71,7 +71,8 @@ std::optional<RelayHostLimits> RelayHostLimits::fromJson(const base::OrderedJson
   limits.wifiOnly = exactlyTrue(value, "wifiOnly");
   limits.directWhenDown = exactlyTrue(value, "directWhenDown");
   limits.isPublic = exactlyTrue(value, "public");
-  if (auto* drive = member(value, "drive"); drive != nullptr && drive->is_string()) limits.drive = drive->get<std::string>();
+  if (auto* drive = member(value, "drive"); drive != nullptr && drive->is_string())
+    limits.drive = drive->get<std::string>();
   if (auto* shares = member(value, "shares")) limits.shares = sharesOf(*shares);
   return limits;
 }
@@ -95,16 +96,22 @@ base::OrderedJson RelayHostLimits::toJson() const {
   out["directWhenDown"] = directWhenDown;
   out["public"] = isPublic;
   Shares sorted = shares;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   base::OrderedJson map = base::OrderedJson::object();
-  for (const auto& [key, weight] : sorted) map[key] = weight;
+  for (const auto& [key, weight] : sorted)
+    map[key] = weight;
   out["shares"] = map;
   return out;
 }
 
-std::string RelayHostLimits::encode() const { return base::compact(toJson()); }
+std::string RelayHostLimits::encode() const {
+  return base::compact(toJson());
+}
 
-std::size_t RelayHostLimits::hash() const { return std::hash<std::string>()(encode()); }
+std::size_t RelayHostLimits::hash() const {
+  return std::hash<std::string>()(encode());
+}
 
 std::int64_t RelayHostLimits::weightOf(std::string_view key) const {
   for (const auto& [k, weight] : shares)

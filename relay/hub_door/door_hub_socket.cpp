@@ -47,7 +47,9 @@ void DoorHubSocket::close(std::optional<int> code, std::string reason) {
   ws_->close(code, reason);
 }
 
-bool DoorHubSocket::isOpen() const { return !closed_ && ws_->isOpen(); }
+bool DoorHubSocket::isOpen() const {
+  return !closed_ && ws_->isOpen();
+}
 
 void DoorHubSocket::listen(std::function<void(HubMessage)> onMessage, std::function<void()> onDone) {
   ws_->listen({[onMessage = std::move(onMessage)](WebSocket::Message&& m) {

@@ -19,7 +19,9 @@ class TrafficForHub : public HubTraffic {
  public:
   explicit TrafficForHub(Traffic& traffic) : traffic_(traffic) {}
   bool driveLow() const override { return traffic_.driveLow(); }
-  void room(const std::string& roomId, std::int64_t down, std::int64_t up) override { traffic_.room(roomId, up, down); }
+  void room(const std::string& roomId, std::int64_t down, std::int64_t up) override {
+    traffic_.room(roomId, up, down);
+  }
   void history(const std::string& roomId, std::int64_t bytes) override {
     traffic_.kind(TrafficKind::history, bytes);
     traffic_.room(roomId, bytes, 0);

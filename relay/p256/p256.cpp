@@ -101,7 +101,9 @@ Point pointOf(base::ByteView bytes, BN_CTX* ctx) {
   return point;
 }
 
-bool inOrderRange(const BIGNUM* v) { return !BN_is_zero(v) && BN_cmp(v, curve().n) < 0; }
+bool inOrderRange(const BIGNUM* v) {
+  return !BN_is_zero(v) && BN_cmp(v, curve().n) < 0;
+}
 
 }  // namespace
 
@@ -115,12 +117,13 @@ base::Bytes P256::publicOf(base::ByteView scalar) {
   Ctx ctx = newCtx();
   Bn d = secretBn();
   need(BN_bin2bn(scalar.data(), static_cast<int>(scalar.size()), d.get()) != nullptr);
-  if (scalar.size() > 32 || !inOrderRange(d.get())) throw std::invalid_argument("a secret number out of range");
+  if (scalar.size() > 32 || !inOrderRange(d.get()))
+    throw std::invalid_argument("a secret number out of range");
   Point point = newPoint();
   need(EC_POINT_mul(c.group, point.get(), d.get(), nullptr, nullptr, ctx.get()) == 1);
   base::Bytes out(33);
-  need(EC_POINT_point2oct(c.group, point.get(), POINT_CONVERSION_COMPRESSED, out.data(), out.size(), ctx.get()) ==
-       33);
+  need(EC_POINT_point2oct(c.group, point.get(), POINT_CONVERSION_COMPRESSED, out.data(), out.size(),
+                          ctx.get()) == 33);
   return out;
 }
 
@@ -173,7 +176,8 @@ base::Bytes P256::sign(base::ByteView scalar, base::ByteView message, base::Byte
   Bn s = newBn();
   need(BN_mod_mul_montgomery(s.get(), sum.get(), kInverseMont.get(), mont.get(), ctx.get()) == 1);
 
-  if (BN_is_zero(r.get()) || BN_is_zero(s.get())) throw std::invalid_argument("a secret number that signs nothing");
+  if (BN_is_zero(r.get()) || BN_is_zero(s.get()))
+    throw std::invalid_argument("a secret number that signs nothing");
   base::Bytes out = bytes32(r.get());
   base::Bytes sBytes = bytes32(s.get());
   out.insert(out.end(), sBytes.begin(), sBytes.end());

@@ -10,7 +10,8 @@ namespace relay {
 base::Bytes sha1(base::ByteView bytes) {
   base::Bytes digest(20);
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr) != 1 || length != 20)
+  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr) != 1 ||
+      length != 20)
     throw std::bad_alloc();
   return digest;
 }

@@ -9,12 +9,15 @@ namespace relay {
 base::Bytes sha256(base::ByteView bytes) {
   base::Bytes digest(32);
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 || length != 32)
+  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+      length != 32)
     throw std::bad_alloc();
   return digest;
 }
 
-std::string hexOf(base::ByteView bytes) { return base::toHex(bytes); }
+std::string hexOf(base::ByteView bytes) {
+  return base::toHex(bytes);
+}
 
 struct Sha256::State {
   EVP_MD_CTX* context = nullptr;
@@ -34,7 +37,8 @@ Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 
 void Sha256::add(base::ByteView bytes) {
   if (!state_ || state_->closed) throw HashClosed();
-  if (!bytes.empty() && EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1) throw std::bad_alloc();
+  if (!bytes.empty() && EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1)
+    throw std::bad_alloc();
 }
 
 base::Bytes Sha256::close() {
@@ -42,7 +46,8 @@ base::Bytes Sha256::close() {
   state_->closed = true;
   base::Bytes digest(32);
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(state_->context, digest.data(), &length) != 1 || length != 32) throw std::bad_alloc();
+  if (EVP_DigestFinal_ex(state_->context, digest.data(), &length) != 1 || length != 32)
+    throw std::bad_alloc();
   return digest;
 }
 

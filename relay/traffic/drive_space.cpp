@@ -34,8 +34,9 @@ std::string mountOf(const fs::path& folder) {
   if (error) return folder.string();
   std::string best = "/";
   for (const auto& mount : DriveSpace::mountsOf(mountTable())) {
-    bool holds = real == mount || (real.compare(0, mount.size(), mount) == 0 &&
-                                   (mount.back() == '/' || (real.size() > mount.size() && real[mount.size()] == '/')));
+    bool holds =
+        real == mount || (real.compare(0, mount.size(), mount) == 0 &&
+                          (mount.back() == '/' || (real.size() > mount.size() && real[mount.size()] == '/')));
     if (holds && mount.size() >= best.size()) best = mount;
   }
   return best;

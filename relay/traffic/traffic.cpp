@@ -52,7 +52,8 @@ namespace {
 std::int64_t countOf(const base::OrderedJson& object, const char* key) {
   auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return 0;
-  if (it->is_number_unsigned()) return static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX));
+  if (it->is_number_unsigned())
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX));
   if (it->is_number_integer()) return std::max<std::int64_t>(it->get<std::int64_t>(), 0);
   double v = it->get<double>();
   if (!std::isfinite(v) || v < 0 || v >= 9.2233720368547758e18) return 0;
@@ -121,7 +122,8 @@ void TokenBucket::refill(std::int64_t now) {
   std::int64_t elapsed = now - at_;
   at_ = now;
   if (rate_ == 0 || elapsed <= 0) return;
-  level_ = std::min(static_cast<double>(cap()), level_ + static_cast<double>(elapsed) * static_cast<double>(rate_) / 1e6);
+  level_ = std::min(static_cast<double>(cap()),
+                    level_ + static_cast<double>(elapsed) * static_cast<double>(rate_) / 1e6);
 }
 
 void TokenBucket::setRate(std::int64_t rate, std::int64_t now) {
@@ -140,8 +142,8 @@ microseconds TokenBucket::reserve(std::int64_t n, std::int64_t now) {
 
 // ---- Traffic ----
 
-Traffic::Traffic(boost::asio::any_io_executor executor, std::optional<fs::path> watched, RelayHostLimits limits,
-                 std::optional<fs::path> file, Clock clock)
+Traffic::Traffic(boost::asio::any_io_executor executor, std::optional<fs::path> watched,
+                 RelayHostLimits limits, std::optional<fs::path> file, Clock clock)
     : executor_(std::move(executor)),
       watched_(std::move(watched)),
       limits_(std::move(limits)),
@@ -163,7 +165,9 @@ Traffic::Traffic(boost::asio::any_io_executor executor, std::optional<fs::path> 
   rates();
 }
 
-Traffic::~Traffic() { *alive_ = false; }
+Traffic::~Traffic() {
+  *alive_ = false;
+}
 
 std::int64_t Traffic::nowMicros() const {
   return duration_cast<microseconds>(clock_().time_since_epoch()).count();
@@ -201,7 +205,9 @@ void Traffic::setLimits(RelayHostLimits limits) {
   rates();
 }
 
-bool Traffic::capped() const { return limits_.month > 0 && usage_.up + usage_.down >= limits_.month; }
+bool Traffic::capped() const {
+  return limits_.month > 0 && usage_.up + usage_.down >= limits_.month;
+}
 
 void Traffic::rates() {
   auto now = nowMicros();
@@ -264,12 +270,14 @@ void Traffic::circles(const std::vector<std::pair<std::string, std::vector<std::
   for (const auto& [key, rooms] : map) {
     circleKeys_.push_back(key);
     members_[key] = key;
-    for (const auto& hash : rooms) members_[hash] = key;
+    for (const auto& hash : rooms)
+      members_[hash] = key;
   }
 }
 
 void Traffic::roomsKeep(const std::vector<std::pair<std::string, std::int64_t>>& map) {
-  for (auto& [key, room] : usage_.byRoom) room.disk = 0;
+  for (auto& [key, room] : usage_.byRoom)
+    room.disk = 0;
   for (const auto& [name, bytes] : map) {
     std::string key = keyOf(name);
     RoomUsage* room = usage_.find(key);
@@ -290,7 +298,8 @@ std::int64_t Traffic::keptBy(std::string_view key) const {
 
 std::int64_t Traffic::keptAll() const {
   std::int64_t total = 0;
-  for (const auto& [k, room] : usage_.byRoom) total += room.disk;
+  for (const auto& [k, room] : usage_.byRoom)
+    total += room.disk;
   return total;
 }
 
@@ -300,7 +309,9 @@ std::vector<std::string> Traffic::shareKeys() const {
   return keys;
 }
 
-RelayHostLimits::Shares Traffic::shares() const { return limits_.shareBytes(shareKeys()); }
+RelayHostLimits::Shares Traffic::shares() const {
+  return limits_.shareBytes(shareKeys());
+}
 
 bool Traffic::mayKeep(std::string_view name, std::int64_t n) const {
   std::string key = keyOf(name);
@@ -321,7 +332,9 @@ Traffic::Sample Traffic::rate() const {
 }
 
 std::vector<Traffic::Sample> Traffic::series(TrafficSpan span) const {
-  const auto& source = span == TrafficSpan::minute ? perSecond_ : span == TrafficSpan::hour ? perMinute_ : perQuarter_;
+  const auto& source = span == TrafficSpan::minute ? perSecond_
+                       : span == TrafficSpan::hour ? perMinute_
+                                                   : perQuarter_;
   return {source.begin(), source.end()};
 }
 
@@ -348,19 +361,22 @@ void Traffic::tick() {
   for (std::int64_t i = 0; i < k; ++i) {
     Sample sample = i + 1 < k ? Sample{0, 0} : Sample{secondUp_, secondDown_};
     perSecond_.push_back(sample);
-    while (perSecond_.size() > 60) perSecond_.pop_front();
+    while (perSecond_.size() > 60)
+      perSecond_.pop_front();
     minuteSum_.first += sample.first;
     minuteSum_.second += sample.second;
     if (++minuteSeconds_ == 60) {
       perMinute_.push_back(minuteSum_);
-      while (perMinute_.size() > 60) perMinute_.pop_front();
+      while (perMinute_.size() > 60)
+        perMinute_.pop_front();
       quarterSum_.first += minuteSum_.first;
       quarterSum_.second += minuteSum_.second;
       minuteSum_ = {0, 0};
       minuteSeconds_ = 0;
       if (++quarterMinutes_ == 15) {
         perQuarter_.push_back(quarterSum_);
-        while (perQuarter_.size() > 96) perQuarter_.pop_front();
+        while (perQuarter_.size() > 96)
+          perQuarter_.pop_front();
         quarterSum_ = {0, 0};
         quarterMinutes_ = 0;
       }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -82,8 +82,8 @@ class Traffic : public TrafficPacer {
   using Sample = std::pair<std::int64_t, std::int64_t>;
   static constexpr std::int64_t trickle = 16384;
 
-  Traffic(boost::asio::any_io_executor executor, std::optional<std::filesystem::path> watched, RelayHostLimits limits,
-          std::optional<std::filesystem::path> file, Clock clock = {});
+  Traffic(boost::asio::any_io_executor executor, std::optional<std::filesystem::path> watched,
+          RelayHostLimits limits, std::optional<std::filesystem::path> file, Clock clock = {});
   ~Traffic() override;
 
   void start();

@@ -18,7 +18,8 @@ struct TurnConfig {
 
   bool inUse() const { return !secret.empty() && !urls.empty(); }
   // {"urls", "username", "credential"} for an id at a moment, or nullopt when not in use.
-  std::optional<base::OrderedJson> serverFor(std::string_view id, std::chrono::system_clock::time_point now) const;
+  std::optional<base::OrderedJson> serverFor(std::string_view id,
+                                             std::chrono::system_clock::time_point now) const;
 };
 
 }  // namespace relay

@@ -5,7 +5,9 @@
 namespace relay {
 
 namespace {
-void append(base::Bytes& to, base::ByteView bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); }
+void append(base::Bytes& to, base::ByteView bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
 }  // namespace
 
 FrameGuard::FrameGuard(std::uint64_t messageLimit) : messageLimit_(messageLimit) {}

@@ -20,7 +20,8 @@ class FrameGuard {
 
   explicit FrameGuard(std::uint64_t messageLimit);
 
-  // The bytes to hand on (possibly reordered as above, possibly empty), or nothing once the stream is refused.
+  // The bytes to hand on (possibly reordered as above, possibly empty), or nothing once the stream is
+  // refused.
   std::optional<base::Bytes> pass(base::ByteView chunk);
 
   const std::optional<std::string>& refusal() const { return refusal_; }

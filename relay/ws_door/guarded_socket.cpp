@@ -14,7 +14,8 @@ constexpr std::uint64_t gatherBytes = 1048576;
 
 std::shared_ptr<GuardedSocket> GuardedSocket::make(std::unique_ptr<RawConnection> raw, FrameGuard guard,
                                                    WireBudget& budget, base::Bytes firstBytes) {
-  auto socket = std::make_shared<GuardedSocket>(Key{}, std::move(raw), std::move(guard), budget, std::move(firstBytes));
+  auto socket =
+      std::make_shared<GuardedSocket>(Key{}, std::move(raw), std::move(guard), budget, std::move(firstBytes));
   std::weak_ptr<GuardedSocket> weak = socket;
   auto executor = socket->executor_;
   socket->hold_ = budget.open([weak, executor] {
@@ -56,16 +57,16 @@ void GuardedSocket::listen(Reader reader) {
 void GuardedSocket::readMore() {
   if (!listening_ || reading_ || incomingEnded_ || destroyed_ || paused()) return;
   reading_ = true;
-  raw_->readSome(asio::buffer(readBuffer_), [self = shared_from_this()](const boost::system::error_code& error,
-                                                                        std::size_t n) {
-    self->reading_ = false;
-    if (error || self->destroyed_) {
-      self->endIncoming();
-      return;
-    }
-    self->onChunk(base::ByteView(self->readBuffer_.data(), n));
-    self->readMore();
-  });
+  raw_->readSome(asio::buffer(readBuffer_),
+                 [self = shared_from_this()](const boost::system::error_code& error, std::size_t n) {
+                   self->reading_ = false;
+                   if (error || self->destroyed_) {
+                     self->endIncoming();
+                     return;
+                   }
+                   self->onChunk(base::ByteView(self->readBuffer_.data(), n));
+                   self->readMore();
+                 });
 }
 
 void GuardedSocket::onChunk(base::ByteView chunk) {
@@ -182,18 +183,20 @@ void GuardedSocket::pump() {
   writing_ = true;
   writingCount_ = buffers.size();
   writingBytes_ = bytes;
-  raw_->write(std::move(buffers), [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-    self->writing_ = false;
-    if (error || self->destroyed_) {
-      self->destroy();
-      return;
-    }
-    for (std::size_t i = 0; i < self->writingCount_; ++i) self->out_.pop_front();
-    self->frontPaced_ = false;
-    self->hold_->sent(self->writingBytes_);
-    self->readOrNot();
-    self->pump();
-  });
+  raw_->write(std::move(buffers),
+              [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                self->writing_ = false;
+                if (error || self->destroyed_) {
+                  self->destroy();
+                  return;
+                }
+                for (std::size_t i = 0; i < self->writingCount_; ++i)
+                  self->out_.pop_front();
+                self->frontPaced_ = false;
+                self->hold_->sent(self->writingBytes_);
+                self->readOrNot();
+                self->pump();
+              });
 }
 
 void GuardedSocket::readOrNot() {

@@ -48,7 +48,8 @@ class GuardedSocket : public std::enable_shared_from_this<GuardedSocket> {
   boost::asio::any_io_executor executor() { return executor_; }
 
   struct Key {};
-  GuardedSocket(Key, std::unique_ptr<RawConnection> raw, FrameGuard guard, WireBudget& budget, base::Bytes first);
+  GuardedSocket(Key, std::unique_ptr<RawConnection> raw, FrameGuard guard, WireBudget& budget,
+                base::Bytes first);
 
  private:
   void readMore();

@@ -1,8 +1,8 @@
 #include "relay/ws_door/http_door.h"
 
 #include <boost/asio/write.hpp>
-#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
 
 #include "relay/sha1/sha1.h"
@@ -16,15 +16,18 @@ using tcp = asio::ip::tcp;
 namespace {
 
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
   return text;
 }
 
 bool sameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -39,11 +42,14 @@ std::optional<std::string> keyOf(const DoorRequest::Head& head) {
 
 bool isUpgrade(const DoorRequest::Head& head) {
   if (head.method() != http::verb::get || head.version() < 11) return false;
-  if (head.count(http::field::upgrade) != 1 || !sameWord(trim(head[http::field::upgrade]), "websocket")) return false;
-  if (head.count(http::field::sec_websocket_version) != 1 || trim(head[http::field::sec_websocket_version]) != "13")
+  if (head.count(http::field::upgrade) != 1 || !sameWord(trim(head[http::field::upgrade]), "websocket"))
+    return false;
+  if (head.count(http::field::sec_websocket_version) != 1 ||
+      trim(head[http::field::sec_websocket_version]) != "13")
     return false;
   bool upgradeToken = false;
-  for (auto it = head.find(http::field::connection); it != head.end() && it->name() == http::field::connection; ++it) {
+  for (auto it = head.find(http::field::connection);
+       it != head.end() && it->name() == http::field::connection; ++it) {
     std::string_view value = it->value();
     while (!value.empty()) {
       auto comma = value.find(',');
@@ -97,11 +103,12 @@ void DoorRequest::answer(unsigned status, std::string body) {
   state->text = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\n";
   if (!body.empty()) state->text += "Content-Type: text/plain; charset=utf-8\r\n";
   state->text += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-  asio::async_write(state->socket, asio::buffer(state->text), [state](const boost::system::error_code&, std::size_t) {
-    boost::system::error_code ignored;
-    state->socket.shutdown(tcp::socket::shutdown_both, ignored);
-    state->socket.close(ignored);
-  });
+  asio::async_write(state->socket, asio::buffer(state->text),
+                    [state](const boost::system::error_code&, std::size_t) {
+                      boost::system::error_code ignored;
+                      state->socket.shutdown(tcp::socket::shutdown_both, ignored);
+                      state->socket.close(ignored);
+                    });
 }
 
 void upgradeGuarded(const std::shared_ptr<DoorRequest>& request, WireBudget* budget,
@@ -122,21 +129,24 @@ void upgradeGuarded(const std::shared_ptr<DoorRequest>& request, WireBudget* bud
   auto rest = request->rest_.data();
   const auto* restBytes = static_cast<const std::uint8_t*>(rest.data());
   state->rest.assign(restBytes, restBytes + rest.size());
-  state->text = "HTTP/1.1 101 Switching Protocols\r\nconnection: Upgrade\r\nupgrade: websocket\r\nSec-WebSocket-Accept: " +
-                acceptOf(*key) + "\r\ncontent-length: 0\r\n\r\n";
+  state->text =
+      "HTTP/1.1 101 Switching Protocols\r\nconnection: Upgrade\r\nupgrade: "
+      "websocket\r\nSec-WebSocket-Accept: " +
+      acceptOf(*key) + "\r\ncontent-length: 0\r\n\r\n";
   WireBudget* chosen = budget;
-  asio::async_write(state->socket, asio::buffer(state->text),
-                    [state, chosen, done = std::move(done)](const boost::system::error_code& error, std::size_t) {
-                      if (error) {
-                        done(nullptr);
-                        return;
-                      }
-                      auto executor = state->socket.get_executor();
-                      WireBudget& used = chosen != nullptr ? *chosen : WireBudget::shared(executor);
-                      auto guarded = GuardedSocket::make(std::make_unique<TcpConnection>(std::move(state->socket)),
-                                                         FrameGuard(1048576), used, std::move(state->rest));
-                      done(WebSocket::make(std::move(guarded), WebSocket::Role::server));
-                    });
+  asio::async_write(
+      state->socket, asio::buffer(state->text),
+      [state, chosen, done = std::move(done)](const boost::system::error_code& error, std::size_t) {
+        if (error) {
+          done(nullptr);
+          return;
+        }
+        auto executor = state->socket.get_executor();
+        WireBudget& used = chosen != nullptr ? *chosen : WireBudget::shared(executor);
+        auto guarded = GuardedSocket::make(std::make_unique<TcpConnection>(std::move(state->socket)),
+                                           FrameGuard(1048576), used, std::move(state->rest));
+        done(WebSocket::make(std::move(guarded), WebSocket::Role::server));
+      });
 }
 
 HttpDoor::HttpDoor(asio::io_context& io, const tcp::endpoint& endpoint, DoorHandler handler)
@@ -201,22 +211,23 @@ void HttpDoor::readRequest(tcp::socket socket) {
     }
   });
   std::weak_ptr<bool> alive = alive_;
-  http::async_read(reading->socket, reading->buffer, reading->parser,
-                   [this, alive, reading](const boost::system::error_code& error, std::size_t) {
-                     reading->timer.cancel();
-                     auto a = alive.lock();
-                     if (!a || !*a || !reading->socket.is_open()) return;
-                     if (error) {
-                       // A request the parser refuses gets a plain 400; a peer that went away gets nothing.
-                       if (error.category() == boost::beast::http::make_error_code(http::error::bad_target).category() &&
-                           error != http::error::end_of_stream)
-                         DoorRequest(std::move(reading->socket), {}, {}).answer(400);
-                       return;
-                     }
-                     auto request = std::make_shared<DoorRequest>(std::move(reading->socket),
-                                                                  reading->parser.release(), std::move(reading->buffer));
-                     handler_(std::move(request));
-                   });
+  http::async_read(
+      reading->socket, reading->buffer, reading->parser,
+      [this, alive, reading](const boost::system::error_code& error, std::size_t) {
+        reading->timer.cancel();
+        auto a = alive.lock();
+        if (!a || !*a || !reading->socket.is_open()) return;
+        if (error) {
+          // A request the parser refuses gets a plain 400; a peer that went away gets nothing.
+          if (error.category() == boost::beast::http::make_error_code(http::error::bad_target).category() &&
+              error != http::error::end_of_stream)
+            DoorRequest(std::move(reading->socket), {}, {}).answer(400);
+          return;
+        }
+        auto request = std::make_shared<DoorRequest>(std::move(reading->socket), reading->parser.release(),
+                                                     std::move(reading->buffer));
+        handler_(std::move(request));
+      });
 }
 
 }  // namespace relay

@@ -56,7 +56,8 @@ std::shared_ptr<WebSocket> WebSocket::make(std::shared_ptr<GuardedSocket> socket
   return std::make_shared<WebSocket>(Key{}, std::move(socket), role);
 }
 
-WebSocket::WebSocket(Key, std::shared_ptr<GuardedSocket> socket, Role role) : socket_(std::move(socket)), role_(role) {}
+WebSocket::WebSocket(Key, std::shared_ptr<GuardedSocket> socket, Role role)
+    : socket_(std::move(socket)), role_(role) {}
 
 WebSocket::~WebSocket() {
   if (socket_) socket_->destroy();
@@ -99,7 +100,8 @@ bool WebSocket::parseOne() {
   } else if (length == 127) {
     if (available < 10) return false;
     length = 0;
-    for (int i = 0; i < 8; ++i) length = (length << 8) | p[2 + i];
+    for (int i = 0; i < 8; ++i)
+      length = (length << 8) | p[2 + i];
     header = 10;
   }
   std::size_t maskAt = header;
@@ -112,7 +114,8 @@ bool WebSocket::parseOne() {
   base::Bytes payload(p + header, p + header + length);
   if (masked) {
     const std::uint8_t* key = p + maskAt;
-    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] ^= key[i & 3];
+    for (std::size_t i = 0; i < payload.size(); ++i)
+      payload[i] ^= key[i & 3];
   }
   inStart_ += header + static_cast<std::size_t>(length);
   onFrame(opcode, fin, std::move(payload));
@@ -197,7 +200,8 @@ bool WebSocket::sendFrame(int opcode, base::ByteView payload) {
     frame.push_back(static_cast<std::uint8_t>(payload.size() & 0xff));
   } else {
     frame.push_back(maskBit | 127);
-    for (int i = 7; i >= 0; --i) frame.push_back(static_cast<std::uint8_t>((std::uint64_t{payload.size()} >> (8 * i)) & 0xff));
+    for (int i = 7; i >= 0; --i)
+      frame.push_back(static_cast<std::uint8_t>((std::uint64_t{payload.size()} >> (8 * i)) & 0xff));
   }
   if (mask) {
     std::uint8_t key[4];
@@ -205,7 +209,8 @@ bool WebSocket::sendFrame(int opcode, base::ByteView payload) {
     frame.insert(frame.end(), key, key + 4);
     std::size_t start = frame.size();
     frame.insert(frame.end(), payload.begin(), payload.end());
-    for (std::size_t i = 0; i < payload.size(); ++i) frame[start + i] ^= key[i & 3];
+    for (std::size_t i = 0; i < payload.size(); ++i)
+      frame[start + i] ^= key[i & 3];
   } else {
     frame.insert(frame.end(), payload.begin(), payload.end());
   }
@@ -237,7 +242,8 @@ void WebSocket::close(std::optional<int> code, std::string_view reason) {
     payload.push_back(static_cast<std::uint8_t>(*code & 0xff));
     // A close frame carries at most 125 bytes; cut the reason on a character boundary.
     std::size_t take = std::min<std::size_t>(reason.size(), 123);
-    while (take > 0 && take < reason.size() && (static_cast<std::uint8_t>(reason[take]) & 0xc0) == 0x80) --take;
+    while (take > 0 && take < reason.size() && (static_cast<std::uint8_t>(reason[take]) & 0xc0) == 0x80)
+      --take;
     payload.insert(payload.end(), reason.begin(), reason.begin() + static_cast<std::ptrdiff_t>(take));
   }
   sendFrame(8, payload);

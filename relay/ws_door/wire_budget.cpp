@@ -16,8 +16,10 @@ WireBudget::WireBudget(asio::any_io_executor executor, Settings settings, Clock 
 WireBudget::~WireBudget() {
   *alive_ = false;
   alive_.reset();
-  for (WireHold* hold : holding_) hold->inHolding_ = false;
-  for (WireHold* hold : waiting_) hold->inWaiting_ = false;
+  for (WireHold* hold : holding_)
+    hold->inHolding_ = false;
+  for (WireHold* hold : waiting_)
+    hold->inWaiting_ = false;
 }
 
 WireBudget& WireBudget::shared(asio::any_io_executor executor) {
@@ -152,7 +154,8 @@ void WireBudget::dropAndKill(WireHold& hold) {
 void WireBudget::sweep() {
   auto now = clock_();
   std::vector<std::shared_ptr<WireHold>> holds;
-  for (WireHold* h : holding_) holds.push_back(h->shared_from_this());
+  for (WireHold* h : holding_)
+    holds.push_back(h->shared_from_this());
   for (auto& h : holds) {
     if (h->ended_) continue;
     bool overTooLong = h->overSince_ && now - *h->overSince_ >= overFor;
@@ -167,7 +170,11 @@ void WireBudget::sweep() {
 }
 
 WireHold::WireHold(Key, WireBudget& budget, std::function<void()> kill, TimePoint now)
-    : budget_(&budget), budgetAlive_(budget.alive_), kill_(std::move(kill)), inProgressAt_(now), outProgressAt_(now) {}
+    : budget_(&budget),
+      budgetAlive_(budget.alive_),
+      kill_(std::move(kill)),
+      inProgressAt_(now),
+      outProgressAt_(now) {}
 
 WireHold::~WireHold() {
   // A budget that went first has already unlinked its holds.
@@ -194,8 +201,12 @@ bool WireHold::addOut(std::uint64_t n, bool toQueued) {
   return budget_->fit(now, this);
 }
 
-bool WireHold::queued(std::uint64_t n) { return addOut(n, true); }
-bool WireHold::behind(std::uint64_t n) { return addOut(n, false); }
+bool WireHold::queued(std::uint64_t n) {
+  return addOut(n, true);
+}
+bool WireHold::behind(std::uint64_t n) {
+  return addOut(n, false);
+}
 
 void WireHold::sent(std::uint64_t n) {
   if (ended()) return;
@@ -261,7 +272,8 @@ void WireHold::over(TimePoint now) {
 
 WireBudget::Duration WireHold::stalledFor(TimePoint now) const {
   WireBudget::Duration out{0};
-  if (queuedBytes_ + behindBytes_ >= 1 && now - outProgressAt_ > WireBudget::Duration{0}) out = now - outProgressAt_;
+  if (queuedBytes_ + behindBytes_ >= 1 && now - outProgressAt_ > WireBudget::Duration{0})
+    out = now - outProgressAt_;
   if (inHeld_ > 0) out = std::max(out, now - inProgressAt_);
   return out;
 }

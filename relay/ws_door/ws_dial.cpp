@@ -19,13 +19,16 @@ constexpr std::size_t answerLimit = 8192;
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+    text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -118,9 +121,10 @@ std::optional<std::string> checkAnswer(base::ByteView head, std::string_view key
   }
   std::string_view status = lines.front();
   std::string code = "with no status";
-  if (status.size() >= 12 && status.substr(0, 9) == "HTTP/1.1 " && std::isdigit(static_cast<unsigned char>(status[9])) &&
-      std::isdigit(static_cast<unsigned char>(status[10])) && std::isdigit(static_cast<unsigned char>(status[11])) &&
-      (status.size() == 12 || status[12] == ' ')) {
+  if (status.size() >= 12 && status.substr(0, 9) == "HTTP/1.1 " &&
+      std::isdigit(static_cast<unsigned char>(status[9])) &&
+      std::isdigit(static_cast<unsigned char>(status[10])) &&
+      std::isdigit(static_cast<unsigned char>(status[11])) && (status.size() == 12 || status[12] == ' ')) {
     code = std::string(status.substr(9, 3));
   }
   if (code != "101") return "answered " + code + ", not 101";
@@ -129,7 +133,8 @@ std::optional<std::string> checkAnswer(base::ByteView head, std::string_view key
   for (std::size_t i = 1; i < lines.size(); ++i) {
     auto colon = lines[i].find(':');
     if (colon == std::string_view::npos || colon < 1) return std::string("a header that is not one");
-    headers.emplace_back(lower(trim(lines[i].substr(0, colon))), std::string(trim(lines[i].substr(colon + 1))));
+    headers.emplace_back(lower(trim(lines[i].substr(0, colon))),
+                         std::string(trim(lines[i].substr(colon + 1))));
   }
   auto valueOf = [&](std::string_view name) -> std::optional<std::string> {
     std::optional<std::string> value;
@@ -182,23 +187,26 @@ struct Dial : std::enable_shared_from_this<Dial> {
   }
 
   void readHead() {
-    connection->readSome(asio::buffer(buffer), [self = shared_from_this()](const boost::system::error_code& error,
-                                                                           std::size_t n) {
-      if (error == asio::error::eof) return self->fail(std::make_exception_ptr(WsRefused("closed before it answered")));
+    connection->readSome(asio::buffer(buffer), [self = shared_from_this()](
+                                                   const boost::system::error_code& error, std::size_t n) {
+      if (error == asio::error::eof)
+        return self->fail(std::make_exception_ptr(WsRefused("closed before it answered")));
       if (error) return self->fail(std::make_exception_ptr(boost::system::system_error(error)));
-      self->answer.insert(self->answer.end(), self->buffer.begin(), self->buffer.begin() + static_cast<long>(n));
+      self->answer.insert(self->answer.end(), self->buffer.begin(),
+                          self->buffer.begin() + static_cast<long>(n));
       long end = endOfHead(self->answer);
       if (end < 0) {
         if (self->answer.size() > answerLimit)
           return self->fail(std::make_exception_ptr(WsRefused("an answer too long to be a handshake's")));
         return self->readHead();
       }
-      auto refusal = checkAnswer(base::ByteView(self->answer).first(static_cast<std::size_t>(end)), self->key);
+      auto refusal =
+          checkAnswer(base::ByteView(self->answer).first(static_cast<std::size_t>(end)), self->key);
       if (refusal) return self->fail(std::make_exception_ptr(WsRefused(*refusal)));
       base::Bytes rest(self->answer.begin() + end + 4, self->answer.end());
       auto executor = self->connection->executor();
-      auto guarded = GuardedSocket::make(std::move(self->connection), FrameGuard(131072), WireBudget::shared(executor),
-                                         std::move(rest));
+      auto guarded = GuardedSocket::make(std::move(self->connection), FrameGuard(131072),
+                                         WireBudget::shared(executor), std::move(rest));
       auto d = std::move(self->done);
       d(WebSocket::make(std::move(guarded), WebSocket::Role::client), nullptr);
     });
@@ -219,9 +227,11 @@ void dialGuarded(std::unique_ptr<RawConnection> connection, std::string url, Dia
   if (!request) return dial->fail(std::make_exception_ptr(std::invalid_argument("not a WebSocket address")));
   dial->request = std::move(*request);
   dial->readHead();
-  dial->connection->write({asio::buffer(dial->request)}, [dial](const boost::system::error_code& error, std::size_t) {
-    if (error && dial->done) dial->fail(std::make_exception_ptr(boost::system::system_error(error)));
-  });
+  dial->connection->write({asio::buffer(dial->request)},
+                          [dial](const boost::system::error_code& error, std::size_t) {
+                            if (error && dial->done)
+                              dial->fail(std::make_exception_ptr(boost::system::system_error(error)));
+                          });
 }
 
 }  // namespace relay

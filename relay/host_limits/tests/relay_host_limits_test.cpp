@@ -17,9 +17,8 @@ TEST(RelayHostLimits, RefusesIncompleteOrInvalidValues) {
     base::OrderedJson value;
   };
   const Case cases[] = {
-      {"v", nullptr},           {"v", 2},           {"disk", 999999999}, {"resetDay", 0},
-      {"resetDay", 29},         {"up", -1},         {"month", "5"},      {"down", nullptr},
-      {"disk", 1e300 * 1e300},
+      {"v", nullptr}, {"v", 2},       {"disk", 999999999}, {"resetDay", 0},         {"resetDay", 29},
+      {"up", -1},     {"month", "5"}, {"down", nullptr},   {"disk", 1e300 * 1e300},
   };
   ASSERT_TRUE(RelayHostLimits::fromJson(good()));
   for (const auto& c : cases) {
@@ -53,9 +52,10 @@ TEST(RelayHostLimits, ReadsNumbersFlagsAndShares) {
 TEST(RelayHostLimits, WritesKeysInOrderWithSortedSharesAndReadsBack) {
   auto limits = RelayHostLimits::fromJson(good());
   ASSERT_TRUE(limits);
-  EXPECT_EQ(limits->encode(),
-            R"({"v":1,"disk":2000000000,"up":100000,"down":0,"month":0,"resetDay":3,"wifiOnly":true,"drive":"/srv",)"
-            R"("directWhenDown":false,"public":true,"shares":{"a":1,"b":2}})");
+  EXPECT_EQ(
+      limits->encode(),
+      R"({"v":1,"disk":2000000000,"up":100000,"down":0,"month":0,"resetDay":3,"wifiOnly":true,"drive":"/srv",)"
+      R"("directWhenDown":false,"public":true,"shares":{"a":1,"b":2}})");
   auto again = RelayHostLimits::decode(limits->encode());
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *limits);

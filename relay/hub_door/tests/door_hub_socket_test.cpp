@@ -22,11 +22,12 @@ struct Door {
       budget = std::make_unique<WireBudget>(loop.io.get_executor(), WireSettings{most, most, nullptr});
       door = std::make_unique<HttpDoor>(loop.io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0),
                                         [this](std::shared_ptr<DoorRequest> request) {
-                                          upgradeGuarded(request, budget.get(), [this](std::shared_ptr<WebSocket> ws) {
-                                            auto socket = std::make_shared<DoorHubSocket>(ws);
-                                            socket->listen([](HubMessage) {}, [] {});
-                                            accepted.set_value(socket);
-                                          });
+                                          upgradeGuarded(request, budget.get(),
+                                                         [this](std::shared_ptr<WebSocket> ws) {
+                                                           auto socket = std::make_shared<DoorHubSocket>(ws);
+                                                           socket->listen([](HubMessage) {}, [] {});
+                                                           accepted.set_value(socket);
+                                                         });
                                         });
       return 0;
     });
@@ -37,7 +38,9 @@ struct Door {
       return 0;
     });
   }
-  std::uint16_t port() { return loop.call([&] { return door->port(); }); }
+  std::uint16_t port() {
+    return loop.call([&] { return door->port(); });
+  }
 };
 
 TEST(DoorHubSocket, HandOverGoesOutInOrderAndTextOvertakesIt) {
@@ -53,8 +56,9 @@ TEST(DoorHubSocket, HandOverGoesOutInOrderAndTextOvertakesIt) {
   loop.call([&] {
     // A budget hold over its wake mark keeps the hand-over waiting, so the text below overtakes it.
     socket->webSocket()->hold()->queued(WireBudget::wakeMark);
-    socket->handOver({base::Bytes{1}, base::Bytes{2}, base::Bytes{3}}, [&](std::size_t n) { notGiven += n; },
-                     [&] { ++gone; });
+    socket->handOver(
+        {base::Bytes{1}, base::Bytes{2}, base::Bytes{3}}, [&](std::size_t n) { notGiven += n; },
+        [&] { ++gone; });
     socket->add(base::Bytes{4});
     socket->add(std::string("text"));
     socket->webSocket()->hold()->sent(WireBudget::wakeMark);
@@ -62,14 +66,17 @@ TEST(DoorHubSocket, HandOverGoesOutInOrderAndTextOvertakesIt) {
   });
   ASSERT_TRUE(end->waitFor(5));
   EXPECT_EQ(std::get<std::string>(end->messages[0]), "text");
-  for (std::uint8_t i = 1; i <= 4; ++i) EXPECT_EQ(std::get<base::Bytes>(end->messages[i]), base::Bytes{i});
+  for (std::uint8_t i = 1; i <= 4; ++i)
+    EXPECT_EQ(std::get<base::Bytes>(end->messages[i]), base::Bytes{i});
   EXPECT_EQ(loop.call([&] { return gone; }), 3);
 
   loop.call([&] {
     socket->webSocket()->hold()->queued(WireBudget::wakeMark);
-    socket->handOver({base::Bytes{5}, base::Bytes{6}}, [&](std::size_t n) { notGiven += n; }, [&] { ++gone; });
+    socket->handOver(
+        {base::Bytes{5}, base::Bytes{6}}, [&](std::size_t n) { notGiven += n; }, [&] { ++gone; });
     socket->close(4000, "bye");
-    socket->handOver({base::Bytes{7}}, [&](std::size_t n) { notGiven += n; }, [&] { ++gone; });
+    socket->handOver(
+        {base::Bytes{7}}, [&](std::size_t n) { notGiven += n; }, [&] { ++gone; });
     return 0;
   });
   EXPECT_TRUE(end->waitDone());

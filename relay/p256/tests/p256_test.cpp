@@ -10,7 +10,9 @@
 namespace relay {
 namespace {
 
-base::Bytes hex(std::string_view text) { return base::fromHex(text).value(); }
+base::Bytes hex(std::string_view text) {
+  return base::fromHex(text).value();
+}
 
 const std::string orderHex = "ffffffff00000000ffffffffffffffffbce6faada7179e84f3b9cac2fc632551";
 const std::string primeHex = "ffffffff00000001000000000000000000000000ffffffffffffffffffffffff";
@@ -91,9 +93,9 @@ TEST_F(P256Test, NonceIsTakenModuloTheOrder) {
 }
 
 TEST_F(P256Test, MalformedKeysAreRefused) {
-  base::Bytes uncompressed = hex(
-      "0460fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb6"
-      "7903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299");
+  base::Bytes uncompressed =
+      hex("0460fed4ba255a9d31c961eb74c6356d68c049b8923b61fa6ce669622e60f29fb6"
+          "7903fe1008b8bc99a41ae9e95628bc64f2f1b20c2d7e9f5177a3c294d4462299");
   base::Bytes prefixFour = key;
   prefixFour[0] = 4;
   base::Bytes xAtPrime = base::concat({base::Bytes{2}, hex(primeHex)});
@@ -124,7 +126,8 @@ TEST_F(P256Test, MalformedSignaturesAreRefused) {
       base::concat({r, zero}),
       base::concat({r, n}),
   };
-  for (const auto& bad : cases) EXPECT_FALSE(P256::verify(key, message, bad)) << base::toHex(bad);
+  for (const auto& bad : cases)
+    EXPECT_FALSE(P256::verify(key, message, bad)) << base::toHex(bad);
 }
 
 // Wycheproof's P-256 / SHA-256 vectors in the raw r||s form, with each key compressed to our form.

@@ -25,7 +25,8 @@ TEST(Sha1, HmacOfRfc2202) {
       {base::Bytes(80, 0xaa), base::bytesOf("Test Using Larger Than Block-Size Key - Hash Key First"),
        "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
   };
-  for (const auto& c : cases) EXPECT_EQ(base::toHex(hmacSha1(c.key, c.message)), c.mac);
+  for (const auto& c : cases)
+    EXPECT_EQ(base::toHex(hmacSha1(c.key, c.message)), c.mac);
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ TEST(Sha256, KnownDigests) {
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(hexOf(sha256(base::bytesOf(c.input))), c.digest) << c.input;
+  for (const auto& c : cases)
+    EXPECT_EQ(hexOf(sha256(base::bytesOf(c.input))), c.digest) << c.input;
 }
 
 TEST(Sha256, StreamingAgreesWithOneShotForEveryLengthAndSplit) {
@@ -30,7 +31,8 @@ TEST(Sha256, StreamingAgreesWithOneShotForEveryLengthAndSplit) {
       EXPECT_EQ(hash.close(), whole) << "length " << length << " cut " << cut;
     }
     Sha256 byteByByte;
-    for (auto b : input) byteByByte.add(base::ByteView(&b, 1));
+    for (auto b : input)
+      byteByByte.add(base::ByteView(&b, 1));
     EXPECT_EQ(byteByByte.close(), whole) << "length " << length;
     input.push_back(static_cast<std::uint8_t>(length * 7 + 1));
   }

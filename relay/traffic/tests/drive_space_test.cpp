@@ -30,7 +30,8 @@ TEST(DriveSpace, ChoosesDrivesWorthOffering) {
       "/dev/sdb1 /media/me/My\\040Stick vfat rw 0 0\n"
       "/dev/disk3 /System/Volumes/Data apfs rw 0 0\n"
       "proc proc proc rw 0 0\n");
-  EXPECT_EQ(mounts, (std::vector<std::string>{"/", "/boot", "/run", "/media/me/My Stick", "/System/Volumes/Data"}));
+  EXPECT_EQ(mounts,
+            (std::vector<std::string>{"/", "/boot", "/run", "/media/me/My Stick", "/System/Volumes/Data"}));
   std::vector<std::string> kept;
   for (const auto& m : mounts)
     if (DriveSpace::worthOffering(m)) kept.push_back(m);

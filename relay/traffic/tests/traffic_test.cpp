@@ -38,7 +38,8 @@ class TrafficTest : public ::testing::Test {
     return l;
   }
   std::unique_ptr<Traffic> make(RelayHostLimits l, std::optional<fs::path> file = std::nullopt) {
-    return std::make_unique<Traffic>(io.get_executor(), std::nullopt, std::move(l), file, [this] { return now; });
+    return std::make_unique<Traffic>(io.get_executor(), std::nullopt, std::move(l), file,
+                                     [this] { return now; });
   }
 };
 
@@ -102,7 +103,8 @@ TEST_F(TrafficTest, TickFillsMissedSeconds) {
   auto series = traffic->series(TrafficSpan::minute);
   ASSERT_EQ(series.size(), 6u);
   EXPECT_EQ(series.back(), (Traffic::Sample{500, 0}));
-  for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(series[i], (Traffic::Sample{0, 0}));
+  for (std::size_t i = 1; i < 5; ++i)
+    EXPECT_EQ(series[i], (Traffic::Sample{0, 0}));
   EXPECT_EQ(traffic->rate(), (Traffic::Sample{166, 0}));
   now += 10min;
   traffic->tick();
@@ -113,7 +115,9 @@ TEST_F(TrafficTest, TickFillsMissedSeconds) {
 TEST_F(TrafficTest, UsageOfAnEarlierMonthIsReplacedAndSaved) {
   auto file = folder / "usage.json";
   base::ensurePrivateFolder(folder);
-  base::writePrivateFile(file, std::string(R"({"month":"2026-02","up":5,"down":7,"byRoom":{"k":{"up":1,"down":"x","disk":-3}}})"));
+  base::writePrivateFile(
+      file,
+      std::string(R"({"month":"2026-02","up":5,"down":7,"byRoom":{"k":{"up":1,"down":"x","disk":-3}}})"));
   auto traffic = make(limits(), file);
   EXPECT_EQ(traffic->usage().month, "2026-02");
   EXPECT_EQ(traffic->usage().byRoom.at(0).second.down, 0) << "malformed counts read as 0";
@@ -140,7 +144,8 @@ TEST_F(TrafficTest, UsageMonthFollowsTheResetDay) {
   EXPECT_EQ(HostUsage::monthOf(march5, 5), "2026-03");
   auto january2 = system_clock::from_time_t(1767355200);  // 2026-01-02 12:00 UTC
   EXPECT_EQ(HostUsage::monthOf(january2, 3), "2025-12");
-  EXPECT_EQ(HostUsage::nextReset("2025-12", 3), system_clock::from_time_t(1767398400));  // 2026-01-03 00:00 UTC
+  EXPECT_EQ(HostUsage::nextReset("2025-12", 3),
+            system_clock::from_time_t(1767398400));  // 2026-01-03 00:00 UTC
 }
 
 }  // namespace

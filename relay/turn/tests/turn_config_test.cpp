@@ -22,7 +22,8 @@ TEST(TurnConfig, UsernameAndCredential) {
   EXPECT_EQ((*ice)["urls"], base::OrderedJson::array({"turn:turn.example:3478"}));
   EXPECT_EQ((*ice)["credential"],
             base::toBase64(hmacSha1(base::bytesOf("s3cret"), base::bytesOf("1700086400:0123456789abcdef"))));
-  EXPECT_EQ(config.serverFor("0123456789abcdef0123456789abcdef", at - milliseconds(500)), ice) << "same second";
+  EXPECT_EQ(config.serverFor("0123456789abcdef0123456789abcdef", at - milliseconds(500)), ice)
+      << "same second";
 }
 
 TEST(TurnConfig, LongSecretActsAsItsSha1) {

@@ -17,11 +17,13 @@ inline base::Bytes frame(int opcode, bool fin, base::ByteView payload, bool mask
     out.push_back(static_cast<std::uint8_t>(payload.size()));
   } else {
     out.push_back(maskBit | 127);
-    for (int i = 7; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(std::uint64_t{payload.size()} >> (8 * i)));
+    for (int i = 7; i >= 0; --i)
+      out.push_back(static_cast<std::uint8_t>(std::uint64_t{payload.size()} >> (8 * i)));
   }
   const std::uint8_t key[4] = {0x12, 0x34, 0x56, 0x78};
   if (mask) out.insert(out.end(), key, key + 4);
-  for (std::size_t i = 0; i < payload.size(); ++i) out.push_back(mask ? payload[i] ^ key[i & 3] : payload[i]);
+  for (std::size_t i = 0; i < payload.size(); ++i)
+    out.push_back(mask ? payload[i] ^ key[i & 3] : payload[i]);
   return out;
 }
 

@@ -23,7 +23,8 @@ Outcome run(const base::Bytes& bytes, std::uint64_t limit = 1048576) {
 
 base::Bytes join(std::initializer_list<base::Bytes> parts) {
   base::Bytes out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const auto& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
@@ -61,11 +62,8 @@ TEST(FrameGuard, FirstAndLaterMessageLimits) {
     bool passes;
   };
   const Case cases[] = {
-      {1048576, 16384, 1048576, true},
-      {1048576, 16384, 1048577, false},
-      {131072, 16384, 131072, true},
-      {131072, 16384, 131073, false},
-      {1048576, 16385, 10, false},
+      {1048576, 16384, 1048576, true}, {1048576, 16384, 1048577, false}, {131072, 16384, 131072, true},
+      {131072, 16384, 131073, false},  {1048576, 16385, 10, false},
   };
   for (const auto& c : cases) {
     FrameGuard guard(c.limit);
@@ -133,15 +131,17 @@ TEST(FrameGuard, ThirtyThirdHeldControlFrameEndsTheConnection) {
 }
 
 TEST(FrameGuard, AnySplitGivesTheSameBytesAsOneChunk) {
-  auto input = join({frame(1, false, base::bytesOf("hello")), frame(9, true, base::bytesOf("ping")),
-                     frame(10, true, 0), frame(0, true, 300), frame(2, true, 70000, false), frame(8, true, 2)});
+  auto input =
+      join({frame(1, false, base::bytesOf("hello")), frame(9, true, base::bytesOf("ping")),
+            frame(10, true, 0), frame(0, true, 300), frame(2, true, 70000, false), frame(8, true, 2)});
   auto whole = run(input).out;
   ASSERT_TRUE(whole);
   for (std::size_t cut = 1; cut < input.size(); cut += (cut < 400 ? 1 : 997)) {
     for (std::size_t second = cut; second <= input.size(); second += (input.size() - cut) / 3 + 1) {
       FrameGuard guard(1048576);
       base::Bytes out;
-      for (auto [from, to] : {std::pair{std::size_t{0}, cut}, std::pair{cut, second}, std::pair{second, input.size()}}) {
+      for (auto [from, to] :
+           {std::pair{std::size_t{0}, cut}, std::pair{cut, second}, std::pair{second, input.size()}}) {
         auto part = guard.pass(base::ByteView(input).subspan(from, to - from));
         ASSERT_TRUE(part) << cut << " " << second;
         out.insert(out.end(), part->begin(), part->end());

@@ -38,7 +38,9 @@ struct FakeWire {
 class FakeConnection : public RawConnection {
  public:
   explicit FakeConnection(std::shared_ptr<FakeWire> wire) : wire_(std::move(wire)) {}
-  void readSome(asio::mutable_buffer buffer, Done done) override { wire_->read.emplace(buffer, std::move(done)); }
+  void readSome(asio::mutable_buffer buffer, Done done) override {
+    wire_->read.emplace(buffer, std::move(done));
+  }
   void write(std::vector<asio::const_buffer> buffers, Done done) override {
     std::size_t n = 0;
     for (auto& b : buffers) {
@@ -110,7 +112,8 @@ TEST_F(GuardedSocketTest, StopsReadingWhileTooMuchWaitsToGoOut) {
   WireBudget b(io.get_executor(), {}, [this] { return now; });
   auto socket = open(b);
   ASSERT_TRUE(wire->read) << "reading from the start";
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(socket->write(base::Bytes(300 * 1024, 'x')));
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(socket->write(base::Bytes(300 * 1024, 'x')));
   EXPECT_TRUE(socket->pausedForOut());
   EXPECT_EQ(socket->hold()->queuedBytes(), 4u * 300 * 1024);
   wire->deliver(testing::frame(2, true, 3));
@@ -163,7 +166,8 @@ TEST_F(GuardedSocketTest, BudgetDropsAStalledBacklog) {
 
 TEST_F(GuardedSocketTest, TrafficIsCountedBothWays) {
   Pacer pacer;
-  WireBudget b(io.get_executor(), {WireBudget::defaultEachOut, WireBudget::defaultMost, &pacer}, [this] { return now; });
+  WireBudget b(io.get_executor(), {WireBudget::defaultEachOut, WireBudget::defaultMost, &pacer},
+               [this] { return now; });
   auto socket = open(b);
   auto frame = testing::frame(2, true, 100);
   wire->deliver(frame);
@@ -184,7 +188,8 @@ TEST_F(GuardedSocketTest, TrafficIsCountedBothWays) {
 TEST_F(GuardedSocketTest, ATrafficWaitHoldsBytesAndPausesBothWays) {
   Pacer pacer;
   pacer.wait = std::chrono::hours(1);
-  WireBudget b(io.get_executor(), {WireBudget::defaultEachOut, WireBudget::defaultMost, &pacer}, [this] { return now; });
+  WireBudget b(io.get_executor(), {WireBudget::defaultEachOut, WireBudget::defaultMost, &pacer},
+               [this] { return now; });
   auto socket = open(b);
   wire->deliver(testing::frame(2, true, 10));
   run();

@@ -30,7 +30,8 @@ class Loop {
     std::packaged_task<decltype(f())()> task(std::move(f));
     auto future = task.get_future();
     asio::post(io, [&task] { task(); });
-    if (future.wait_for(patience) != std::future_status::ready) throw std::runtime_error("loop did not answer");
+    if (future.wait_for(patience) != std::future_status::ready)
+      throw std::runtime_error("loop did not answer");
     return future.get();
   }
   asio::io_context io;
@@ -64,24 +65,26 @@ inline std::shared_ptr<DialledEnd> dial(Loop& loop, std::uint16_t port, std::str
     auto socket = std::make_shared<tcp::socket>(loop.io);
     socket->async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port),
                           [socket, end, url, &result](const boost::system::error_code& error) {
-                            if (error) return result.set_value(std::make_exception_ptr(std::runtime_error("connect")));
-                            dialGuarded(std::make_unique<TcpConnection>(std::move(*socket)), url,
-                                        [end, &result](std::shared_ptr<WebSocket> ws, std::exception_ptr failure) {
-                                          if (ws) {
-                                            end->ws = ws;
-                                            ws->listen({[end](WebSocket::Message&& m) {
-                                                          std::lock_guard lock(end->mutex);
-                                                          end->messages.push_back(std::move(m));
-                                                          end->changed.notify_all();
-                                                        },
-                                                        [end] {
-                                                          std::lock_guard lock(end->mutex);
-                                                          end->done = true;
-                                                          end->changed.notify_all();
-                                                        }});
-                                          }
-                                          result.set_value(failure);
-                                        });
+                            if (error)
+                              return result.set_value(std::make_exception_ptr(std::runtime_error("connect")));
+                            dialGuarded(
+                                std::make_unique<TcpConnection>(std::move(*socket)), url,
+                                [end, &result](std::shared_ptr<WebSocket> ws, std::exception_ptr failure) {
+                                  if (ws) {
+                                    end->ws = ws;
+                                    ws->listen({[end](WebSocket::Message&& m) {
+                                                  std::lock_guard lock(end->mutex);
+                                                  end->messages.push_back(std::move(m));
+                                                  end->changed.notify_all();
+                                                },
+                                                [end] {
+                                                  std::lock_guard lock(end->mutex);
+                                                  end->done = true;
+                                                  end->changed.notify_all();
+                                                }});
+                                  }
+                                  result.set_value(failure);
+                                });
                           });
     return 0;
   });

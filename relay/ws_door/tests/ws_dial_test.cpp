@@ -39,23 +39,27 @@ TEST(WsDial, AnswerChecks) {
     std::optional<std::string> refusal;
   };
   const Case cases[] = {
-      {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + accept, std::nullopt},
+      {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + accept,
+       std::nullopt},
       {"HTTP/1.1 101\r\nUpgrade: WebSocket\r\nConnection: keep-alive, Upgrade\r\n" + accept, std::nullopt},
       {"HTTP/1.1 403 Forbidden\r\n" + accept, "answered 403, not 101"},
       {"HTTP/1.0 101 Switching Protocols\r\n" + accept, "answered with no status, not 101"},
       {"HTTP/1.1 1010 Odd\r\n" + accept, "answered with no status, not 101"},
       {"HTTP/1.1 101 OK\r\nUpgrade websocket\r\n" + accept, "a header that is not one"},
       {"HTTP/1.1 101 OK\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n" + accept, "not upgraded to a WebSocket"},
-      {"HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: close\r\n" + accept, "not upgraded to a WebSocket"},
+      {"HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: close\r\n" + accept,
+       "not upgraded to a WebSocket"},
       {"HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: x",
        "an accept that is not the key's"},
       {"HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + accept +
            "\r\nSec-WebSocket-Extensions: permessage-deflate",
        "an extension nobody asked for"},
-      {"HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + accept + "\r\nSec-WebSocket-Protocol: chat",
+      {"HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" + accept +
+           "\r\nSec-WebSocket-Protocol: chat",
        "a protocol nobody asked for"},
   };
-  for (const auto& c : cases) EXPECT_EQ(checkAnswer(base::bytesOf(c.head), key), c.refusal) << c.head;
+  for (const auto& c : cases)
+    EXPECT_EQ(checkAnswer(base::bytesOf(c.head), key), c.refusal) << c.head;
 }
 
 TEST(WsDial, AcceptValueAndEndOfHead) {

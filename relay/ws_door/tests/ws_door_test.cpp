@@ -10,8 +10,8 @@
 
 #include "relay/ws_door/http_door.h"
 #include "relay/ws_door/tests/frame_builder.h"
-#include "relay/ws_door/ws_dial.h"
 #include "relay/ws_door/tests/loopback.h"
+#include "relay/ws_door/ws_dial.h"
 
 namespace relay {
 namespace {
@@ -19,9 +19,9 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
+using testing::dial;
 using testing::DialledEnd;
 using testing::Loop;
-using testing::dial;
 using testing::patience;
 
 // A door that echoes every message of the WebSockets it accepts on /hub.
@@ -42,31 +42,37 @@ struct EchoDoor {
       budget = std::make_unique<WireBudget>(loop.io.get_executor());
       door = std::make_unique<HttpDoor>(loop.io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0),
                                         [this](std::shared_ptr<DoorRequest> request) {
-                                          if (request->path() != "/hub") return request->answer(404, "nothing here");
-                                          upgradeGuarded(request, budget.get(), [this](std::shared_ptr<WebSocket> ws) {
-                                            if (!ws) return;
-                                            sockets.push_back(ws);
-                                            std::weak_ptr<WebSocket> weak = ws;
-                                            ws->listen({[weak](WebSocket::Message&& m) {
-                                                          if (auto s = weak.lock()) s->add(m);
-                                                        },
-                                                        [ends = ends] {
-                                                          if (ends->count++ == 0) ends->first.set_value();
-                                                        }});
-                                          });
+                                          if (request->path() != "/hub")
+                                            return request->answer(404, "nothing here");
+                                          upgradeGuarded(request, budget.get(),
+                                                         [this](std::shared_ptr<WebSocket> ws) {
+                                                           if (!ws) return;
+                                                           sockets.push_back(ws);
+                                                           std::weak_ptr<WebSocket> weak = ws;
+                                                           ws->listen({[weak](WebSocket::Message&& m) {
+                                                                         if (auto s = weak.lock()) s->add(m);
+                                                                       },
+                                                                       [ends = ends] {
+                                                                         if (ends->count++ == 0)
+                                                                           ends->first.set_value();
+                                                                       }});
+                                                         });
                                         });
       return 0;
     });
   }
   ~EchoDoor() {
     loop.call([this] {
-      for (auto& ws : sockets) ws->close(1001);
+      for (auto& ws : sockets)
+        ws->close(1001);
       door.reset();
       sockets.clear();
       return 0;
     });
   }
-  std::uint16_t port() { return loop.call([this] { return door->port(); }); }
+  std::uint16_t port() {
+    return loop.call([this] { return door->port(); });
+  }
 };
 
 // A plain blocking client for writing handshakes and frames by hand.
@@ -126,10 +132,12 @@ TEST(WsDoor, HandshakeAnswers) {
       {upgradeRequest("", "ab\x7f"), "HTTP/1.1 400"},
       {upgradeRequest("Sec-WebSocket-Key: again\r\n"), "HTTP/1.1 400"},
       {upgradeRequest("Upgrade: websocket\r\n"), "HTTP/1.1 400"},
-      {"POST /hub HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+      {"POST /hub HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: "
+       "13\r\n"
        "Sec-WebSocket-Key: abc\r\nContent-Length: 0\r\n\r\n",
        "HTTP/1.1 400"},
-      {"GET /hub HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: abc\r\n\r\n",
+      {"GET /hub HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+       "abc\r\n\r\n",
        "HTTP/1.1 400"},
       {"GET /other HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 404"},
   };
@@ -150,7 +158,8 @@ TEST(WsDoor, DialledClientExchangesMessagesAndCloses) {
   auto port = door.port();
   auto end = dial(loop, port, "ws://127.0.0.1:" + std::to_string(port) + "/hub");
   base::Bytes big(100000);
-  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 31);
+  for (std::size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<std::uint8_t>(i * 31);
   loop.call([&] {
     EXPECT_TRUE(end->ws->add(std::string_view("hello")));
     EXPECT_TRUE(end->ws->add(base::ByteView(big)));
@@ -174,9 +183,9 @@ TEST(WsDoor, RefusedStreamsAreCutWithoutHarmingOthers) {
   auto port = door.port();
   auto healthy = dial(loop, port, "ws://127.0.0.1:" + std::to_string(port) + "/hub");
   const base::Bytes refusals[] = {
-      testing::frame(2, true, 16385),     // a first message over the first-message limit
-      testing::frame(3, true, 1),         // no such kind
-      testing::frame(0, true, 5),         // a piece of no message
+      testing::frame(2, true, 16385),  // a first message over the first-message limit
+      testing::frame(3, true, 1),      // no such kind
+      testing::frame(0, true, 5),      // a piece of no message
   };
   int before = door.ends->count.load();
   for (const auto& bad : refusals) {
@@ -226,11 +235,14 @@ TEST(WsDoor, BytesAfterTheHandshakeInTheSameChunkReachTheEngine) {
     acceptor.accept(s);
     std::string got;
     char c;
-    while (got.find("\r\n\r\n") == std::string::npos && s.read_some(asio::buffer(&c, 1)) == 1) got += c;
+    while (got.find("\r\n\r\n") == std::string::npos && s.read_some(asio::buffer(&c, 1)) == 1)
+      got += c;
     auto at = got.find("Sec-WebSocket-Key: ") + 19;
     auto key = got.substr(at, got.find("\r\n", at) - at);
-    auto answer = base::bytesOf("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                "Sec-WebSocket-Accept: " + acceptOf(key) + "\r\n\r\n");
+    auto answer = base::bytesOf(
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        acceptOf(key) + "\r\n\r\n");
     auto frame = testing::frame(1, true, base::bytesOf("hi"), false);
     answer.insert(answer.end(), frame.begin(), frame.end());
     asio::write(s, asio::buffer(answer));
@@ -268,7 +280,8 @@ TEST(WsDoor, DialRefusesAnAnswerThatIsNotAnUpgrade) {
       acceptor.accept(s);
       std::string got;
       char ch;
-      while (got.find("\r\n\r\n") == std::string::npos && s.read_some(asio::buffer(&ch, 1)) == 1) got += ch;
+      while (got.find("\r\n\r\n") == std::string::npos && s.read_some(asio::buffer(&ch, 1)) == 1)
+        got += ch;
       asio::write(s, asio::buffer(c.answer));
       boost::system::error_code ignored;
       s.shutdown(tcp::socket::shutdown_send, ignored);
