@@ -213,6 +213,42 @@ TEST(WsDoor, UnmaskedClientFrameIsAProtocolError) {
   EXPECT_EQ(rest, (base::Bytes{0x88, 0x02, 0x03, 0xea}));
 }
 
+TEST(WsDoor, EngineAnswersAsTheProtocolSays) {
+  Loop loop;
+  EchoDoor door(loop);
+  auto join = [](std::initializer_list<base::Bytes> parts) {
+    base::Bytes out;
+    for (const auto& p : parts)
+      out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    base::Bytes send;
+    base::Bytes answer;
+  };
+  const Case cases[] = {
+      {"a fragmented text with a ping inside",
+       join({testing::frame(1, false, base::bytesOf("hel")), testing::frame(9, true, base::bytesOf("p")),
+             testing::frame(0, true, base::bytesOf("lo")), testing::frame(8, true, base::Bytes{0x03, 0xe8})}),
+       join({base::Bytes{0x81, 5}, base::bytesOf("hello"), base::Bytes{0x8a, 1, 'p'},
+             base::Bytes{0x88, 2, 0x03, 0xe8}})},
+      {"text that is not UTF-8", testing::frame(1, true, base::Bytes{0xc3, 0x28}),
+       base::Bytes{0x88, 2, 0x03, 0xef}},
+      {"a close code no one may send", testing::frame(8, true, base::Bytes{0x03, 0xed}),
+       base::Bytes{0x88, 2, 0x03, 0xea}},
+      {"a close with a reason", testing::frame(8, true, base::Bytes{0x0f, 0xa0, 'b', 'y', 'e'}),
+       base::Bytes{0x88, 2, 0x0f, 0xa0}},
+  };
+  for (const auto& c : cases) {
+    RawClient client(door.port());
+    client.send(upgradeRequest(""));
+    ASSERT_EQ(client.head().substr(0, 12), "HTTP/1.1 101") << c.name;
+    client.send(c.send);
+    EXPECT_EQ(client.untilEnd(), c.answer) << c.name;
+  }
+}
+
 TEST(WsDoor, BytesAfterTheHandshakeInTheSameChunkReachTheEngine) {
   Loop loop;
   // The request and the first frame arrive together at the door.
