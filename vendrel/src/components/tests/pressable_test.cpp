@@ -42,6 +42,7 @@ class PressableTest : public ::testing::Test {
   }
   ui::Offset center() { return h.byType<VendrelPressable>().center(); }
 
+  ui::FocusNode node{"mine"};  // outlives the tree that attaches it
   ui::Harness h{{200, 100}};
   Probe probe;
 };
@@ -117,7 +118,6 @@ TEST_F(PressableTest, KeyboardFocusShowsTheHighlightAndKeysActivate) {
 }
 
 TEST_F(PressableTest, FocusGainedByPointerShowsNoHighlight) {
-  ui::FocusNode node("mine");
   auto p = probe.make(true, false);
   p->focusNode = &node;
   h.pump(themed(vendrel::make<ui::Center>(p)));
