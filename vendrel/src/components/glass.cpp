@@ -101,8 +101,8 @@ ui::Child VendrelMenuGlass::build(ui::BuildContext& context) const {
   backdrop->matrix = ui::saturateMatrix(t.len("vendrel-glass-saturate"));
   backdrop->radius = ui::Radius::all(r);
   ui::Child faded = make<ui::Opacity>(std::clamp(opacity, 0.0, 1.0), make<ui::ClipRRect>(ui::Radius::all(r), backdrop));
-  if (outer.empty() || opacity <= 0) return faded;
-  std::vector<BoxShadow> boxes = outerShadows(outer);
+  // The same structure at every opacity, so the rows keep their elements (and focus) while it fades.
+  std::vector<BoxShadow> boxes = opacity > 0 ? outerShadows(outer) : std::vector<BoxShadow>{};
   for (BoxShadow& b : boxes) b.color.a *= opacity;
   return make<ui::CustomPaint>([boxes, r](ui::Canvas& c, ui::Size s) { paintOuterShadows(c, s, r, boxes); }, faded);
 }
