@@ -6,6 +6,7 @@
 
 #include "corvel_icons/src/lucide_icon.h"
 #include "vendrel/src/components/app_icon.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/glass.h"
 #include "vendrel/src/components/menu.h"
 #include "vendrel/src/components/pressable.h"
