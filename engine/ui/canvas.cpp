@@ -256,8 +256,7 @@ void Canvas::backdropFilter(const Rect& rect, double sigma, const std::optional<
   cairo_paint(pc);
   cairo_destroy(pc);
   cairo_surface_unmap_image(target, image);
-  if (devSigma > 0) gaussianBlur(part, devSigma, devSigma);
-  if (matrix) applyColorMatrix(part, *matrix);
+  blurAndFilter(part, devSigma, matrix ? &*matrix : nullptr);
   // Paint back in device space, inside the caller's clip and the rect.
   cairo_save(cr_);
   cairo_new_path(cr_);

@@ -24,6 +24,7 @@ struct PointerEvent {
   Offset localPosition;  // in the receiving element's coordinates
   Offset scrollDelta;    // logical pixels, positive scrolls content up / left
   Micros time = 0;
+  Matrix toLocal;  // window to the receiving element, set on delivery
 };
 
 // Modifier bits, and key values that are the desktop's key symbols, so a window passes them unchanged.

@@ -191,6 +191,7 @@ class FocusState : public State<Focus> {
   }
   void attach() {
     node_ = component().node ? component().node : own_.get();
+    nodeLife_ = node_->life();
     configure();
     auto* parentState = context().findAncestorState<FocusState>();
     root().focus().attach(*node_, context(), parentState ? parentState->node() : nullptr);
@@ -204,12 +205,17 @@ class FocusState : public State<Focus> {
   }
   void detach() {
     if (!node_) return;
+    if (nodeLife_.expired()) {
+      node_ = nullptr;
+      return;
+    }
     node_->removeListener(listener_);
     if (node_->context() == &context()) root().focus().detach(*node_);
     node_ = nullptr;
   }
   std::unique_ptr<FocusNode> own_;
   FocusNode* node_ = nullptr;
+  std::weak_ptr<int> nodeLife_;
   int listener_ = 0;
   bool had_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +44,12 @@ class FocusNode {
   virtual bool isScope() const { return false; }
   int addListener(std::function<void()> fn);
   void removeListener(int id);
+  // Expires with the node, for components that may outlive it.
+  std::weak_ptr<int> life() const { return life_; }
 
  private:
   friend class FocusManager;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   void notify();
   FocusManager* manager_ = nullptr;
   Element* element_ = nullptr;

@@ -102,6 +102,21 @@ Finder Harness::byType(const std::type_info& type) {
   return f;
 }
 
+namespace {
+
+PointerEvent event(PointerType type, PointerKind kind, int pointer, int buttons, Offset at, Offset scroll = {}) {
+  PointerEvent e;
+  e.type = type;
+  e.kind = kind;
+  e.pointer = pointer;
+  e.buttons = buttons;
+  e.position = at;
+  e.scrollDelta = scroll;
+  return e;
+}
+
+}  // namespace
+
 void Harness::send(PointerEvent e) {
   e.time = clock_.now();
   lastPosition_[e.pointer] = e.position;
@@ -110,48 +125,48 @@ void Harness::send(PointerEvent e) {
 
 int Harness::down(Offset at, PointerKind kind, int buttons) {
   int p = kind == PointerKind::mouse ? 0 : nextPointer_++;
-  send({PointerType::down, kind, p, buttons, at, {}, {}, 0});
+  send(event(PointerType::down, kind, p, buttons, at));
   return p;
 }
 
-void Harness::move(int pointer, Offset to, PointerKind kind) { send({PointerType::move, kind, pointer, 0, to, {}, {}, 0}); }
+void Harness::move(int pointer, Offset to, PointerKind kind) { send(event(PointerType::move, kind, pointer, 0, to)); }
 
 void Harness::up(int pointer, PointerKind kind) {
   // The position of an up event is where the pointer last was; recognisers only read it for taps.
-  send({PointerType::up, kind, pointer, 0, lastPosition_[pointer], {}, {}, 0});
+  send(event(PointerType::up, kind, pointer, 0, lastPosition_[pointer]));
 }
 
 void Harness::tap(Offset at, int buttons) {
-  send({PointerType::down, PointerKind::mouse, 0, buttons, at, {}, {}, 0});
-  send({PointerType::up, PointerKind::mouse, 0, buttons, at, {}, {}, 0});
+  send(event(PointerType::down, PointerKind::mouse, 0, buttons, at));
+  send(event(PointerType::up, PointerKind::mouse, 0, buttons, at));
   pump();
 }
 
 void Harness::longPress(Offset at) {
-  send({PointerType::down, PointerKind::mouse, 0, kPrimaryButton, at, {}, {}, 0});
+  send(event(PointerType::down, PointerKind::mouse, 0, kPrimaryButton, at));
   advance(ms(600));
-  send({PointerType::up, PointerKind::mouse, 0, kPrimaryButton, at, {}, {}, 0});
+  send(event(PointerType::up, PointerKind::mouse, 0, kPrimaryButton, at));
   pump();
 }
 
 void Harness::drag(Offset from, Offset delta, int steps, PointerKind kind) {
   int p = kind == PointerKind::mouse ? 0 : nextPointer_++;
-  send({PointerType::down, kind, p, kPrimaryButton, from, {}, {}, 0});
+  send(event(PointerType::down, kind, p, kPrimaryButton, from));
   for (int i = 1; i <= steps; ++i) {
     clock_.advance(ms(8));
-    send({PointerType::move, kind, p, kPrimaryButton, from + delta * (static_cast<double>(i) / steps), {}, {}, 0});
+    send(event(PointerType::move, kind, p, kPrimaryButton, from + delta * (static_cast<double>(i) / steps)));
   }
-  send({PointerType::up, kind, p, kPrimaryButton, from + delta, {}, {}, 0});
+  send(event(PointerType::up, kind, p, kPrimaryButton, from + delta));
   pump();
 }
 
 void Harness::hover(Offset at) {
-  send({PointerType::hover, PointerKind::mouse, 0, 0, at, {}, {}, 0});
+  send(event(PointerType::hover, PointerKind::mouse, 0, 0, at));
   pump();
 }
 
 void Harness::scroll(Offset at, double dy) {
-  send({PointerType::scroll, PointerKind::mouse, 0, 0, at, {}, {0, dy}, 0});
+  send(event(PointerType::scroll, PointerKind::mouse, 0, 0, at, {0, dy}));
   pump();
 }
 

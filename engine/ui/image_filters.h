@@ -18,5 +18,8 @@ ColorMatrix saturateMatrix(double s);
 // matching width, which stay within about 3% of it and cost the same for any deviation.
 void gaussianBlur(cairo_surface_t* image, double sigmaX, double sigmaY);
 void applyColorMatrix(cairo_surface_t* image, const ColorMatrix& m);
+// Blur, then the matrix if any. Wide blurs lose nothing visible at a lower resolution, so from a deviation
+// of 8 pixels on they run on a copy reduced by 2 (by 4 from 16) and are scaled back up.
+void blurAndFilter(cairo_surface_t* image, double sigma, const ColorMatrix* matrix = nullptr);
 
 }  // namespace engine::ui

@@ -176,7 +176,7 @@ void paintShadow(Canvas& canvas, const Rect& rect, const Radius& radius, const B
   cairo_set_source_rgba(mc, shadow.color.r, shadow.color.g, shadow.color.b, shadow.color.a);
   cairo_fill(mc);
   cairo_destroy(mc);
-  gaussianBlur(mask, ds, ds);
+  blurAndFilter(mask, ds);
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, mask, std::min(x1, x2) - reach, std::min(y1, y2) - reach);

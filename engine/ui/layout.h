@@ -191,6 +191,7 @@ class Transform : public RenderComponent {
   Alignment origin;
   Matrix childTransform(const RenderElement& self, const Element& child) const override;
   void paint(RenderElement& self, Canvas& canvas, Offset origin) const override;
+  bool hitsOnlyInside() const override { return false; }
 };
 
 // Paints with a function, below its child; sizes to the child or to `size` without one.

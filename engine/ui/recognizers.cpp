@@ -10,7 +10,7 @@ GestureRecognizer::~GestureRecognizer() {
 }
 
 void GestureRecognizer::track(const PointerEvent& down) {
-  toLocal_ = Matrix::translation(down.localPosition - down.position);
+  toLocal_ = down.toLocal;
   int p = down.pointer;
   if (!routes_.count(p)) routes_[p] = root_.router().addRoute(p, [this](const PointerEvent& e) { handleEvent(e); });
   arenas_.insert(p);

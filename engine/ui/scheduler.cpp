@@ -34,6 +34,7 @@ Scheduler::Scheduler(Clock& clock, std::function<void()> requestFrame)
 Scheduler::TimerId Scheduler::startTimer(Micros delay, std::function<void()> fn) {
   TimerId id = nextId_++;
   timers_.emplace(clock_.now() + std::max<Micros>(0, delay), std::make_pair(id, std::move(fn)));
+  if (onTimerStarted) onTimerStarted();
   return id;
 }
 

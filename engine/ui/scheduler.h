@@ -67,6 +67,8 @@ class Scheduler {
   Micros nextTimerAt() const;
 
   void requestFrame() { requestFrame_(); }
+  // Told when a timer starts, so a real event loop can wake up for it.
+  std::function<void()> onTimerStarted;
   void tick(Micros frameTime);
   bool hasActiveTickers() const { return !tickers_.empty(); }
 

@@ -152,10 +152,7 @@ class EditableState : public State<EditableText>, public TextInputClient {
       listen();
     }
   }
-  void dispose() override {
-    unlisten(component());
-    if (component().focusNode->textInput == this) component().focusNode->textInput = nullptr;
-  }
+  void dispose() override { unlisten(component()); }
 
   Child build(BuildContext&) override {
     const auto& c = component();
@@ -285,6 +282,8 @@ class EditableState : public State<EditableText>, public TextInputClient {
   }
 
   void listen() {
+    ctlLife_ = component().controller->life();
+    nodeLife_ = component().focusNode->life();
     last_ = component().controller->text();
     ctlListener_ = component().controller->addListener([this] {
       std::string now = component().controller->text();
@@ -301,13 +300,17 @@ class EditableState : public State<EditableText>, public TextInputClient {
     component().focusNode->textInput = this;
   }
   void unlisten(const EditableText& c) {
-    c.controller->removeListener(ctlListener_);
-    c.focusNode->removeListener(focusListener_);
-    if (c.focusNode->textInput == this) c.focusNode->textInput = nullptr;
+    // The controller or node may already be gone when their owner went first.
+    if (!ctlLife_.expired()) c.controller->removeListener(ctlListener_);
+    if (!nodeLife_.expired()) {
+      c.focusNode->removeListener(focusListener_);
+      if (c.focusNode->textInput == this) c.focusNode->textInput = nullptr;
+    }
   }
 
   std::string preedit_, last_;
   int ctlListener_ = 0, focusListener_ = 0;
+  std::weak_ptr<int> ctlLife_, nodeLife_;
 };
 
 }  // namespace

@@ -48,9 +48,11 @@ class TextEditingController {
   void replaceSelection(const std::string& with);
   int addListener(std::function<void()> fn);
   void removeListener(int id);
+  std::weak_ptr<int> life() const { return life_; }
 
  private:
   void notify();
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::string text_;
   int base_, extent_;
   std::map<int, std::function<void()>> listeners_;

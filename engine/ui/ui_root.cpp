@@ -241,6 +241,7 @@ void UiRoot::dispatchPointer(PointerEvent e) {
       if (std::find_if(live.begin(), live.end(), [&](auto& t) { return t.first == el; }) == live.end()) continue;
       PointerEvent local = e;
       local.localPosition = m.apply(e.position);
+      local.toLocal = m;
       el->handlePointer(local);
     }
   };

@@ -219,3 +219,52 @@ TEST(TextInputTest, TypingComposingAndEditingKeysReachTheField) {
 
 }  // namespace
 }  // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+TEST(TransformTest, HitsAndLocalPositionsFollowTheTransform) {
+  Harness h({200, 200});
+  Offset tappedAt{-1, -1};
+  GestureCallbacks g;
+  g.onTapUp = [&](const TapDetails& t) { tappedAt = t.localPosition; };
+  // A 50 x 50 box drawn twice as large from the top-left corner.
+  auto box = testing::make<GestureDetector>(g, testing::make<ColoredBox>(Color{0, 0, 1, 1}), HitBehavior::opaque);
+  h.pump(testing::make<Align>(Alignment::topLeft(), testing::make<SizedBox>(50.0, 50.0,
+      testing::make<Transform>(Matrix::scaling(2, 2), box, Alignment::topLeft()))));
+  h.tap({40, 30});
+  EXPECT_NEAR(tappedAt.x, 20, 1e-9);
+  EXPECT_NEAR(tappedAt.y, 15, 1e-9);
+  EXPECT_EQ(h.byType<GestureDetector>().rect(), (Rect{0, 0, 100, 100}));
+  // Hits stay inside the boxes that lay the transform out, as they would for any child.
+  tappedAt = {-1, -1};
+  h.tap({80, 60});
+  EXPECT_EQ(tappedAt, (Offset{-1, -1}));
+}
+
+}  // namespace
+}  // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+TEST(FocusTest, TraversalStaysInsideTheFocusedScope) {
+  FocusNode outside("outside"), first("first"), second("second");
+  FocusScopeNode panel("panel");
+  Harness h({200, 200});
+  auto leaf = [](FocusNode& n) { return testing::make<Focus>(testing::make<Text>(n.debugLabel), &n); };
+  h.pump(testing::make<Column>(Children{leaf(outside), testing::make<Focus>(testing::make<Column>(Children{leaf(first), leaf(second)}), &panel)}));
+  second.requestFocus();
+  EXPECT_TRUE(panel.hasFocus());
+  h.key(keys::tab);
+  EXPECT_TRUE(first.hasPrimaryFocus());
+  h.key(keys::tab);
+  EXPECT_TRUE(second.hasPrimaryFocus());
+  // Focus moves out and back: the scope gives it to the node it had last.
+  outside.requestFocus();
+  panel.requestFocus();
+  EXPECT_TRUE(second.hasPrimaryFocus());
+}
+
+}  // namespace
+}  // namespace engine::ui

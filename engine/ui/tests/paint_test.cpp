@@ -235,3 +235,28 @@ TEST(TextTest, InstalledFontChangesRelayOutText) {
 
 }  // namespace
 }  // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+TEST(PaintTest, WideBackdropBlurMatchesTheFullResolutionOne) {
+  // A hard black/white edge blurred with a deviation of 10, which is done on a reduced copy.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 40);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_rectangle(cr, 0, 0, 60, 40);
+  cairo_fill(cr);
+  Canvas canvas(cr);
+  canvas.backdropFilter({0, 0, 120, 40}, 10);
+  cairo_destroy(cr);
+  for (int x : {40, 55, 60, 65, 80}) {
+    double expected = 255 * 0.5 * std::erfc((59.5 - x) / (10 * std::sqrt(2.0)));
+    EXPECT_NEAR(channel(pixel(s, x, 20), 0), expected, 0.04 * 255) << x;
+  }
+  cairo_surface_destroy(s);
+}
+
+}  // namespace
+}  // namespace engine::ui
