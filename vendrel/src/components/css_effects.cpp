@@ -32,6 +32,9 @@ void fillBlurred(ui::Canvas& canvas, const ui::Path& path, const ui::Color& colo
   cairo_user_to_device_distance(canvas.cairo(), &dx, &dy);
   double scale = std::hypot(dx, dy);
   if (!(scale > 0)) scale = 1;
+  // A wide blur has no detail to keep: blur a smaller copy (at most 4 image pixels of deviation) and let
+  // the scaled-up drawing smooth it.
+  if (sigma * scale > 4) scale = 4 / sigma;
   ui::Rect b = path.bounds().inflate(sigma * 3 + 1);
   int w = std::max(1, static_cast<int>(std::ceil(b.width * scale)));
   int h = std::max(1, static_cast<int>(std::ceil(b.height * scale)));
