@@ -10,6 +10,7 @@
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/glass.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/ui_types.h"
@@ -73,9 +74,11 @@ class MenuColumn : public ui::RenderComponent {
 // Leading slot, label (one line, cut with an ellipsis) and an optional trailing hint.
 class MenuRowLayout : public ui::RenderComponent {
  public:
-  MenuRowLayout(ui::Children children, double gap, double trailingGap, double minHeight)
-      : RenderComponent(std::move(children)), gap(gap), trailingGap(trailingGap), minHeight(minHeight) {}
+  MenuRowLayout(ui::Children children, double gap, double trailingGap, double minHeight, bool rightToLeft)
+      : RenderComponent(std::move(children)), gap(gap), trailingGap(trailingGap), minHeight(minHeight),
+        rightToLeft(rightToLeft) {}
   double gap, trailingGap, minHeight;
+  bool rightToLeft;
   ui::Size layout(ui::RenderElement& self, const ui::Constraints& c) const override {
     ui::Size lead = self.child(0).layout({});
     bool hasTrailing = self.childCount() > 2;
@@ -85,9 +88,14 @@ class MenuRowLayout : public ui::RenderComponent {
     ui::Size label = self.child(1).layout({0, room, 0, ui::kInfinity});
     double height = std::max({minHeight, lead.height, label.height, trail.height});
     ui::Size size = c.constrain({fixed + label.width, height});
-    self.child(0).setOffset({0, (height - lead.height) / 2});
-    self.child(1).setOffset({lead.width + gap, (height - label.height) / 2});
-    if (hasTrailing) self.child(2).setOffset({size.width - trail.width, (height - trail.height) / 2});
+    // Leading first in reading order: right to left, the row is mirrored.
+    auto place = [&](size_t i, double x, ui::Size s) {
+      double left = rightToLeft ? size.width - x - s.width : x;
+      self.child(i).setOffset({left, (height - s.height) / 2});
+    };
+    place(0, 0, lead);
+    place(1, lead.width + gap, label);
+    if (hasTrailing) place(2, size.width - trail.width, trail);
     return size;
   }
 };
@@ -281,7 +289,8 @@ ui::Child MenuRowState::build(ui::BuildContext& context) {
     }
     parts.push_back(trailing);
   }
-  ui::Child content = make<MenuRowLayout>(parts, t.space(3), t.space(3) + t.space(4), f * line);
+  ui::Child content = make<MenuRowLayout>(parts, t.space(3), t.space(3) + t.space(4), f * line,
+                                          VendrelDirectionality::isRightToLeft(context));
   if (c.semanticLabel) content = make<ui::ExcludeSemantics>(content);
 
   ui::Color hover = toUi(t.color("vendrel-hover"));

@@ -13,6 +13,7 @@
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
 #include "vendrel/src/components/css_effects.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -189,6 +190,7 @@ class ToastProviderState : public ui::State<VendrelToastProvider> {
     ui::Child scoped = std::make_shared<ToastScope>(controller_.get(), component().child);
     tokens_ = VendrelTheme::maybeOf(context);
     media_ = ui::MediaData::of(context);
+    rightToLeft_ = VendrelDirectionality::isRightToLeft(context);
     if (ui::Overlay::of(context, true)) {
       return std::make_shared<ui::OverlayPortal>(portal_, [this](ui::BuildContext&) { return viewport(); }, scoped);
     }
@@ -243,7 +245,7 @@ class ToastProviderState : public ui::State<VendrelToastProvider> {
     }
     auto stack = make<ui::Stack>(items);
     stack->fit = ui::StackFit::expand;
-    return make<TokensScope>(tokens_, stack);
+    return make<TokensScope>(tokens_, make<VendrelDirectionality>(rightToLeft_, stack));
   }
 
   std::unique_ptr<VendrelToastController> controller_;
@@ -253,6 +255,7 @@ class ToastProviderState : public ui::State<VendrelToastProvider> {
   ui::Timer timer_;
   std::shared_ptr<const Tokens> tokens_;
   ui::MediaData media_;
+  bool rightToLeft_ = false;
 };
 
 void VendrelToastController::toast(ui::Child content, std::optional<VendrelToastAction> action, VendrelToastTone tone) {

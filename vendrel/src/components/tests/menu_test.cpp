@@ -5,6 +5,7 @@
 
 #include "engine/ui/focus.h"
 #include "engine/ui/scroll_view.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/menu.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/tests/test_support.h"
@@ -168,6 +169,25 @@ TEST_F(MenuTest, ArrowKeysScrollTheFocusedRowIntoView) {
   ui::Rect panel = h.byType<ui::ScrollView>().rect();
   EXPECT_LE(row.bottom(), panel.bottom() + 0.5);
   EXPECT_GE(row.top, panel.top - 0.5);
+}
+
+}  // namespace
+}  // namespace vendrel
+
+namespace vendrel {
+namespace {
+
+using namespace vendrel::testing;
+
+TEST(MenuRowTest, RowsReadRightToLeftInARightToLeftLayout) {
+  for (bool rtl : {false, true}) {
+    ui::Harness h({300, 100});
+    auto item = make<VendrelMenuItem>(make<ui::SizedBox>(10.0, 10.0), make<ui::Text>("Label"), [] {});
+    h.pump(themed(make<VendrelDirectionality>(rtl, make<ui::SizedBox>(200.0, std::nullopt, item))));
+    double lead = h.byType<ui::SizedBox>().elements[2]->globalRect().center().x;
+    double label = h.byText("Label").center().x;
+    EXPECT_EQ(lead < label, !rtl) << rtl;
+  }
 }
 
 }  // namespace
