@@ -213,7 +213,7 @@ class LayerState : public ui::State<VendrelAnchoredLayer> {
 
   void positioned(const AnchoredPosition& p) {
     if (!mounted() || (lastPosition_ && *lastPosition_ == p)) return;
-    setState([&] { lastPosition_ = p; });
+    setState([this, p] { lastPosition_ = p; });
   }
 
   void exitComplete() {
@@ -342,7 +342,7 @@ class PopoverState : public ui::State<VendrelPopover> {
 
   void setOpenState(bool value) {
     if (!mounted() || value == isOpen()) return;
-    if (!component().open) setState([&] { ownOpen_ = value; });
+    if (!component().open) setState([this, value] { ownOpen_ = value; });
     auto change = component().onOpenChange;
     if (change) change(value);
   }

@@ -77,7 +77,7 @@ class PressableState : public ui::State<VendrelPressable> {
  private:
   void setFlag(bool& flag, bool value) {
     if (flag == value || !mounted()) return;
-    setState([&] { flag = value; });
+    setState([&flag, value] { flag = value; });  // flag is a member of this state
   }
   void activate() {
     if (!mounted() || !component().onTap) return;

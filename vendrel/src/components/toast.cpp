@@ -166,9 +166,10 @@ class ToastProviderState : public ui::State<VendrelToastProvider> {
       return;
     }
     entry.id = ++counter_;
-    setState([&] {
+    // State changes may wait for the end of a frame: everything they need is copied in.
+    setState([this, entry] {
       for (Entry& e : entries_) e.shown = false;
-      entries_.push_back(std::move(entry));
+      entries_.push_back(entry);
     });
     arm();
   }
@@ -183,7 +184,14 @@ class ToastProviderState : public ui::State<VendrelToastProvider> {
       return;
     }
     timer_.cancel();
-    if (Entry* c = current()) setState([&] { c->shown = false; });
+    if (Entry* c = current()) {
+      int id = c->id;
+      setState([this, id] {
+        for (Entry& e : entries_) {
+          if (e.id == id) e.shown = false;
+        }
+      });
+    }
   }
 
   ui::Child build(ui::BuildContext& context) override {
@@ -221,7 +229,7 @@ class ToastProviderState : public ui::State<VendrelToastProvider> {
 
   void gone(int id) {
     if (!mounted()) return;
-    setState([&] {
+    setState([this, id] {
       entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; }),
                      entries_.end());
     });
