@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "engine/ui/animation.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/scroll_view.h"
@@ -99,6 +100,56 @@ class MenuRowLayout : public ui::RenderComponent {
     return size;
   }
 };
+
+// A rounded fill whose colour moves to its target over a duration and curve.
+class AnimatedFill : public ui::StatefulComponent {
+ public:
+  AnimatedFill(ui::Color color, double radius, ui::Micros duration, ui::Curve curve, ui::Child child)
+      : color(color), radius(radius), duration(duration), curve(curve), child(std::move(child)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+  ui::Color color;
+  double radius;
+  ui::Micros duration;
+  ui::Curve curve;
+  ui::Child child;
+};
+
+class AnimatedFillState : public ui::State<AnimatedFill> {
+ public:
+  void initState() override {
+    from_ = to_ = component().color;
+    controller_ = std::make_unique<ui::AnimationController>(root().scheduler(), component().duration, 0, 1, 1);
+    controller_->addListener([this] {
+      if (mounted()) setState();
+    });
+  }
+  void didUpdateComponent(const AnimatedFill& old) override {
+    if (old.color == component().color) return;
+    from_ = current();
+    to_ = component().color;
+    controller_->duration = std::max<ui::Micros>(1, component().duration);
+    controller_->setValue(0);
+    controller_->forward();
+  }
+  void dispose() override { controller_.reset(); }
+  ui::Child build(ui::BuildContext&) override {
+    ui::BoxDecoration d;
+    d.fill = ui::Brush{current()};
+    d.radius = ui::Radius::all(component().radius);
+    return make<ui::DecoratedBox>(d, component().child);
+  }
+
+ private:
+  ui::Color current() const {
+    double t = component().curve.transform(controller_->value());
+    return {from_.r + (to_.r - from_.r) * t, from_.g + (to_.g - from_.g) * t, from_.b + (to_.b - from_.b) * t,
+            from_.a + (to_.a - from_.a) * t};
+  }
+  std::unique_ptr<ui::AnimationController> controller_;
+  ui::Color from_, to_;
+};
+
+std::unique_ptr<ui::StateBase> AnimatedFill::createState() const { return std::make_unique<AnimatedFillState>(); }
 
 class MenuPanel : public ui::StatefulComponent {
  public:
@@ -297,11 +348,11 @@ ui::Child MenuRowState::build(ui::BuildContext& context) {
   double radius = t.radius("md");
   ui::EdgeInsets pad{t.space(3), t.space(2), t.space(3), t.space(2)};
   auto select = c.onSelect;
+  ui::Micros fast = toUi(t.duration("vendrel-duration-fast"));
+  ui::Curve easeOut = toUi(t.curve("vendrel-ease-out"));
   auto pressable = make<VendrelPressable>([=](ui::BuildContext&, const PressState& s) -> ui::Child {
-    ui::BoxDecoration d;
-    d.fill = ui::Brush{s.hovered || s.pressed || s.focused ? hover : hover.withAlpha(0)};
-    d.radius = ui::Radius::all(radius);
-    return make<ui::DecoratedBox>(d, make<ui::Padding>(pad, content));
+    ui::Color fill = s.hovered || s.pressed || s.focused ? hover : hover.withAlpha(0);
+    return make<AnimatedFill>(fill, radius, fast, easeOut, make<ui::Padding>(pad, content));
   });
   pressable->onTap = select;
   pressable->haptic = HapticKind::light;
