@@ -1,5 +1,7 @@
 #include "engine/ui/text_components.h"
 
+#include <cmath>
+
 #include <glib.h>
 
 #include "engine/ui/canvas.h"
@@ -32,8 +34,9 @@ Size Text::layout(RenderElement& self, const Constraints& c) const {
   double w = c.hasBoundedWidth() && options.align != TextAlign::start && options.align != TextAlign::left
                  ? c.maxWidth
                  : std::min(c.maxWidth, d.paragraph->longestLine());
-  // Start-aligned paragraphs shrink to their longest line, so lay out again at that width.
-  if (w < c.maxWidth) d.paragraph->layout(std::ceil(w * 64) / 64 + 1e-3);
+  // Start-aligned paragraphs shrink to their longest line, so lay out again at that width. Pango leaves the
+  // last letter's spacing out of the extents but counts it when it breaks lines: allow for it.
+  if (w < c.maxWidth) d.paragraph->layout(std::ceil(w * 64) / 64 + 1e-3 + std::abs(style.letterSpacing));
   return c.constrain({std::ceil(w * 64) / 64, d.paragraph->height()});
 }
 
