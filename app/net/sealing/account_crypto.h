@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include "base/bytes.h"
 
 namespace net {
+
+class PasswordKey;
 
 // An account's keys from its recovery words: BIP-39 words and seed, the P-256 network identity, BIP-32
 // secp256k1 keys, EIP-55 addresses and EIP-191 signatures with public-key recovery.
@@ -58,6 +61,28 @@ class AccountCrypto {
 
   // The P-256 signature that binds the network identity to the account address.
   static base::Bytes bindProof(const NetKeys& identity, std::string_view address);
+
+  // Sealed account backups, as JSON texts. The backup travels packed (the account service packs and unpacks
+  // it); opening answers nullopt for a wrong seed, password or address and for any damaged or foreign text.
+  static std::string sealWithSeed(base::ByteView packedBackup, base::ByteView seed, std::string_view address);
+  static std::string sealWithPasswordKey(base::ByteView packedBackup, const PasswordKey& key,
+                                         std::string_view address);
+  static std::optional<base::Bytes> openWithSeed(std::string_view text, base::ByteView seed,
+                                                 std::string_view address);
+  static std::optional<base::Bytes> openWithPasswordKey(std::string_view text, const PasswordKey& key,
+                                                        std::string_view address);
+  // Derives the key from the parameters stored in the backup itself, in a worker of its own.
+  static std::future<std::optional<base::Bytes>> openWithPassword(std::string text, std::string password,
+                                                                  std::string address);
+
+  // Argon2id (version 0x13, 32 bytes, no secret or associated data) over the password's UTF-8 bytes; memory
+  // in KiB. Throws std::invalid_argument for parameters Argon2 refuses.
+  static base::Bytes passwordKey(std::string_view password, base::ByteView salt, std::uint32_t lanes,
+                                 std::uint32_t memory, std::uint32_t passes);
+  // The same in a one-off worker thread that gets copies of the inputs and hands back only the key.
+  static std::future<base::Bytes> passwordKeyAway(std::string password, base::Bytes salt,
+                                                  std::uint32_t memory, std::uint32_t passes,
+                                                  std::uint32_t lanes = 1);
 
   // A non-negative big-endian number as exactly 32 bytes; throws std::invalid_argument when it is 2^256 or
   // more.

@@ -43,7 +43,7 @@ class Keccak {
   void refuseIfRead() const;
   void pad();
 
-  std::array<std::uint8_t, 200> state_{};
+  std::array<std::uint64_t, 25> state_{};  // lanes; byte i of the state is byte i % 8 of lane i / 8
   std::size_t rate_;
   std::uint8_t domain_;
   std::size_t position_ = 0;
