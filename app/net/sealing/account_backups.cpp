@@ -2,8 +2,8 @@
 #include <argon2.h>
 #include <openssl/crypto.h>
 
+#include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include "app/net/sealing/account_crypto.h"
 #include "app/net/sealing/fast_gcm.h"
@@ -11,6 +11,7 @@
 #include "app/net/sealing/password_key.h"
 #include "app/net/sealing/seal_labels.h"
 #include "base/json.h"
+#include "base/run_aside.h"
 
 namespace net {
 namespace {
@@ -101,17 +102,11 @@ std::optional<base::Bytes> AccountCrypto::openWithPasswordKey(std::string_view t
   return opened(text, kPasswordForm, key.key(), address, "password");
 }
 
-std::future<std::optional<base::Bytes>> AccountCrypto::openWithPassword(std::string text,
-                                                                        std::string password,
-                                                                        std::string address) {
-  std::future<std::optional<PasswordKey>> key = PasswordKey::forBlob(text, std::move(password));
-  return std::async(std::launch::deferred,
-                    [key = std::move(key), text = std::move(text),
-                     address = std::move(address)]() mutable -> std::optional<base::Bytes> {
-                      std::optional<PasswordKey> derived = key.get();
-                      if (!derived) return std::nullopt;
-                      return openWithPasswordKey(text, *derived, address);
-                    });
+base::Task<std::optional<base::Bytes>> AccountCrypto::openWithPassword(std::string text, std::string password,
+                                                                       std::string address) {
+  std::optional<PasswordKey> key = co_await PasswordKey::forBlob(text, std::move(password));
+  if (!key) co_return std::nullopt;
+  co_return openWithPasswordKey(text, *key, address);
 }
 
 base::Bytes AccountCrypto::passwordKey(std::string_view password, base::ByteView salt, std::uint32_t lanes,
@@ -142,17 +137,16 @@ base::Bytes AccountCrypto::passwordKey(std::string_view password, base::ByteView
   return out;
 }
 
-std::future<base::Bytes> AccountCrypto::passwordKeyAway(std::string password, base::Bytes salt,
-                                                        std::uint32_t memory, std::uint32_t passes,
-                                                        std::uint32_t lanes) {
-  // A thread of its own, started for this derivation and ended with it; the password copy is wiped there.
-  return std::async(std::launch::async, [password = std::move(password), salt = std::move(salt), memory,
-                                         passes, lanes]() mutable {
-    struct Wipe {
-      std::string& text;
-      ~Wipe() { OPENSSL_cleanse(text.data(), text.size()); }
-    } wipe{password};
-    return passwordKey(password, salt, lanes, memory, passes);
+base::Task<base::Bytes> AccountCrypto::passwordKeyAway(std::string password, base::Bytes salt,
+                                                       std::uint32_t memory, std::uint32_t passes,
+                                                       std::uint32_t lanes) {
+  // Argon2id with 64 MiB and several passes takes long: it runs on a worker thread, never on the main loop.
+  auto secret = std::shared_ptr<std::string>(new std::string(std::move(password)), [](std::string* text) {
+    OPENSSL_cleanse(text->data(), text->size());
+    delete text;
+  });
+  return base::runAside([secret, salt = std::move(salt), memory, passes, lanes] {
+    return passwordKey(*secret, salt, lanes, memory, passes);
   });
 }
 

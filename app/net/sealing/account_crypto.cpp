@@ -93,6 +93,7 @@ AccountCrypto::Words AccountCrypto::wordsOf(base::ByteView entropy) {
     words.emplace_back(bip39::english[index]);
   }
   base::wipe(bits);
+  base::wipe(digest);
   return words;
 }
 
@@ -133,29 +134,49 @@ bool AccountCrypto::isWord(std::string_view word) {
 }
 
 AccountCrypto::Words AccountCrypto::tidyWords(std::string_view text) {
-  auto separator = [](char c) { return c == ',' || c == ' ' || (c >= '\t' && c <= '\r'); };
+  // White space includes the Unicode spaces a pasted phrase may carry (no-break, ideographic, ...).
+  static constexpr std::string_view unicodeSpaces[] = {
+      "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
+      "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000", "\ufeff"};
+  const std::string lower = lowerAscii(text);
   Words words;
   std::string current;
-  for (char c : lowerAscii(text)) {
-    if (separator(c)) {
-      if (!current.empty()) words.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
+  auto cut = [&] {
+    if (!current.empty()) words.push_back(std::move(current));
+    current.clear();
+  };
+  for (std::size_t i = 0; i < lower.size();) {
+    const char c = lower[i];
+    if (c == ',' || c == ' ' || (c >= '\t' && c <= '\r')) {
+      cut();
+      ++i;
+      continue;
     }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      const std::string_view rest = std::string_view(lower).substr(i);
+      auto space = std::find_if(std::begin(unicodeSpaces), std::end(unicodeSpaces),
+                                [&](std::string_view s) { return rest.starts_with(s); });
+      if (space != std::end(unicodeSpaces)) {
+        cut();
+        i += space->size();
+        continue;
+      }
+    }
+    current += c;
+    ++i;
   }
-  if (!current.empty()) words.push_back(std::move(current));
+  cut();
   return words;
 }
 
 base::Bytes AccountCrypto::seedOf(const Words& words) {
-  std::string phrase;
+  base::Bytes phrase;
   for (const std::string& word : words) {
-    if (!phrase.empty()) phrase += ' ';
-    phrase += word;
+    if (!phrase.empty()) phrase.push_back(' ');
+    phrase.insert(phrase.end(), word.begin(), word.end());
   }
-  base::Bytes seed = pbkdf2(Pbkdf2Digest::sha512, base::bytesOf(phrase), base::bytesOf("mnemonic"), 2048, 64);
-  OPENSSL_cleanse(phrase.data(), phrase.size());
+  base::Bytes seed = pbkdf2(Pbkdf2Digest::sha512, phrase, base::bytesOf("mnemonic"), 2048, 64);
+  base::wipe(phrase);
   return seed;
 }
 

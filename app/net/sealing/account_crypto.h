@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "app/net/sealing/net_keys.h"
 #include "base/bytes.h"
+#include "base/task.h"
 
 namespace net {
 
@@ -71,18 +71,17 @@ class AccountCrypto {
                                                  std::string_view address);
   static std::optional<base::Bytes> openWithPasswordKey(std::string_view text, const PasswordKey& key,
                                                         std::string_view address);
-  // Derives the key from the parameters stored in the backup itself, in a worker of its own.
-  static std::future<std::optional<base::Bytes>> openWithPassword(std::string text, std::string password,
-                                                                  std::string address);
+  // Derives the key from the parameters stored in the backup itself, off the main loop.
+  static base::Task<std::optional<base::Bytes>> openWithPassword(std::string text, std::string password,
+                                                                 std::string address);
 
   // Argon2id (version 0x13, 32 bytes, no secret or associated data) over the password's UTF-8 bytes; memory
   // in KiB. Throws std::invalid_argument for parameters Argon2 refuses.
   static base::Bytes passwordKey(std::string_view password, base::ByteView salt, std::uint32_t lanes,
                                  std::uint32_t memory, std::uint32_t passes);
-  // The same in a one-off worker thread that gets copies of the inputs and hands back only the key.
-  static std::future<base::Bytes> passwordKeyAway(std::string password, base::Bytes salt,
-                                                  std::uint32_t memory, std::uint32_t passes,
-                                                  std::uint32_t lanes = 1);
+  // The same on a worker thread that gets copies of the inputs (wiped there) and hands back only the key.
+  static base::Task<base::Bytes> passwordKeyAway(std::string password, base::Bytes salt, std::uint32_t memory,
+                                                 std::uint32_t passes, std::uint32_t lanes = 1);
 
   // A non-negative big-endian number as exactly 32 bytes; throws std::invalid_argument when it is 2^256 or
   // more.

@@ -4,7 +4,11 @@
 
 namespace net {
 
-base::Bytes KeysSigner::sign(base::ByteView message) const {
+base::Task<base::Bytes> KeysSigner::sign(base::Bytes message) {
+  co_return signNow(message);
+}
+
+base::Bytes KeysSigner::signNow(base::ByteView message) const {
   return NetCrypto::sign(keys_, message);
 }
 

@@ -1,7 +1,5 @@
 #include "app/net/sealing/password_key.h"
 
-#include <openssl/crypto.h>
-
 #include <cmath>
 
 #include "app/net/sealing/account_crypto.h"
@@ -24,10 +22,6 @@ std::optional<base::Bytes> base64Field(const base::Json& object, const char* key
   auto it = object.find(key);
   if (it == object.end() || !it->is_string()) return std::nullopt;
   return base::fromBase64(it->get<std::string>());
-}
-
-void wipeText(std::string& text) {
-  OPENSSL_cleanse(text.data(), text.size());
 }
 
 }  // namespace
@@ -64,51 +58,38 @@ PasswordKey& PasswordKey::operator=(PasswordKey&& other) noexcept {
   return *this;
 }
 
-std::future<PasswordKey> PasswordKey::make(std::string password) {
+base::Task<PasswordKey> PasswordKey::make(std::string password) {
   base::Bytes salt = NetCrypto::randomBytes(16);
-  std::future<base::Bytes> key =
-      AccountCrypto::passwordKeyAway(std::move(password), salt, newMemory, newPasses, newLanes);
-  return std::async(std::launch::deferred, [key = std::move(key), salt = std::move(salt)]() mutable {
-    return PasswordKey(key.get(), std::move(salt), newMemory, newPasses, newLanes);
-  });
+  base::Bytes key =
+      co_await AccountCrypto::passwordKeyAway(std::move(password), salt, newMemory, newPasses, newLanes);
+  co_return PasswordKey(std::move(key), std::move(salt), newMemory, newPasses, newLanes);
 }
 
-std::future<std::optional<PasswordKey>> PasswordKey::forKdf(const base::Json& parameters,
-                                                            std::string password) {
-  auto refuse = [&password] {
-    wipeText(password);
-    std::promise<std::optional<PasswordKey>> none;
-    none.set_value(std::nullopt);
-    return none.get_future();
-  };
-  if (!parameters.is_object()) return refuse();
+base::Task<std::optional<PasswordKey>> PasswordKey::forKdf(base::Json parameters, std::string password) {
+  if (!parameters.is_object()) co_return std::nullopt;
   const std::optional<std::int64_t> version = number(parameters, "v");
   auto kind = parameters.find("k");
-  if (version != 1 || kind == parameters.end() || *kind != "argon2id") return refuse();
+  if (version != 1 || kind == parameters.end() || *kind != "argon2id") co_return std::nullopt;
   const std::optional<std::int64_t> m = number(parameters, "m"), t = number(parameters, "t"),
                                     p = number(parameters, "p");
   std::optional<base::Bytes> salt = base64Field(parameters, "s");
   // The bounds cap the work a stored or received backup can demand.
   if (!m || !t || !p || !salt || *m < 8192 || *m > 262144 || *t < 1 || *t > 10 || *p < 1 || *p > 4 ||
       salt->size() < 16)
-    return refuse();
-  std::future<base::Bytes> key =
-      AccountCrypto::passwordKeyAway(std::move(password), *salt, static_cast<std::uint32_t>(*m),
-                                     static_cast<std::uint32_t>(*t), static_cast<std::uint32_t>(*p));
-  return std::async(std::launch::deferred,
-                    [key = std::move(key), salt = std::move(*salt), m = *m, t = *t,
-                     p = *p]() mutable -> std::optional<PasswordKey> {
-                      try {
-                        return PasswordKey(key.get(), std::move(salt), m, t, p);
-                      } catch (const std::exception&) {
-                        return std::nullopt;
-                      }
-                    });
+    co_return std::nullopt;
+  try {
+    base::Bytes key = co_await AccountCrypto::passwordKeyAway(
+        std::move(password), *salt, static_cast<std::uint32_t>(*m), static_cast<std::uint32_t>(*t),
+        static_cast<std::uint32_t>(*p));
+    co_return PasswordKey(std::move(key), std::move(*salt), *m, *t, *p);
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
 }
 
-std::future<std::optional<PasswordKey>> PasswordKey::forBlob(std::string_view text, std::string password) {
+base::Task<std::optional<PasswordKey>> PasswordKey::forBlob(std::string text, std::string password) {
   std::optional<base::Json> parameters = base::parseJson(text);
-  return forKdf(parameters.value_or(base::Json()), std::move(password));
+  co_return co_await forKdf(parameters.value_or(base::Json()), std::move(password));
 }
 
 std::string PasswordKey::toJson() const {

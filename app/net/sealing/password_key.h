@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/bytes.h"
 #include "base/json.h"
+#include "base/task.h"
 
 namespace net {
 
@@ -23,14 +23,13 @@ class PasswordKey {
   PasswordKey& operator=(PasswordKey&& other) noexcept;
   ~PasswordKey();
 
-  // A new key: fresh 16-byte salt, 65,536 KiB, 3 passes, 1 lane, derived in a worker of its own.
-  static std::future<PasswordKey> make(std::string password);
-  // The key for stored parameters {"v": 1, "k": "argon2id", "m", "t", "p", "s"}; nullopt at once, without
-  // deriving, when they are unreadable or outside 8,192..262,144 KiB, 1..10 passes, 1..4 lanes, salt >= 16
-  // bytes.
-  static std::future<std::optional<PasswordKey>> forKdf(const base::Json& parameters, std::string password);
+  // A new key: fresh 16-byte salt, 65,536 KiB, 3 passes, 1 lane, derived off the main loop.
+  static base::Task<PasswordKey> make(std::string password);
+  // The key for stored parameters {"v": 1, "k": "argon2id", "m", "t", "p", "s"}; nullopt, without deriving,
+  // when they are unreadable or outside 8,192..262,144 KiB, 1..10 passes, 1..4 lanes, salt >= 16 bytes.
+  static base::Task<std::optional<PasswordKey>> forKdf(base::Json parameters, std::string password);
   // forKdf on the parameters of a JSON text (a password-sealed backup serves as one).
-  static std::future<std::optional<PasswordKey>> forBlob(std::string_view text, std::string password);
+  static base::Task<std::optional<PasswordKey>> forBlob(std::string text, std::string password);
 
   // The kept form {"k", "s", "m", "t", "p"}; fromJson answers nullopt for anything else.
   std::string toJson() const;

@@ -91,6 +91,7 @@ TEST(AccountCrypto, WordChecks) {
   EXPECT_EQ(AccountCrypto::tidyWords("  Abandon,\tABILITY  able \n"),
             (AccountCrypto::Words{"abandon", "ability", "able"}));
   EXPECT_TRUE(AccountCrypto::tidyWords(" , \t").empty());
+  EXPECT_EQ(AccountCrypto::tidyWords("zoo\u00a0vote\u3000zoo"), (AccountCrypto::Words{"zoo", "vote", "zoo"}));
 
   for (std::size_t size : {12u, 15u, 17u, 36u}) {
     try {

@@ -9,6 +9,7 @@
 #include "app/net/sealing/rfc6979.h"
 #include "app/net/sealing/tests/vectors.h"
 #include "app/net/sealing/verdict_memory.h"
+#include "base/task.h"
 
 namespace net {
 namespace {
@@ -136,7 +137,10 @@ TEST(NetCrypto, SignMatchesRfc6979) {
     base::Bytes signature = NetCrypto::sign(keys, message);
     EXPECT_EQ(NetCrypto::hex(signature), c.r + c.s) << c.message;
     EXPECT_TRUE(NetCrypto::verify(keys.publicKey(), message, signature));
-    EXPECT_EQ(KeysSigner(keys).sign(message), signature);
+    KeysSigner signer(keys);
+    EXPECT_EQ(signer.signNow(message), signature);
+    EXPECT_EQ(base::runUntilDone(signer.sign(message)), signature);
+    EXPECT_EQ(signer.id(), keys.id());
   }
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <stdexcept>
 
 #include "app/net/sealing/account_crypto.h"
 #include "app/net/sealing/net_crypto.h"
+#include "base/task.h"
 
 namespace net {
 namespace {
@@ -17,7 +17,7 @@ const std::string kAddress = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
 PasswordKey quickKey(const std::string& password) {
   base::Json parameters = {{"v", 1}, {"k", "argon2id"}, {"m", 8192},
                            {"t", 1}, {"p", 1},          {"s", base::toBase64(base::Bytes(16, 0x33))}};
-  std::optional<PasswordKey> key = PasswordKey::forKdf(parameters, password).get();
+  std::optional<PasswordKey> key = base::runUntilDone(PasswordKey::forKdf(parameters, password));
   if (!key) throw std::runtime_error("no key");
   return *key;
 }
@@ -26,13 +26,15 @@ PasswordKey quickKey(const std::string& password) {
 TEST(PasswordKey, Argon2idMatchesTheReference) {
   base::Bytes key = AccountCrypto::passwordKey("password", base::bytesOf("somesalt"), 1, 65536, 2);
   EXPECT_EQ(NetCrypto::hex(key), "09316115d5cf24ed5a15a31a3ba326e5cf32edc24702987c02b6566f61913cf7");
-  EXPECT_EQ(AccountCrypto::passwordKeyAway("password", base::bytesOf("somesalt"), 65536, 2).get(), key);
+  EXPECT_EQ(
+      base::runUntilDone(AccountCrypto::passwordKeyAway("password", base::bytesOf("somesalt"), 65536, 2)),
+      key);
   EXPECT_THROW(AccountCrypto::passwordKey("password", base::bytesOf("short"), 1, 65536, 2),
                std::invalid_argument);
 }
 
 TEST(PasswordKey, MadeKeysAndTheirKeptForm) {
-  PasswordKey key = PasswordKey::make("correct horse").get();
+  PasswordKey key = base::runUntilDone(PasswordKey::make("correct horse"));
   EXPECT_EQ(key.key().size(), 32u);
   EXPECT_EQ(key.salt().size(), 16u);
   EXPECT_EQ(key.memory(), 65536);
@@ -60,7 +62,7 @@ TEST(PasswordKey, MadeKeysAndTheirKeptForm) {
 TEST(PasswordKey, StoredParametersOutOfBoundsAreNotEvenDerived) {
   const base::Json good = {{"v", 1}, {"k", "argon2id"}, {"m", 8192},
                            {"t", 1}, {"p", 1},          {"s", base::toBase64(base::Bytes(16, 1))}};
-  EXPECT_TRUE(PasswordKey::forKdf(good, "pw").get());
+  EXPECT_TRUE(base::runUntilDone(PasswordKey::forKdf(good, "pw")));
   struct Case {
     const char* field;
     base::Json value;
@@ -70,11 +72,12 @@ TEST(PasswordKey, StoredParametersOutOfBoundsAreNotEvenDerived) {
                         Case{"v", 2}, Case{"k", "scrypt"}, Case{"m", "8192"}}) {
     base::Json parameters = good;
     parameters[c.field] = c.value;
-    std::future<std::optional<PasswordKey>> key = PasswordKey::forKdf(parameters, "pw");
-    ASSERT_EQ(key.wait_for(std::chrono::seconds(0)), std::future_status::ready) << c.field << "=" << c.value;
-    EXPECT_FALSE(key.get()) << c.field << "=" << c.value;
+    // Refused before any derivation: the answer is there without running the loop.
+    base::Task<std::optional<PasswordKey>> key = PasswordKey::forKdf(parameters, "pw");
+    ASSERT_TRUE(key.isDone()) << c.field << "=" << c.value;
+    EXPECT_FALSE(key.result()) << c.field << "=" << c.value;
   }
-  EXPECT_FALSE(PasswordKey::forBlob("not json", "pw").get());
+  EXPECT_FALSE(base::runUntilDone(PasswordKey::forBlob("not json", "pw")));
 }
 
 TEST(PasswordKey, SeedSealedBackups) {
@@ -106,15 +109,15 @@ TEST(PasswordKey, PasswordSealedBackups) {
   const std::string text = AccountCrypto::sealWithPasswordKey(packed, key, kAddress);
   EXPECT_EQ(text.rfind("{\"v\":1,\"k\":\"argon2id\",\"m\":8192,\"t\":1,\"p\":1,\"s\":\"", 0), 0u) << text;
   EXPECT_EQ(AccountCrypto::openWithPasswordKey(text, key, kAddress), packed);
-  EXPECT_EQ(AccountCrypto::openWithPassword(text, "hunter2", kAddress).get(), packed);
-  EXPECT_FALSE(AccountCrypto::openWithPassword(text, "hunter3", kAddress).get());
+  EXPECT_EQ(base::runUntilDone(AccountCrypto::openWithPassword(text, "hunter2", kAddress)), packed);
+  EXPECT_FALSE(base::runUntilDone(AccountCrypto::openWithPassword(text, "hunter3", kAddress)));
   EXPECT_FALSE(AccountCrypto::openWithPasswordKey(text, key, "0xfB6916095ca1df60bB79Ce92cE3Ea74c37c5d359"));
   // A seed-sealed text is not a password-sealed one, even under the same key bytes.
   EXPECT_FALSE(AccountCrypto::openWithSeed(text, key.key(), kAddress));
 
   base::Json json = *base::parseJson(text);
   json["m"] = 262145;
-  EXPECT_FALSE(AccountCrypto::openWithPassword(base::compact(json), "hunter2", kAddress).get());
+  EXPECT_FALSE(base::runUntilDone(AccountCrypto::openWithPassword(base::compact(json), "hunter2", kAddress)));
 }
 
 }  // namespace
