@@ -10,8 +10,12 @@ Moves::Taker& taker() {
 
 }  // namespace
 
-bool Moves::take(const base::Json& move, const std::string& forOld) { return taker() ? taker()(move, forOld) : false; }
+bool Moves::take(const base::Json& move, const std::string& forOld) {
+  return taker() ? taker()(move, forOld) : false;
+}
 
-void Moves::install(Taker t) { taker() = std::move(t); }
+void Moves::install(Taker t) {
+  taker() = std::move(t);
+}
 
 }  // namespace net

@@ -19,7 +19,8 @@ base::Bytes packet(bool quiet, std::uint32_t seq, std::string_view recipient, ba
   base::Bytes out;
   out.reserve(21 + bytes.size());
   out.push_back(quiet ? kQuietPacket : kPacket);
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(seq >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(seq >> shift));
   const base::Bytes id = idBytes(recipient);
   out.insert(out.end(), id.begin(), id.end());
   out.insert(out.end(), bytes.begin(), bytes.end());
@@ -40,13 +41,15 @@ std::optional<InPacket> readPacket(base::ByteView frame) {
   if (frame.empty()) return std::nullopt;
   if (frame[0] == kPacket) {
     if (frame.size() <= 17) return std::nullopt;
-    return InPacket{base::toHex(frame.subspan(1, 16)), std::nullopt, base::Bytes(frame.begin() + 17, frame.end())};
+    return InPacket{base::toHex(frame.subspan(1, 16)), std::nullopt,
+                    base::Bytes(frame.begin() + 17, frame.end())};
   }
   if (frame[0] == kStampedPacket) {
     if (frame.size() <= 18) return std::nullopt;
     const std::size_t n = frame[17];
     if (18 + n >= frame.size()) return std::nullopt;
-    InPacket in{base::toHex(frame.subspan(1, 16)), std::nullopt, base::Bytes(frame.begin() + 18 + n, frame.end())};
+    InPacket in{base::toHex(frame.subspan(1, 16)), std::nullopt,
+                base::Bytes(frame.begin() + 18 + n, frame.end())};
     const std::string device(reinterpret_cast<const char*>(frame.data() + 18), n);
     if (g_utf8_validate(device.data(), static_cast<gssize>(device.size()), nullptr)) in.device = device;
     return in;
