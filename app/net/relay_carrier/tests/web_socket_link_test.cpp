@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/net/relay_carrier/hub_carrier.h"
 #include "app/net/relay_carrier/hub_dial.h"
+#include "app/net/sealing/keys_signer.h"
 #include "app/net/tunnel/outgoing.h"
 #include "base/gio_task.h"
 #include "base/json.h"
@@ -195,6 +197,30 @@ TEST_F(TlsTest, ChecksTheAuthorityAndTheName) {
   auto wrongName = dialHub("wss://127.0.0.1:" + port + "/hub");
   base::runUntil([&] { return wrongName.isDone(); });
   EXPECT_TRUE(wrongName.hasError());
+}
+
+// Broken relays leave the app running and the carrier waiting to dial again.
+TEST_F(WebSocketLinkTest, BrokenRelaysPutTheCarrierIntoItsBackOff) {
+  for (const char* mode : {"garbage", "hangup", "flood"}) {
+    Peer peer({mode});
+    base::FakeClock clock;
+    auto signer = std::make_shared<KeysSigner>(NetKeys::generate());
+    HubCarrier carrier(signer, "ws://127.0.0.1:" + std::to_string(peer.port()) + "/hub", {}, clock);
+    std::vector<CarrierState> states;
+    base::Subscription sub =
+        carrier.stateChanges().listen([&](const CarrierState& s) { states.push_back(s); });
+    carrier.start();
+    ASSERT_TRUE(base::runUntil([&] { return carrier.state() == CarrierState::down; })) << mode;
+    EXPECT_EQ(carrier.problem(), "The connection to the relay server was lost") << mode;
+    // The back-off's first wait, then a new dial.
+    clock.advance(base::Millis(3000));
+    ASSERT_TRUE(base::runUntil([&] { return states.size() >= 3; })) << mode;
+    EXPECT_EQ(states[0], CarrierState::connecting);
+    EXPECT_EQ(states[1], CarrierState::down);
+    EXPECT_EQ(states[2], CarrierState::connecting);
+    carrier.stop();
+    base::drain();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A WebSocket peer for the app's link tests, on the widely used `ws` server: it echoes what it gets and
 // answers a few commands. Prints {"port": N} once it listens.
-//   node ws_peer.mjs plain | tls KEY CERT | silent
+//   node ws_peer.mjs plain | tls KEY CERT | silent | garbage | hangup | flood
+// The last three play broken relays: garbage says nonsense and then hangs up, hangup sends a challenge
+// and drops the connection when the sign-in comes, flood sends a frame larger than any relay may.
 import { createServer as createHttps } from 'node:https';
 import { createServer as createTcp } from 'node:net';
 import { readFileSync } from 'node:fs';
@@ -28,7 +30,28 @@ function announce(port) {
   process.stdout.write(JSON.stringify({ port }) + '\n');
 }
 
-if (mode === 'silent') {
+function brokenRelay(wss) {
+  wss.on('connection', (ws) => {
+    if (mode === 'garbage') {
+      ws.send('not json at all');
+      ws.send(Buffer.from([0xff, 0x00, 0x01]), { binary: true });
+      ws.send('{"hello": 5}');
+      ws.send('[1,2,3]');
+      setTimeout(() => ws.close(1011, 'bye'), 100);
+    } else if (mode === 'hangup') {
+      ws.send(JSON.stringify({ hello: '11'.repeat(32), v2: true }));
+      ws.on('message', () => ws.terminate());
+    } else if (mode === 'flood') {
+      ws.send(Buffer.alloc(80000, 7), { binary: true });
+    }
+  });
+}
+
+if (mode === 'garbage' || mode === 'hangup' || mode === 'flood') {
+  const wss = new WebSocketServer({ host: '127.0.0.1', port: 0, path: '/hub' });
+  brokenRelay(wss);
+  wss.on('listening', () => announce(wss.address().port));
+} else if (mode === 'silent') {
   // Takes connections and never says a word.
   const held = [];
   const server = createTcp((socket) => held.push(socket));
