@@ -31,33 +31,31 @@ base::Task<std::shared_ptr<HubLink>> openWebSocket(std::string address, base::Cl
   if (!message) throw HubDialRefused("That is not a relay address: " + address);
   GCancellable* cancellable = g_cancellable_new();
   SoupSession* session = SOUP_SESSION(g_object_ref(Outgoing::instance().session()));
-  auto opening = base::gioCall<SoupWebsocketConnection*>(
+  // The link is made the moment the connection opens: a relay speaks first, and its first message
+  // must find our handlers already in place.
+  auto opening = base::gioCall<std::shared_ptr<HubLink>>(
       [session, message, cancellable](GAsyncReadyCallback done, gpointer data) {
         soup_session_websocket_connect_async(session, message, nullptr, nullptr, G_PRIORITY_DEFAULT,
                                              cancellable, done, data);
       },
-      [](GObject* source, GAsyncResult* result) {
+      [&clock](GObject* source, GAsyncResult* result) -> std::shared_ptr<HubLink> {
         GError* error = nullptr;
         SoupWebsocketConnection* c =
             soup_session_websocket_connect_finish(SOUP_SESSION(source), result, &error);
         base::throwIfError(error);
-        return c;
+        auto link = WebSocketLink::wrap(c, clock);
+        g_object_unref(c);
+        return link;
       });
   std::shared_ptr<HubLink> link;
   std::exception_ptr failure;
   try {
-    SoupWebsocketConnection* connection = co_await base::timeout(opening, kHubDialLimit, clock);
-    link = WebSocketLink::wrap(connection, clock);
-    g_object_unref(connection);
+    link = co_await base::timeout(opening, kHubDialLimit, clock);
   } catch (const base::TimeoutError&) {
-    // The late opening is cancelled; if it completes anyway, its connection is closed with it.
+    // The late opening is cancelled; if it completes anyway, its link is closed with it.
     g_cancellable_cancel(cancellable);
     opening.whenDone([opening] {
-      if (!opening.hasError()) {
-        SoupWebsocketConnection* late = opening.result();
-        soup_websocket_connection_close(late, SOUP_WEBSOCKET_CLOSE_GOING_AWAY, nullptr);
-        g_object_unref(late);
-      }
+      if (!opening.hasError()) opening.result()->close();
     });
     failure = std::current_exception();
   } catch (...) {

@@ -1,5 +1,7 @@
 #include "app/net/relay_carrier/web_socket_link.h"
 
+#include "base/main_loop.h"
+
 namespace net {
 
 std::shared_ptr<WebSocketLink> WebSocketLink::wrap(SoupWebsocketConnection* connection, base::Clock& clock) {
@@ -34,9 +36,9 @@ void WebSocketLink::start() {
     gsize size = 0;
     const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(message, &size));
     if (type == SOUP_WEBSOCKET_DATA_TEXT) {
-      self->said_.add(std::string(reinterpret_cast<const char*>(bytes), size));
+      self->take(std::string(reinterpret_cast<const char*>(bytes), size));
     } else {
-      self->said_.add(base::Bytes(bytes, bytes + size));
+      self->take(base::Bytes(bytes, bytes + size));
     }
   };
   auto onClosed = +[](SoupWebsocketConnection*, gpointer data) {
@@ -71,13 +73,39 @@ void WebSocketLink::start() {
   if (soup_websocket_connection_get_state(connection_) == SOUP_WEBSOCKET_STATE_CLOSED) ended();
 }
 
+void WebSocketLink::take(HubMessage message) {
+  if (handedOver_) {
+    said_.add(std::move(message));
+  } else {
+    early_.push_back(std::move(message));
+  }
+}
+
+base::Stream<HubMessage>& WebSocketLink::said() {
+  if (!flushPosted_) {
+    flushPosted_ = true;
+    // After the caller has subscribed: everything kept so far, then the end if it came already.
+    std::weak_ptr<WebSocketLink> weak = shared_from_this();
+    base::post([weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->handedOver_ = true;
+      for (auto& m : self->early_)
+        self->said_.add(std::move(m));
+      self->early_.clear();
+      if (self->ended_) self->said_.close();
+    });
+  }
+  return said_;
+}
+
 void WebSocketLink::ended() {
   if (ended_) return;
   ended_ = true;
   pingCheck_.cancel();
   const int code = soup_websocket_connection_get_close_code(connection_);
   if (code != 0) closeCode_ = code;
-  said_.close();
+  if (handedOver_) said_.close();
   if (!closed_.isCompleted()) closed_.complete();
 }
 

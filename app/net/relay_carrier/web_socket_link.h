@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/net/relay_carrier/hub_link.h"
 #include "base/clock.h"
@@ -25,7 +26,9 @@ class WebSocketLink : public HubLink, public std::enable_shared_from_this<WebSoc
 
   void say(const HubMessage& message) override;
   base::Task<void> close() override;
-  base::Stream<HubMessage>& said() override { return said_; }
+  // What arrives before the first call is kept and handed over then, in order: the relay speaks first,
+  // possibly before whoever dialled has started to listen.
+  base::Stream<HubMessage>& said() override;
   std::optional<int> closeCode() const override { return closeCode_; }
   bool isWebSocket() const override { return true; }
 
@@ -33,6 +36,7 @@ class WebSocketLink : public HubLink, public std::enable_shared_from_this<WebSoc
   WebSocketLink(SoupWebsocketConnection* connection, base::Clock& clock);
   void start();
   void ended();
+  void take(HubMessage message);
 
   SoupWebsocketConnection* connection_;
   base::Clock& clock_;
@@ -40,6 +44,9 @@ class WebSocketLink : public HubLink, public std::enable_shared_from_this<WebSoc
   base::Timer pingCheck_;
   bool pongSinceCheck_ = true;
   bool ended_ = false;
+  bool handedOver_ = false;
+  bool flushPosted_ = false;
+  std::vector<HubMessage> early_;
   std::optional<int> closeCode_;
   base::Completer<void> closed_;
   gulong handlers_[3] = {0, 0, 0};

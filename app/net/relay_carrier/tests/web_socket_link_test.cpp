@@ -118,8 +118,7 @@ TEST_F(WebSocketLinkTest, AnOpeningThatHangsTimesOutAfterTenSeconds) {
   Peer silent({"silent"});
   base::FakeClock clock;
   auto dial = dialHub("ws://127.0.0.1:" + std::to_string(silent.port()) + "/hub", clock);
-  base::runUntil([] { return false; },
-                 std::chrono::milliseconds(100));  // the connection is taken, then nothing
+  base::drain();
   clock.advance(kHubDialLimit - base::Millis(1));
   EXPECT_FALSE(dial.isDone());
   clock.advance(base::Millis(1));
@@ -197,6 +196,19 @@ TEST_F(TlsTest, ChecksTheAuthorityAndTheName) {
   auto wrongName = dialHub("wss://127.0.0.1:" + port + "/hub");
   base::runUntil([&] { return wrongName.isDone(); });
   EXPECT_TRUE(wrongName.hasError());
+}
+
+// A relay speaks first; its first message often shares a packet with the handshake's answer and must
+// never be lost.
+TEST_F(WebSocketLinkTest, TheRelaysFirstWordIsNeverLost) {
+  Peer peer({"greet"});
+  for (int i = 0; i < 20; ++i) {
+    auto link = base::runUntilDone(dialHub("ws://127.0.0.1:" + std::to_string(peer.port()) + "/hub"));
+    std::vector<HubMessage> got;
+    base::Subscription sub = link->said().listen([&](const HubMessage& m) { got.push_back(m); });
+    ASSERT_TRUE(base::runUntil([&] { return !got.empty(); })) << i;
+    EXPECT_EQ(std::get<std::string>(got[0]), R"({"hello":"first"})");
+  }
 }
 
 // Broken relays leave the app running and the carrier waiting to dial again.

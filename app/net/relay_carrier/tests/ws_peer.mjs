@@ -1,6 +1,7 @@
 // A WebSocket peer for the app's link tests, on the widely used `ws` server: it echoes what it gets and
 // answers a few commands. Prints {"port": N} once it listens.
-//   node ws_peer.mjs plain | tls KEY CERT | silent | garbage | hangup | flood
+//   node ws_peer.mjs plain | greet | tls KEY CERT | silent | garbage | hangup | flood
+// greet says a first word the moment a connection opens, then echoes like plain.
 // The last three play broken relays: garbage says nonsense and then hangs up, hangup sends a challenge
 // and drops the connection when the sign-in comes, flood sends a frame larger than any relay may.
 import { createServer as createHttps } from 'node:https';
@@ -16,6 +17,7 @@ const [mode, keyPath, certPath] = process.argv.slice(2);
 
 function serve(wss) {
   wss.on('connection', (ws) => {
+    if (mode === 'greet') ws.send('{"hello":"first"}');
     ws.on('message', (data, isBinary) => {
       if (isBinary) return ws.send(data, { binary: true });
       const text = data.toString();

@@ -1,0 +1,192 @@
+// Two app-side relay carriers against a real zelko_relay on a loopback port.
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/net/relay_carrier/hub_carrier.h"
+#include "app/net/sealing/keys_signer.h"
+#include "base/main_loop.h"
+
+namespace net {
+namespace {
+
+namespace fs = std::filesystem;
+
+int freePort() {
+  GSocket* s = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
+  g_socket_bind(s, any, TRUE, nullptr);
+  GSocketAddress* bound = g_socket_get_local_address(s, nullptr);
+  const int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+  g_object_unref(bound);
+  g_object_unref(any);
+  g_object_unref(loopback);
+  g_socket_close(s, nullptr);
+  g_object_unref(s);
+  return port;
+}
+
+// A zelko_relay process with its own data folder, started and stopped by the test.
+class Relay {
+ public:
+  Relay(fs::path data, int port) : data_(std::move(data)), port_(port) { start(); }
+  ~Relay() { kill(); }
+
+  void start() {
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    const char* argv[] = {ZELKO_RELAY_PROGRAM, "--listen", listen.c_str(), "--data",
+                          data_.c_str(),       "--name",   listen.c_str(), nullptr};
+    GError* error = nullptr;
+    process_ = g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
+    ASSERT_NE(process_, nullptr) << error->message;
+    GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
+    char* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(std::string(line).find("listening"), std::string::npos) << line;
+    g_free(line);
+    g_object_unref(out);
+  }
+
+  // Ends the process at once, as a crash would.
+  void kill() {
+    if (!process_) return;
+    g_subprocess_force_exit(process_);
+    g_subprocess_wait(process_, nullptr, nullptr);
+    g_clear_object(&process_);
+  }
+
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/hub"; }
+
+ private:
+  fs::path data_;
+  int port_;
+  GSubprocess* process_ = nullptr;
+};
+
+class HubRelayEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zk-relay-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    relay_ = std::make_unique<Relay>(dir_ / "relay", freePort());
+    a_ = make();
+    b_ = make();
+  }
+  void TearDown() override {
+    a_.reset();
+    b_.reset();
+    relay_.reset();
+    fs::remove_all(dir_);
+  }
+
+  std::unique_ptr<HubCarrier> make() {
+    auto signer = std::make_shared<KeysSigner>(NetKeys::generate());
+    return std::make_unique<HubCarrier>(signer, relay_->url(), HubCarrier::Dial(), clock_);
+  }
+
+  static Peer peerOf(const HubCarrier& c, const std::shared_ptr<KeysSigner>& s) {
+    (void)c;
+    return Peer{s->id(), std::nullopt, std::nullopt, std::nullopt};
+  }
+
+  // All the bytes in the relay's data folder.
+  std::uintmax_t storedBytes() const {
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir_ / "relay", ec))
+      if (e.is_regular_file(ec)) total += e.file_size(ec);
+    return total;
+  }
+
+  static bool up(HubCarrier& c) {
+    return base::runUntil([&] { return c.state() == CarrierState::up; }, std::chrono::seconds(20));
+  }
+
+  base::FakeClock clock_;
+  fs::path dir_;
+  std::unique_ptr<Relay> relay_;
+  std::unique_ptr<HubCarrier> a_, b_;
+};
+
+TEST_F(HubRelayEndToEnd, PacketsRoomsHeldPacketsAndARelayRestart) {
+  auto signerA = std::make_shared<KeysSigner>(NetKeys::generate());
+  auto signerB = std::make_shared<KeysSigner>(NetKeys::generate());
+  a_ = std::make_unique<HubCarrier>(signerA, relay_->url(), HubCarrier::Dial(), clock_);
+  b_ = std::make_unique<HubCarrier>(signerB, relay_->url(), HubCarrier::Dial(), clock_);
+  const Peer toA{signerA->id(), std::nullopt, std::nullopt, std::nullopt};
+  const Peer toB{signerB->id(), std::nullopt, std::nullopt, std::nullopt};
+  std::vector<Arrived> atB;
+  base::Subscription sub = b_->arrived().listen([&](const Arrived& a) { atB.push_back(a); });
+
+  a_->watch({signerB->id()});
+  a_->start();
+  b_->start();
+  ASSERT_TRUE(up(*a_)) << a_->problem().value_or("");
+  ASSERT_TRUE(up(*b_)) << b_->problem().value_or("");
+  // A learns through the relay's presence notices when B comes and goes.
+  auto bHere = [&] { return a_->here().contains(signerB->id()); };
+  ASSERT_TRUE(base::runUntil(bHere));
+
+  // A live packet, acknowledged as passed.
+  auto sent = a_->send(toB, base::bytesOf("hello B"));
+  ASSERT_EQ(base::runUntilDone(sent), Handed::passed);
+  ASSERT_TRUE(base::runUntil([&] { return atB.size() == 1; }));
+  EXPECT_EQ(atB[0].from, signerA->id());
+  EXPECT_EQ(atB[0].bytes, base::bytesOf("hello B"));
+
+  // B away: the relay holds the packets and hands them over, in order, at B's next sign-in.
+  base::runUntilDone(b_->stop());
+  ASSERT_TRUE(base::runUntil([&] { return !bHere(); }));
+  EXPECT_EQ(base::runUntilDone(a_->send(toB, base::bytesOf("held 1"))), Handed::held);
+  EXPECT_EQ(base::runUntilDone(a_->send(toB, base::bytesOf("held 2"))), Handed::held);
+  b_->start();
+  ASSERT_TRUE(up(*b_));
+  ASSERT_TRUE(base::runUntil(bHere));
+  ASSERT_TRUE(base::runUntil([&] { return atB.size() == 3; }));
+  EXPECT_EQ(atB[1].bytes, base::bytesOf("held 1"));
+  EXPECT_EQ(atB[2].bytes, base::bytesOf("held 2"));
+
+  // A room: both join, frames pass between them.
+  const std::string room(32, '3'), token(64, '4');
+  base::runUntilDone(a_->join(room, token));
+  base::runUntilDone(b_->join(room, token));
+  std::vector<RoomPacket> roomAtB;
+  base::Subscription roomSub = b_->roomPackets().listen([&](const RoomPacket& p) { roomAtB.push_back(p); });
+  a_->sendRoom(room, base::bytesOf("in the room"));
+  ASSERT_TRUE(base::runUntil([&] { return roomAtB.size() == 1; }));
+  EXPECT_EQ(roomAtB[0].from, signerA->id());
+
+  // The relay dies and comes back: both carriers dial again after their back-off and carry on; what
+  // the relay held for B survives the restart.
+  base::runUntilDone(b_->stop());
+  ASSERT_TRUE(base::runUntil([&] { return !bHere(); }));
+  const auto storedBefore = storedBytes();
+  EXPECT_EQ(base::runUntilDone(a_->send(toB, base::bytesOf("kept across"))), Handed::held);
+  // The relay writes held packets in small batches; it dies once this one is on its disk.
+  {
+    // Files change without an event on our loop: look again every few milliseconds.
+    base::Timer wake = base::Timer::periodic(
+        base::Millis(10), [] {}, base::Clock::system());
+    ASSERT_TRUE(base::runUntil([&] { return storedBytes() > storedBefore; }));
+  }
+  relay_->kill();
+  ASSERT_TRUE(base::runUntil([&] { return a_->state() == CarrierState::down; }));
+  relay_->start();
+  clock_.advance(base::Millis(3000));
+  ASSERT_TRUE(up(*a_));
+  b_->start();
+  ASSERT_TRUE(up(*b_));
+  ASSERT_TRUE(base::runUntil([&] { return atB.size() == 4; }));
+  EXPECT_EQ(atB[3].bytes, base::bytesOf("kept across"));
+  // The room is joined again after the new sign-in.
+  ASSERT_TRUE(base::runUntil([&] { return b_->joins(room); }));
+}
+
+}  // namespace
+}  // namespace net
