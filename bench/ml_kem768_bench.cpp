@@ -11,7 +11,7 @@
 
 namespace {
 
-using sealing::MlKem768;
+using net::MlKem768;
 using Buffer = std::vector<std::uint8_t>;
 
 void fixedRandom(std::span<std::uint8_t> out) {

@@ -247,7 +247,7 @@ base::Bytes AccountCrypto::publicOf(base::ByteView privateKey, bool compressed) 
 
 base::Bytes AccountCrypto::keccak(base::ByteView bytes) {
   // Keccak-256: the SHA3-256 rate with the original padding byte 0x01.
-  sealing::Keccak sponge(sealing::Keccak::kSha3_256Rate, 0x01);
+  Keccak sponge(Keccak::kSha3_256Rate, 0x01);
   sponge.absorb(bytes);
   return sponge.read(32);
 }

@@ -1,15 +1,15 @@
 #include "app/net/sealing/ml_kem768.h"
 
-#include <openssl/rand.h>
-
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "app/net/sealing/ml_kem768_core.h"
 #include "app/net/sealing/ml_kem_native.h"
+#include "app/net/sealing/net_crypto.h"
 #include "base/failure.h"
 
-namespace sealing {
+namespace net {
 namespace {
 
 namespace mk = mlkem768;
@@ -42,9 +42,9 @@ struct Secret {
 }  // namespace
 
 void MlKem768::systemRandom(std::span<std::uint8_t> out) {
-  if (RAND_bytes(out.data(), static_cast<int>(out.size())) != 1) {
-    throw zelko::Failure("the system's random source failed");
-  }
+  base::Bytes fresh = NetCrypto::randomBytes(out.size());
+  std::copy(fresh.begin(), fresh.end(), out.begin());
+  base::wipe(fresh);
 }
 
 MlKem768::MlKem768(MlKemNative* native, Random random) : native_(native), random_(std::move(random)) {}
@@ -102,4 +102,4 @@ base::Bytes MlKem768::decapsulate(base::ByteView dk, base::ByteView ciphertext) 
   return secret;
 }
 
-}  // namespace sealing
+}  // namespace net

@@ -6,7 +6,7 @@
 
 #include "base/bytes.h"
 
-namespace sealing {
+namespace net {
 
 class MlKemNative;
 
@@ -33,11 +33,12 @@ class MlKem768 {
   // Fills its buffer with fresh random bytes.
   using Random = std::function<void(std::span<std::uint8_t>)>;
 
+  // NetCrypto::randomBytes, the source of every random value of the sealing layer.
   static void systemRandom(std::span<std::uint8_t> out);
 
   // native: the binding to try first, or null to use the app's implementation only.
   explicit MlKem768(MlKemNative* native, Random random = systemRandom);
-  // The process's native binding and the system's random source.
+  // The process's native binding and systemRandom.
   MlKem768();
 
   MlKemGenerated generate() const;
@@ -50,4 +51,4 @@ class MlKem768 {
   Random random_;
 };
 
-}  // namespace sealing
+}  // namespace net

@@ -6,7 +6,7 @@
 
 #include "app/net/sealing/keccak.h"
 
-namespace sealing::mlkem768 {
+namespace net::mlkem768 {
 namespace {
 
 constexpr int kK = 3;
@@ -412,4 +412,4 @@ void decapsulate(DkIn dk, CiphertextIn ct, SecretOut ss) {
   wipe(again, sizeof again);
 }
 
-}  // namespace sealing::mlkem768
+}  // namespace net::mlkem768

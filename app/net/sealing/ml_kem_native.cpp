@@ -9,7 +9,7 @@
 #include "app/net/sealing/ml_kem768_core.h"
 #include "base/failure.h"
 
-namespace sealing {
+namespace net {
 namespace {
 
 namespace mk = mlkem768;
@@ -131,4 +131,4 @@ std::int32_t MlKemNative::decaps(base::ByteView dk, base::ByteView ct, std::span
   return answer;
 }
 
-}  // namespace sealing
+}  // namespace net

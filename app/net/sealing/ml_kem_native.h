@@ -9,7 +9,7 @@
 
 #include "base/bytes.h"
 
-namespace sealing {
+namespace net {
 
 // Where the native library may sit: the lib folder beside the running executable.
 std::vector<std::string> libraryPlaces(std::string_view executablePath);
@@ -53,4 +53,4 @@ class MlKemNative {
   DecapsFunction decaps_ = nullptr;
 };
 
-}  // namespace sealing
+}  // namespace net

@@ -8,7 +8,7 @@
 #include "app/net/sealing/ml_kem768_core.h"
 #include "native/src/ffi/zelko_p2p.h"
 
-namespace mk = sealing::mlkem768;
+namespace mk = net::mlkem768;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/bytes.h"
 #include "base/failure.h"
 
-namespace sealing {
+namespace net {
 namespace {
 
 using base::Bytes;
@@ -130,4 +130,4 @@ TEST(Keccak, ReadsContinueOneStreamAndInputAfterReadingIsRefused) {
 }
 
 }  // namespace
-}  // namespace sealing
+}  // namespace net

@@ -14,7 +14,7 @@
 #include "base/failure.h"
 #include "base/json.h"
 
-namespace sealing {
+namespace net {
 namespace {
 
 using base::Bytes;
@@ -262,4 +262,4 @@ TEST(MlKemNative, LibraryLivesInTheLibFolderBesideTheExecutable) {
 }
 
 }  // namespace
-}  // namespace sealing
+}  // namespace net

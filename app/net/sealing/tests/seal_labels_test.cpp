@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "app/net/sealing/fs_labels.h"
+
 namespace net {
 namespace {
 
@@ -51,6 +53,12 @@ TEST(SealLabels, MatchTheSharedTable) {
       {"backup-seal HKDF info", labels::backupSeal},
       {"backup AAD label", labels::backup},
       {"password-auth HKDF info", labels::passwordAuth},
+      {"forward secrecy: wrap label (classic)", labels::fsWrap},
+      {"forward secrecy: wrap label (post-quantum)", labels::fsWrapPq},
+      {"forward secrecy: wrap-key label (classic)", labels::fsWrapKey},
+      {"forward secrecy: wrap-key label (post-quantum)", labels::fsWrapKeyPq},
+      {"forward secrecy: body label (classic)", labels::fsBody},
+      {"forward secrecy: body label (post-quantum)", labels::fsBodyPq},
   };
   for (const auto& [name, value] : ours) {
     ASSERT_TRUE(table.contains(name)) << name;

@@ -1,0 +1,58 @@
+#include "app/net/sealing/prekey.h"
+
+#include "app/net/sealing/net_crypto.h"
+
+namespace net {
+
+Prekey::Prekey(std::string id, NetKeys keys, std::int64_t made, std::optional<base::Bytes> seed)
+    : id_(std::move(id)), keys_(std::move(keys)), made_(made), seed_(std::move(seed)) {}
+
+Prekey::~Prekey() {
+  if (seed_) base::wipe(*seed_);
+}
+
+const MlKemKeyPair* Prekey::kem(const MlKem768& kem) const {
+  if (!seed_) return nullptr;
+  if (!kem_) {
+    kem_ =
+        std::shared_ptr<MlKemKeyPair>(new MlKemKeyPair(kem.keyPairFromSeed(*seed_)), [](MlKemKeyPair* pair) {
+          base::wipe(pair->dk);
+          delete pair;
+        });
+  }
+  return kem_.get();
+}
+
+base::Json Prekey::toJson() const {
+  base::Json json = {{"i", id_}, {"s", NetCrypto::hex(keys_.scalar())}, {"m", made_}};
+  if (seed_) json["q"] = NetCrypto::hex(*seed_);
+  return json;
+}
+
+std::optional<Prekey> Prekey::fromJson(const base::Json& json) {
+  if (!json.is_object()) return std::nullopt;
+  const auto id = json.find("i");
+  const auto scalar = json.find("s");
+  const auto made = json.find("m");
+  if (id == json.end() || !id->is_string() || scalar == json.end() || !scalar->is_string() ||
+      scalar->get<std::string>().size() != 64 || made == json.end() || !made->is_number_integer()) {
+    return std::nullopt;
+  }
+  auto scalarBytes = base::fromHex(scalar->get<std::string>());
+  if (!scalarBytes) return std::nullopt;
+  std::optional<NetKeys> keys;
+  try {
+    keys.emplace(NetKeys::fromScalar(*scalarBytes));
+  } catch (const std::exception&) {
+  }
+  base::wipe(*scalarBytes);
+  if (!keys) return std::nullopt;
+  std::optional<base::Bytes> seed;
+  if (const auto q = json.find("q");
+      q != json.end() && q->is_string() && q->get<std::string>().size() == 128) {
+    seed = base::fromHex(q->get<std::string>());
+  }
+  return Prekey(id->get<std::string>(), std::move(*keys), made->get<std::int64_t>(), std::move(seed));
+}
+
+}  // namespace net
