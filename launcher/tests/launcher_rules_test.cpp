@@ -94,7 +94,7 @@ TEST(LauncherRules, DecorationChoice) {
 
 // The launcher's queue and the module's side over one messenger pair: links queued before "take" come in
 // its answer in order; later ones arrive as "open"; nothing is lost or doubled.
-TEST(LauncherLinks, QueuedThenTakenThenOpened) {
+TEST(LauncherQueue, QueuedThenTakenThenOpened) {
   auto pair = engine::BinaryMessenger::makePair();
   links_attach_messenger(*pair.host);
   EXPECT_TRUE(links_receive("zelkomsg:first"));

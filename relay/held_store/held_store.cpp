@@ -21,12 +21,14 @@ constexpr std::size_t kMaxBody = 66'112;
 constexpr std::int64_t kMaxTime = 8'640'000'000'000'000;
 
 void putBig(base::Bytes& out, std::uint64_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  for (int i = bytes - 1; i >= 0; --i)
+    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 std::uint64_t getBig(base::ByteView in, std::size_t at, int bytes) {
   std::uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value = (value << 8) | in[at + i];
+  for (int i = 0; i < bytes; ++i)
+    value = (value << 8) | in[at + i];
   return value;
 }
 
@@ -92,7 +94,8 @@ base::Bytes record(const base::Bytes& body) {
 
 }  // namespace
 
-HeldStore::HeldStore(std::filesystem::path folder, HubClock& clock) : folder_(std::move(folder)), clock_(clock) {}
+HeldStore::HeldStore(std::filesystem::path folder, HubClock& clock)
+    : folder_(std::move(folder)), clock_(clock) {}
 
 HeldStore::~HeldStore() {
   clock_.cancel(timer_);
@@ -104,13 +107,15 @@ std::uint32_t HeldStore::crc32(base::ByteView bytes) {
     std::array<std::uint32_t, 256> t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
       std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      for (int k = 0; k < 8; ++k)
+        c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
       t[i] = c;
     }
     return t;
   }();
   std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::uint8_t b : bytes) crc = table[(crc ^ b) & 0xff] ^ (crc >> 8);
+  for (std::uint8_t b : bytes)
+    crc = table[(crc ^ b) & 0xff] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
 
@@ -152,8 +157,8 @@ base::Bytes HeldStore::encodeDrop(std::uint64_t n) {
   return record(body);
 }
 
-std::uint64_t HeldStore::addMail(const std::string& to, std::int64_t at, const std::optional<std::string>& byDevice,
-                                 base::ByteView frame) {
+std::uint64_t HeldStore::addMail(const std::string& to, std::int64_t at,
+                                 const std::optional<std::string>& byDevice, base::ByteView frame) {
   StoredHeld item;
   item.at = at;
   item.to = to;
@@ -278,7 +283,8 @@ void HeldStore::fail(const std::string& text) {
 
 std::int64_t HeldStore::diskBytes() const {
   std::int64_t n = 0;
-  for (const auto& [segment, size] : sizes_) n += size;
+  for (const auto& [segment, size] : sizes_)
+    n += size;
   return n;
 }
 
@@ -373,7 +379,8 @@ std::vector<StoredHeld> HeldStore::load() {
   for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
     const std::string name = entry.path().filename().string();
     if (name.size() != 16 || name.rfind("seg-", 0) != 0 || name.compare(12, 4, ".log") != 0) continue;
-    if (!std::all_of(name.begin() + 4, name.begin() + 12, [](char c) { return c >= '0' && c <= '9'; })) continue;
+    if (!std::all_of(name.begin() + 4, name.begin() + 12, [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
     numbers.push_back(std::stoll(name.substr(4, 8)));
   }
   std::sort(numbers.begin(), numbers.end());
@@ -395,7 +402,8 @@ std::vector<StoredHeld> HeldStore::load() {
   startSegment();
   std::vector<StoredHeld> out;
   out.reserve(records_.size());
-  for (const auto& [n, record] : records_) out.push_back(record.item);
+  for (const auto& [n, record] : records_)
+    out.push_back(record.item);
   std::sort(out.begin(), out.end(), [](const StoredHeld& a, const StoredHeld& b) { return a.seq < b.seq; });
   return out;
 }

@@ -44,7 +44,8 @@ class HeldStore {
   // Record numbers, or 0 when not stored.
   std::uint64_t addMail(const std::string& to, std::int64_t at, const std::optional<std::string>& byDevice,
                         base::ByteView frame);
-  std::uint64_t addKept(const std::string& room, const std::string& hash, std::int64_t at, base::ByteView frame);
+  std::uint64_t addKept(const std::string& room, const std::string& hash, std::int64_t at,
+                        base::ByteView frame);
   void drop(std::uint64_t n);
   void flushNow();
   std::int64_t diskBytes() const;

@@ -11,14 +11,17 @@ struct AsioHubClock::Timers {
   std::unordered_map<TimerId, std::unique_ptr<boost::asio::steady_timer>> live;
 };
 
-AsioHubClock::AsioHubClock(boost::asio::io_context& loop) : loop_(loop), timers_(std::make_shared<Timers>()) {}
+AsioHubClock::AsioHubClock(boost::asio::io_context& loop)
+    : loop_(loop), timers_(std::make_shared<Timers>()) {}
 
 AsioHubClock::~AsioHubClock() {
-  for (auto& [id, timer] : timers_->live) timer->cancel();
+  for (auto& [id, timer] : timers_->live)
+    timer->cancel();
 }
 
 std::int64_t AsioHubClock::now() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -43,8 +46,12 @@ void AsioHubClock::cancel(TimerId id) {
   timers_->live.erase(it);
 }
 
-void AsioHubClock::post(std::function<void()> task) { boost::asio::post(loop_, std::move(task)); }
+void AsioHubClock::post(std::function<void()> task) {
+  boost::asio::post(loop_, std::move(task));
+}
 
-void AsioHubWorker::aside(std::function<void()> work) { boost::asio::post(pool_, std::move(work)); }
+void AsioHubWorker::aside(std::function<void()> work) {
+  boost::asio::post(pool_, std::move(work));
+}
 
 }  // namespace relay

@@ -21,8 +21,9 @@ void HandOverQueue::handOver(std::vector<base::Bytes> frames, std::function<void
     if (notGiven) notGiven(frames.size());
     return;
   }
-  Batch batch{std::deque<base::Bytes>(std::make_move_iterator(frames.begin()), std::make_move_iterator(frames.end())),
-              std::move(gone), false, std::move(notGiven)};
+  Batch batch{
+      std::deque<base::Bytes>(std::make_move_iterator(frames.begin()), std::make_move_iterator(frames.end())),
+      std::move(gone), false, std::move(notGiven)};
   queue_.push_back(std::move(batch));
   if (queue_.size() == 1) go();
 }
@@ -35,7 +36,8 @@ void HandOverQueue::close() {
 
 std::size_t HandOverQueue::waitingFrames() const {
   std::size_t n = 0;
-  for (const auto& batch : queue_) n += batch.frames.size();
+  for (const auto& batch : queue_)
+    n += batch.frames.size();
   return n;
 }
 
@@ -86,7 +88,8 @@ void HandOverQueue::letGo() {
   for (auto& batch : batches) {
     if (batch.live) {
       std::int64_t left = 0;
-      for (const auto& frame : batch.frames) left += static_cast<std::int64_t>(frame.size());
+      for (const auto& frame : batch.frames)
+        left += static_cast<std::int64_t>(frame.size());
       if (left > 0) wire_->behind(-left);
     } else if (!batch.frames.empty() && batch.notGiven) {
       batch.notGiven(batch.frames.size());

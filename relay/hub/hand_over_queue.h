@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "relay/hub/hub_socket.h"
@@ -60,6 +62,48 @@ class HandOverQueue {
   bool feeding_ = false;
   // Survives this queue so a late whenRoom call finds it gone.
   std::shared_ptr<HandOverQueue*> self_ = std::make_shared<HandOverQueue*>(this);
+};
+
+}  // namespace relay
+
+namespace relay {
+
+// The wire of a WebSocket hub socket: the paced wire plus closing and the incoming stream.
+class PacedWire : public HandOverWire {
+ public:
+  virtual void close(std::optional<int> code, const std::string& reason) = 0;
+  virtual void listen(std::function<void(HubMessage)> onMessage, std::function<void()> onDone) = 0;
+};
+
+// A hub socket over an accepted WebSocket: held messages handed over in bulk go out as the wire budget
+// allows, ordinary binary messages queue behind them, text never waits. The door supplies the wire.
+class PacedHubSocket : public HubSocket {
+ public:
+  explicit PacedHubSocket(std::shared_ptr<PacedWire> wire) : wire_(std::move(wire)), queue_(wire_) {}
+
+  void add(HubMessage message) override { queue_.add(std::move(message)); }
+  void handOver(std::vector<base::Bytes> frames, std::function<void(std::size_t)> notGiven,
+                std::function<void()> gone) override {
+    queue_.handOver(std::move(frames), std::move(notGiven), std::move(gone));
+  }
+  void close(std::optional<int> code = std::nullopt, std::string reason = {}) override {
+    queue_.close();
+    wire_->close(code, reason);
+  }
+  bool isOpen() const override { return !queue_.closed() && wire_->isOpen(); }
+  void listen(std::function<void(HubMessage)> onMessage, std::function<void()> onDone) override {
+    auto* queue = &queue_;
+    std::weak_ptr<bool> alive = alive_;
+    wire_->listen(std::move(onMessage), [queue, alive, onDone = std::move(onDone)] {
+      if (alive.lock()) queue->ended();
+      if (onDone) onDone();
+    });
+  }
+
+ private:
+  std::shared_ptr<PacedWire> wire_;
+  HandOverQueue queue_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace relay

@@ -64,7 +64,9 @@ Hub::Hub(HubConfig config, HubFederation& federation, HubClock& clock, HubWorker
   hooks.isHere = [this, alive](const std::string& id) { return alive.lock() && isHere(id); };
   hooks.knows = [this, alive](const std::string& id) { return alive.lock() && knows(id); };
   hooks.moves = moves_.get();
-  hooks.isChallenge = [this, alive](const std::string& c) { return alive.lock() && challenges_.count(c) != 0; };
+  hooks.isChallenge = [this, alive](const std::string& c) {
+    return alive.lock() && challenges_.count(c) != 0;
+  };
   hooks.guestSaid = [this, alive](std::int64_t link, std::int64_t serial, const std::string& id,
                                   const std::string& device, const HubMessage& payload) {
     if (alive.lock()) guestSaid(link, serial, id, device, payload);
@@ -87,8 +89,10 @@ Hub::Hub(HubConfig config, HubFederation& federation, HubClock& clock, HubWorker
 Hub::~Hub() {
   *alive_ = false;
   if (!stopped_) {
-    for (auto id : {sweepTimer_, homeTimer_, passSave_, v2Save_, movesSave_}) clock_.cancel(id);
-    for (auto id : refusalTimers_) clock_.cancel(id);
+    for (auto id : {sweepTimer_, homeTimer_, passSave_, v2Save_, movesSave_})
+      clock_.cancel(id);
+    for (auto id : refusalTimers_)
+      clock_.cancel(id);
     for (auto& [raw, conn] : conns_) {
       clock_.cancel(conn->helloTimer);
       clock_.cancel(conn->refusalTimer);
@@ -114,7 +118,8 @@ void Hub::startTimers() {
       homeTimer_ = 0;
       const int n = checkRoomHome();
       if (n > 0)
-        std::cout << "rooms: " << n << " connection(s) were not where their rooms are, closed to come back to them"
+        std::cout << "rooms: " << n
+                  << " connection(s) were not where their rooms are, closed to come back to them"
                   << std::endl;
       startTimers();
     });
@@ -138,15 +143,20 @@ void Hub::stop() {
   clock_.cancel(sweepTimer_);
   clock_.cancel(homeTimer_);
   sweepTimer_ = homeTimer_ = 0;
-  for (auto id : refusalTimers_) clock_.cancel(id);
+  for (auto id : refusalTimers_)
+    clock_.cancel(id);
   refusalTimers_.clear();
   clock_.cancel(v2Save_);
   v2Save_ = 0;
-  if (v2Log_) v2Log_->flushNow([this] {
-    KeptLog::Entries all;
-    for (const auto& [id, unused] : v2Ids_) all.put(id, 1);
-    return all;
-  }, v2Ids_.size());
+  if (v2Log_)
+    v2Log_->flushNow(
+        [this] {
+          KeptLog::Entries all;
+          for (const auto& [id, unused] : v2Ids_)
+            all.put(id, 1);
+          return all;
+        },
+        v2Ids_.size());
   clock_.cancel(passSave_);
   passSave_ = 0;
   if (passLog_) passLog_->flushNow([this] { return allPass(); }, passKnown_.size());
@@ -154,8 +164,10 @@ void Hub::stop() {
   movesSave_ = 0;
   moves_->save();
   federation_.stop();
-  for (const auto& [id, list] : std::vector<std::pair<std::string, std::vector<EndPtr>>>(ends_.begin(), ends_.end()))
-    for (const auto& end : list) end->socket->close(1001);
+  for (const auto& [id, list] :
+       std::vector<std::pair<std::string, std::vector<EndPtr>>>(ends_.begin(), ends_.end()))
+    for (const auto& end : list)
+      end->socket->close(1001);
   for (auto& [raw, conn] : conns_) {
     clock_.cancel(conn->helloTimer);
     clock_.cancel(conn->refusalTimer);
@@ -165,6 +177,10 @@ void Hub::stop() {
 
 void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
                  std::optional<std::string> reachedAs) {
+  if (stopped_) {
+    socket->close(1001);
+    return;
+  }
   if (sockets_ >= kMostSockets) {
     socket->close(4503, "full");
     return;
@@ -194,8 +210,12 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
         if (alive.lock() && conn) onMessage(conn, message);
       },
       [this, alive, weak] {
-        auto conn = weak.lock();
-        if (alive.lock() && conn) leave(conn);
+        // Runs on the loop after the socket's own callback, so a close inside a hub operation never
+        // re-enters the hub's tables.
+        clock_.post([this, alive, weak] {
+          auto conn = weak.lock();
+          if (alive.lock() && conn) leave(conn);
+        });
       });
 }
 
@@ -210,7 +230,8 @@ base::OrderedJson Hub::challengeOf(const ConnPtr& conn, const std::optional<std:
     if (auto card = federation_.card()) challenge["relay"] = *card;
   }
   if (reachedAs) {
-    if (auto sig = federation_.signReached(conn->challenge, *reachedAs)) challenge["relaySig"] = base::toBase64(*sig);
+    if (auto sig = federation_.signReached(conn->challenge, *reachedAs))
+      challenge["relaySig"] = base::toBase64(*sig);
   }
   if (!names_.empty()) challenge["v2"] = true;
   challenge["hosted"] = true;
@@ -223,7 +244,7 @@ base::OrderedJson Hub::challengeOf(const ConnPtr& conn, const std::optional<std:
 }
 
 void Hub::onMessage(const ConnPtr& conn, const HubMessage& message) {
-  if (conn->left) return;
+  if (conn->left || stopped_) return;
   if (conn->link) {
     conn->link->message(message);
   } else if (conn->end) {
@@ -282,7 +303,8 @@ void Hub::tell(const std::shared_ptr<HubSocket>& socket, const base::OrderedJson
 
 int Hub::connected() const {
   int n = 0;
-  for (const auto& [id, list] : ends_) n += static_cast<int>(list.size());
+  for (const auto& [id, list] : ends_)
+    n += static_cast<int>(list.size());
   return n;
 }
 
@@ -290,7 +312,8 @@ std::vector<std::string> Hub::linkHelpers(const std::vector<std::string>& list) 
   std::vector<std::string> out;
   for (const auto& raw : list) {
     const auto text = trim(raw);
-    if (utf16Length(text) >= 9 && utf16Length(text) <= 200 && text.rfind("https://", 0) == 0) out.push_back(text);
+    if (utf16Length(text) >= 9 && utf16Length(text) <= 200 && text.rfind("https://", 0) == 0)
+      out.push_back(text);
     if (out.size() == 4) break;
   }
   return out;
@@ -301,7 +324,8 @@ std::set<std::string> Hub::hubNames(const std::vector<std::string>& list) {
   for (const auto& raw : list) {
     auto name = lower(trim(raw));
     const auto length = utf16Length(name);
-    if (length < 1 || length > 200 || name.find('/') != std::string::npos || name.find(' ') != std::string::npos)
+    if (length < 1 || length > 200 || name.find('/') != std::string::npos ||
+        name.find(' ') != std::string::npos)
       continue;
     for (const char* port : {":443", ":80"}) {
       const std::string p = port;
@@ -320,30 +344,36 @@ std::string Hub::placeOf(const std::string& text) {
   if (text.find(':') == std::string::npos || inet_pton(AF_INET6, text.c_str(), &v6) != 1) return text;
   const auto* b = v6.s6_addr;
   bool mapped = b[10] == 0xff && b[11] == 0xff;
-  for (int i = 0; i < 10; ++i) mapped = mapped && b[i] == 0;
+  for (int i = 0; i < 10; ++i)
+    mapped = mapped && b[i] == 0;
   char buffer[64];
   if (mapped) {
     std::snprintf(buffer, sizeof buffer, "%u.%u.%u.%u", b[12], b[13], b[14], b[15]);
   } else {
-    std::snprintf(buffer, sizeof buffer, "%x:%x:%x::/48", (b[0] << 8) | b[1], (b[2] << 8) | b[3], (b[4] << 8) | b[5]);
+    std::snprintf(buffer, sizeof buffer, "%x:%x:%x::/48", (b[0] << 8) | b[1], (b[2] << 8) | b[3],
+                  (b[4] << 8) | b[5]);
   }
   return buffer;
 }
 
-std::string Hub::nameOf(base::ByteView key) { return crypto::nameOf(key); }
+std::string Hub::nameOf(base::ByteView key) {
+  return crypto::nameOf(key);
+}
 
 bool Hub::isHex(const base::Json& value, std::size_t n) {
   if (!value.is_string()) return false;
   const auto& text = value.get_ref<const std::string&>();
   if (text.size() != n) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 void Hub::sweep() {
   const std::int64_t cutoff = clock_.now() - kAgeMs;
   for (const auto& key : kept_.keys()) {
     KeptRoom* room = kept_.find(key);
-    while (!room->frames.empty() && room->frames.front()->at <= cutoff) removeOldestKept(key, *room);
+    while (!room->frames.empty() && room->frames.front()->at <= cutoff)
+      removeOldestKept(key, *room);
     if (room->frames.empty()) kept_.erase(key);
   }
   for (const auto& id : held_.keys()) {

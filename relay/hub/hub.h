@@ -92,7 +92,8 @@ class Hub {
   static constexpr std::int64_t kAgeMs = 30 * kDayMs;
   static constexpr std::size_t kMostFrame = 65'568;
 
-  Hub(HubConfig config, HubFederation& federation, HubClock& clock, HubWorker& worker, HubTraffic* traffic = nullptr);
+  Hub(HubConfig config, HubFederation& federation, HubClock& clock, HubWorker& worker,
+      HubTraffic* traffic = nullptr);
   ~Hub();
   Hub(const Hub&) = delete;
   Hub& operator=(const Hub&) = delete;
@@ -139,7 +140,8 @@ class Hub {
   static std::string adminsOnlyName(base::ByteView base, base::ByteView owner);
   static base::Bytes grantsMessage(const std::string& owner, std::int64_t version, const base::Json& grants);
   static base::Bytes stamped(base::ByteView frame, const std::string& device);
-  static base::Bytes forDevice(const HubEnd& end, base::ByteView frame, const std::optional<std::string>& device);
+  static base::Bytes forDevice(const HubEnd& end, base::ByteView frame,
+                               const std::optional<std::string>& device);
   static base::Bytes passKeyOf(const std::string& pass, const std::string& salt);
   static base::Bytes passProof(base::ByteView key, base::ByteView challenge, const std::string& id);
   static std::int64_t passWaitAfter(std::int64_t n);
@@ -208,6 +210,7 @@ class Hub {
   void scheduleMovesSave();
 
   // Rooms, room rules and presence.
+  static bool shallow(const base::Json& value);
   static bool aboutRooms(const base::Json& m);
   static bool sharedWithRooms(const base::Json& m);
   std::string keyIn(const HubEnd& end, const std::string& name) const;

@@ -35,7 +35,9 @@ const EC_GROUP* group() {
   return g;
 }
 
-BnPtr bnOf(base::ByteView bytes) { return BnPtr(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr)); }
+BnPtr bnOf(base::ByteView bytes) {
+  return BnPtr(BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr));
+}
 
 bool inOrder(const BIGNUM* v) {
   const BIGNUM* n = EC_GROUP_get0_order(group());
@@ -72,14 +74,15 @@ std::string sha256Hex(std::string_view text) {
 base::Bytes hmacSha256(base::ByteView key, base::ByteView message) {
   base::Bytes out(32);
   unsigned int n = 32;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), message.data(), message.size(), out.data(), &n);
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), message.data(), message.size(), out.data(),
+       &n);
   return out;
 }
 
 base::Bytes pbkdf2Sha256(base::ByteView password, base::ByteView salt, int iterations) {
   base::Bytes out(32);
-  PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()), salt.data(),
-                    static_cast<int>(salt.size()), iterations, EVP_sha256(), 32, out.data());
+  PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
+                    salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha256(), 32, out.data());
   return out;
 }
 
@@ -94,7 +97,9 @@ std::string nameOf(base::ByteView key) {
   return base::toHex(base::ByteView(digest).first(16));
 }
 
-bool isKey(base::ByteView key) { return publicKeyOf(key) != nullptr; }
+bool isKey(base::ByteView key) {
+  return publicKeyOf(key) != nullptr;
+}
 
 bool verify(base::ByteView key, base::ByteView message, base::ByteView signature) {
   if (signature.size() != 64) return false;
@@ -109,10 +114,12 @@ bool verify(base::ByteView key, base::ByteView message, base::ByteView signature
   unsigned char* der = nullptr;
   const int derLength = i2d_ECDSA_SIG(sig.get(), &der);
   if (derLength <= 0) return false;
-  std::unique_ptr<unsigned char, void (*)(unsigned char*)> derOwner(der, [](unsigned char* p) { OPENSSL_free(p); });
+  std::unique_ptr<unsigned char, void (*)(unsigned char*)> derOwner(
+      der, [](unsigned char* p) { OPENSSL_free(p); });
   MdCtxPtr md(EVP_MD_CTX_new());
   if (!md || EVP_DigestVerifyInit(md.get(), nullptr, EVP_sha256(), nullptr, pkey.get()) != 1) return false;
-  return EVP_DigestVerify(md.get(), der, static_cast<std::size_t>(derLength), message.data(), message.size()) == 1;
+  return EVP_DigestVerify(md.get(), der, static_cast<std::size_t>(derLength), message.data(),
+                          message.size()) == 1;
 }
 
 bool isScalar(base::ByteView scalar) {
@@ -126,9 +133,11 @@ std::optional<base::Bytes> publicOf(base::ByteView scalar) {
   BnPtr d = bnOf(scalar);
   BN_set_flags(d.get(), BN_FLG_CONSTTIME);
   PointPtr point(EC_POINT_new(group()));
-  if (!point || EC_POINT_mul(group(), point.get(), d.get(), nullptr, nullptr, nullptr) != 1) return std::nullopt;
+  if (!point || EC_POINT_mul(group(), point.get(), d.get(), nullptr, nullptr, nullptr) != 1)
+    return std::nullopt;
   base::Bytes out(33);
-  if (EC_POINT_point2oct(group(), point.get(), POINT_CONVERSION_COMPRESSED, out.data(), out.size(), nullptr) != 33)
+  if (EC_POINT_point2oct(group(), point.get(), POINT_CONVERSION_COMPRESSED, out.data(), out.size(),
+                         nullptr) != 33)
     return std::nullopt;
   return out;
 }

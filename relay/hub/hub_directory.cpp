@@ -12,9 +12,9 @@ namespace relay {
 
 namespace {
 
-constexpr std::array<const char*, 11> kAccountWords = {"acct-put",     "acct-find",  "acct-text",  "acct-get",
-                                                       "acct-seed",    "acct-devices", "acct-hello", "acct-leave",
-                                                       "acct-delete",  "acct-move",  "acct-wasnt"};
+constexpr std::array<const char*, 11> kAccountWords = {
+    "acct-put",   "acct-find",  "acct-text",   "acct-get",  "acct-seed", "acct-devices",
+    "acct-hello", "acct-leave", "acct-delete", "acct-move", "acct-wasnt"};
 constexpr std::array<const char*, 3> kWordWords = {"word-set", "word-drop", "word"};
 constexpr std::array<const char*, 3> kInviteWords = {"invite", "invites", "invites-drop"};
 constexpr std::int64_t kMoveWindowMs = 3'600'000;
@@ -56,7 +56,8 @@ bool Hub::mayMove(const std::string& id, const std::string& place) {
     const bool ok = window.n < most;
     if (ok) ++window.n;
     table.put(key, window);
-    while (table.size() > kMostMoveTries) table.popFront();
+    while (table.size() > kMostMoveTries)
+      table.popFront();
     return ok;
   };
   if (!takeOne(moveTriesById_, id, kMovesPerId)) return false;
@@ -109,7 +110,8 @@ void Hub::roomBack(std::int64_t serial, const HubMessage& item) {
 int Hub::checkRoomHome() {
   const bool away = federation_.roomsAway();
   std::vector<EndPtr> all;
-  for (const auto& [id, list] : ends_) all.insert(all.end(), list.begin(), list.end());
+  for (const auto& [id, list] : ends_)
+    all.insert(all.end(), list.begin(), list.end());
   int n = 0;
   for (const auto& end : all) {
     if (end->goesHome == away) continue;
@@ -153,7 +155,7 @@ void Hub::guestSaid(std::int64_t link, std::int64_t serial, const std::string& i
     return;
   }
   const auto parsed = base::parseJson(std::get<std::string>(payload));
-  if (!parsed || !parsed->is_object()) return;
+  if (!parsed || !parsed->is_object() || !shallow(*parsed)) return;
   const base::Json& m = *parsed;
   if (m.contains("present") && m["present"].is_boolean() && m["present"].get<bool>()) {
     guestCame(end, m.contains("mode") ? m["mode"] : base::Json());

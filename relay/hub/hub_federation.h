@@ -19,7 +19,8 @@ class RelayMoves;
 // The hub's operations that federation calls.
 struct HubHooks {
   // Packets from other relays: true written to a live end, false held, nullopt not taken.
-  std::function<std::optional<bool>(const std::string& to, const std::string& from, base::ByteView payload)> deliver;
+  std::function<std::optional<bool>(const std::string& to, const std::string& from, base::ByteView payload)>
+      deliver;
   std::function<bool(const std::string& id)> isHere;
   std::function<bool(const std::string& id)> knows;
   RelayMoves* moves = nullptr;
@@ -114,7 +115,9 @@ class HubTraffic {
  public:
   virtual ~HubTraffic() = default;
   virtual bool driveLow() const { return false; }
-  virtual void room(const std::string& roomId, std::int64_t down, std::int64_t up) { (void)roomId, (void)down, (void)up; }
+  virtual void room(const std::string& roomId, std::int64_t down, std::int64_t up) {
+    (void)roomId, (void)down, (void)up;
+  }
   virtual void history(const std::string& roomId, std::int64_t bytes) { (void)roomId, (void)bytes; }
 };
 

@@ -23,7 +23,9 @@ base::OrderedJson roomJson(const base::Json& name) {
   return m;
 }
 
-std::string nameOfKey(const std::string& key) { return key.rfind("ro:", 0) == 0 ? key.substr(3) : key; }
+std::string nameOfKey(const std::string& key) {
+  return key.rfind("ro:", 0) == 0 ? key.substr(3) : key;
+}
 
 std::string roomName(std::string_view label, base::ByteView base, base::ByteView owner) {
   base::Bytes bytes(label.begin(), label.end());
@@ -46,11 +48,13 @@ std::string Hub::adminsOnlyName(base::ByteView base, base::ByteView owner) {
 base::Bytes Hub::grantsMessage(const std::string& owner, std::int64_t version, const base::Json& grants) {
   // nlohmann's plain json keeps its keys sorted, which is the order the owner signed.
   const base::Json sorted = grants.is_object() ? grants : base::Json::object();
-  return base::bytesOf(std::string(wire::kAdminGrantSet) + owner + "|" + std::to_string(version) + "|" + sorted.dump());
+  return base::bytesOf(std::string(wire::kAdminGrantSet) + owner + "|" + std::to_string(version) + "|" +
+                       sorted.dump());
 }
 
 bool Hub::aboutRooms(const base::Json& m) {
-  return m.contains("join") || m.contains("anchor") || m.contains("leave") || m.contains("look") || m.contains("unlook");
+  return m.contains("join") || m.contains("anchor") || m.contains("leave") || m.contains("look") ||
+         m.contains("unlook");
 }
 
 bool Hub::sharedWithRooms(const base::Json& m) {
@@ -95,7 +99,8 @@ void Hub::join(const EndPtr& end, const base::Json& m) {
   };
   if (!isHex(nameValue, 32) || !isHex(token, 64)) return fail("bad room");
   const std::string name = nameValue.get<std::string>();
-  const bool adminsOnly = ro && ro->contains("only") && (*ro)["only"].is_boolean() && (*ro)["only"].get<bool>();
+  const bool adminsOnly =
+      ro && ro->contains("only") && (*ro)["only"].is_boolean() && (*ro)["only"].get<bool>();
   std::optional<std::string> owner;
   if (ro) {
     const base::Json base = ro->contains("base") ? (*ro)["base"] : base::Json();
@@ -177,7 +182,8 @@ void Hub::join(const EndPtr& end, const base::Json& m) {
     came["came"] = end->id;
     for (const auto& id : others)
       if (const auto* ends = room->members.find(id))
-        for (const auto& other : *ends) other->say(came);
+        for (const auto& other : *ends)
+          other->say(came);
   }
   if (!ro || adminsOnly) showLookers(name);
 }
@@ -202,19 +208,23 @@ void Hub::leaveRoom(const EndPtr& end, const std::string& key) {
     went["room"] = name;
     went["went"] = end->id;
     for (const auto& [id, ends] : room->members)
-      for (const auto& other : ends) other->say(went);
+      for (const auto& other : ends)
+        other->say(went);
   }
   if (key == name || room->adminsOnly) showLookers(name);
 }
 
 void Hub::outOfRooms(const EndPtr& end) {
-  for (const auto& key : end->rooms.keys()) leaveRoom(end, key);
-  for (const auto& name : end->looks.keys()) unlook(end, name);
+  for (const auto& key : end->rooms.keys())
+    leaveRoom(end, key);
+  for (const auto& name : end->looks.keys())
+    unlook(end, name);
 }
 
 void Hub::takeGrants(HubRoom& room, const base::Json& m) {
   if (!room.owner) return;
-  const std::int64_t version = m.contains("gv") && m["gv"].is_number_integer() ? m["gv"].get<std::int64_t>() : 0;
+  const std::int64_t version =
+      m.contains("gv") && m["gv"].is_number_integer() ? m["gv"].get<std::int64_t>() : 0;
   const base::Json all = m.contains("g") && m["g"].is_object() ? m["g"] : base::Json::object();
   base::Json grants = base::Json::object();
   std::size_t seen = 0;
@@ -230,7 +240,8 @@ void Hub::takeGrants(HubRoom& room, const base::Json& m) {
     if (room.grantsVersion >= version) return;
     const base::Json gs = m.contains("gs") ? m["gs"] : base::Json();
     if (!isHex(gs, 128) || all.size() > kMostGrants) return;
-    if (!crypto::verify(ownerBytes, grantsMessage(*room.owner, version, grants), *base::fromHex(gs.get<std::string>())))
+    if (!crypto::verify(ownerBytes, grantsMessage(*room.owner, version, grants),
+                        *base::fromHex(gs.get<std::string>())))
       return;
     room.grantsVersion = version;
     room.writers = {room.ownerName};
@@ -302,8 +313,10 @@ void Hub::tellWatchers(const std::string& id, const base::OrderedJson& notice) {
   const auto* set = watchers_.find(id);
   if (!set) return;
   std::vector<EndPtr> copy;
-  for (const auto& [raw, end] : *set) copy.push_back(end);
-  for (const auto& end : copy) end->say(notice);
+  for (const auto& [raw, end] : *set)
+    copy.push_back(end);
+  for (const auto& end : copy)
+    end->say(notice);
 }
 
 void Hub::sharedSaid(const EndPtr& end, const base::Json& m) {
@@ -333,7 +346,8 @@ void Hub::watch(const EndPtr& end, const base::Json& list) {
     if (shown(id)) {
       answer["here"].push_back(id);
       if (awaySince_.contains(id)) answer["away"].push_back(id);
-      if (const auto it = modes_.find(id); it != modes_.end() && it->second == "busy") answer["busy"].push_back(id);
+      if (const auto it = modes_.find(id); it != modes_.end() && it->second == "busy")
+        answer["busy"].push_back(id);
     } else if (const auto* seen = lastSeen_.find(id)) {
       answer["seen"][id] = *seen;
     }
@@ -400,7 +414,8 @@ void Hub::setMode(const std::string& id, const std::string& given) {
 }
 
 void Hub::cameIn(const std::string& id, bool wasAbsent, const base::Json& mode) {
-  if (wasAbsent && mode.is_string() && (mode == "busy" || mode == "invisible")) modes_[id] = mode.get<std::string>();
+  if (wasAbsent && mode.is_string() && (mode == "busy" || mode == "invisible"))
+    modes_[id] = mode.get<std::string>();
   if (awaySince_.erase(id) && !wasAbsent) {
     base::OrderedJson notice;
     notice["away"] = id;
@@ -452,7 +467,8 @@ void Hub::stillHereOrGone(const std::string& id) {
 
 void Hub::keepSeen(const std::string& id, std::int64_t ms) {
   lastSeen_.put(id, ms);
-  while (lastSeen_.size() > kMostSeen) lastSeen_.popFront();
+  while (lastSeen_.size() > kMostSeen)
+    lastSeen_.popFront();
 }
 
 // Lookers.
@@ -468,7 +484,8 @@ base::OrderedJson Hub::lookAnswer(const std::string& name, const HubRoom* room) 
   answer["room"] = name;
   answer["look"] = base::OrderedJson::array();
   if (room)
-    for (const auto& [id, list] : room->members) answer["look"].push_back(id);
+    for (const auto& [id, list] : room->members)
+      answer["look"].push_back(id);
   return answer;
 }
 
@@ -497,7 +514,8 @@ void Hub::showLookers(const std::string& name) {
   if (!map) return;
   const auto room = looked(name);
   std::vector<std::pair<std::weak_ptr<HubEnd>, std::string>> copy;
-  for (const auto& [raw, looker] : *map) copy.push_back(looker);
+  for (const auto& [raw, looker] : *map)
+    copy.push_back(looker);
   for (const auto& [weak, hash] : copy) {
     auto end = weak.lock();
     if (end && (!room || hash == room->tokenHash)) end->say(lookAnswer(name, room.get()));

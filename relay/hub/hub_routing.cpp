@@ -19,13 +19,14 @@ constexpr std::int64_t kMostKeptBytes = 32 * 1024 * 1024;
 constexpr std::size_t kMostSmallPayload = 512;
 
 std::uint32_t readU32(base::ByteView bytes, std::size_t at) {
-  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) | (std::uint32_t{bytes[at + 2]} << 8) |
-         bytes[at + 3];
+  return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+         (std::uint32_t{bytes[at + 2]} << 8) | bytes[at + 3];
 }
 
 std::int64_t frameBytes(const std::deque<HeldPtr>& list) {
   std::int64_t n = 0;
-  for (const auto& item : list) n += static_cast<std::int64_t>(item->frame.size());
+  for (const auto& item : list)
+    n += static_cast<std::int64_t>(item->frame.size());
   return n;
 }
 
@@ -87,7 +88,8 @@ void Hub::directPacket(const EndPtr& end, base::ByteView bytes) {
   const auto receivers = openEnds(to, end.get());
   if (!receivers.empty()) {
     const std::optional<std::string> device = toSelf ? std::optional<std::string>(end->device) : std::nullopt;
-    for (const auto& receiver : receivers) receiver->socket->add(forDevice(*receiver, frame, device));
+    for (const auto& receiver : receivers)
+      receiver->socket->add(forDevice(*receiver, frame, device));
     auto m = answer("ack", seq);
     m["here"] = true;
     tell(end->socket, m);
@@ -97,7 +99,8 @@ void Hub::directPacket(const EndPtr& end, base::ByteView bytes) {
     std::weak_ptr<bool> alive = alive_;
     std::weak_ptr<HubEnd> weakEnd = end;
     const base::ByteView payload = bytes.subspan(21);
-    auto answerBack = [this, alive, weakEnd, seq, to](std::optional<bool> delivered, std::optional<std::string> error) {
+    auto answerBack = [this, alive, weakEnd, seq, to](std::optional<bool> delivered,
+                                                      std::optional<std::string> error) {
       auto end = weakEnd.lock();
       if (!alive.lock() || !end) return;
       if (!error) {
@@ -166,10 +169,12 @@ void Hub::roomFrame(const EndPtr& end, base::ByteView bytes) {
     }
   }
   if (traffic_)
-    traffic_->room(roomId, static_cast<std::int64_t>(bytes.size()), static_cast<std::int64_t>(frame.size()) * writes);
+    traffic_->room(roomId, static_cast<std::int64_t>(bytes.size()),
+                   static_cast<std::int64_t>(frame.size()) * writes);
 }
 
-base::Bytes Hub::forDevice(const HubEnd& end, base::ByteView frame, const std::optional<std::string>& device) {
+base::Bytes Hub::forDevice(const HubEnd& end, base::ByteView frame,
+                           const std::optional<std::string>& device) {
   base::Bytes out(frame.begin(), frame.end());
   if (!out.empty() && out[0] == 8) out[0] = 1;
   if (end.stamps && device && !device->empty()) return stamped(out, *device);
@@ -179,7 +184,8 @@ base::Bytes Hub::forDevice(const HubEnd& end, base::ByteView frame, const std::o
 base::Bytes Hub::stamped(base::ByteView frame, const std::string& device) {
   // The length goes into one byte: count bytes, and never cut inside a character.
   std::size_t n = std::min<std::size_t>(device.size(), 255);
-  while (n > 0 && n < device.size() && (static_cast<unsigned char>(device[n]) & 0xc0) == 0x80) --n;
+  while (n > 0 && n < device.size() && (static_cast<unsigned char>(device[n]) & 0xc0) == 0x80)
+    --n;
   base::Bytes out;
   out.reserve(frame.size() + 1 + n);
   out.push_back(7);
@@ -192,7 +198,8 @@ base::Bytes Hub::stamped(base::ByteView frame, const std::string& device) {
 
 std::optional<bool> Hub::deliver(const std::string& to, const std::string& from, base::ByteView payload) {
   // The outbound frame adds 17 bytes; clients take frames of the inbound limit at most.
-  if (!isHex(to, 32) || !isHex(from, 32) || payload.empty() || payload.size() > kMostFrame - 17) return std::nullopt;
+  if (!isHex(to, 32) || !isHex(from, 32) || payload.empty() || payload.size() > kMostFrame - 17)
+    return std::nullopt;
   if (moves_->retired(to) || moves_->retired(from)) return std::nullopt;
   const auto fromBytes = *base::fromHex(from);
   base::Bytes frame;
@@ -202,7 +209,8 @@ std::optional<bool> Hub::deliver(const std::string& to, const std::string& from,
   frame.insert(frame.end(), payload.begin(), payload.end());
   const auto receivers = openEnds(to, nullptr);
   if (!receivers.empty()) {
-    for (const auto& receiver : receivers) receiver->socket->add(frame);
+    for (const auto& receiver : receivers)
+      receiver->socket->add(frame);
     return true;
   }
   if (hold(to, std::move(frame), std::nullopt)) return false;
@@ -265,10 +273,12 @@ void Hub::holdAgain(const std::string& id, const std::vector<HeldPtr>& packets) 
     heldBytes_ += length + kHeldExtra;
     back.push_back(item);
   }
-  for (std::size_t j = 0; j < i; ++j) unstore(*packets[j]);
+  for (std::size_t j = 0; j < i; ++j)
+    unstore(*packets[j]);
   if (back.empty()) return;
   auto& list = held_.getOrAdd(id);
-  for (const auto& item : back) list.push_front(item);
+  for (const auto& item : back)
+    list.push_front(item);
 }
 
 std::size_t Hub::handOverHeld(const EndPtr& end, std::function<void()>& start) {
@@ -293,7 +303,8 @@ std::size_t Hub::handOverHeld(const EndPtr& end, std::function<void()>& start) {
   if (packets->empty()) return 0;
   std::vector<base::Bytes> frames;
   frames.reserve(packets->size());
-  for (const auto& item : *packets) frames.push_back(forDevice(*end, item->frame, item->byDevice));
+  for (const auto& item : *packets)
+    frames.push_back(forDevice(*end, item->frame, item->byDevice));
   std::weak_ptr<bool> alive = alive_;
   auto next = std::make_shared<std::size_t>(0);
   auto gone = [this, alive, packets, next] {
@@ -334,7 +345,8 @@ void Hub::keep(const std::string& key, const std::string& hash, base::Bytes fram
   if (!room || room->hash != hash) {
     if (room) {
       keptBytes_ -= room->bytes;
-      for (auto& item : room->frames) unstore(*item);
+      for (auto& item : room->frames)
+        unstore(*item);
     }
     room = &kept_.put(key, KeptRoom{{}, hash, 0});
   }
@@ -387,13 +399,16 @@ void Hub::unstore(HeldItem& item) {
   item.seq = 0;
 }
 
-bool Hub::mayStore() const { return !traffic_ || !traffic_->driveLow(); }
+bool Hub::mayStore() const {
+  return !traffic_ || !traffic_->driveLow();
+}
 
 HeldStore* Hub::store() {
   if (!storeMade_) {
     storeMade_ = true;
     if (config_.storeHeld && (config_.heldFolder || config_.folder))
-      store_ = std::make_unique<HeldStore>(config_.heldFolder ? *config_.heldFolder : *config_.folder / "held", clock_);
+      store_ = std::make_unique<HeldStore>(
+          config_.heldFolder ? *config_.heldFolder : *config_.folder / "held", clock_);
   }
   return store_.get();
 }
@@ -433,7 +448,8 @@ void Hub::loadHeld() {
 
 void Hub::retire(const std::string& id) {
   if (const auto* list = ends_.find(id))
-    for (const auto& end : std::vector<EndPtr>(*list)) end->socket->close(4410, "moved");
+    for (const auto& end : std::vector<EndPtr>(*list))
+      end->socket->close(4410, "moved");
   for (const auto& key : guestEnds_.keys()) {
     EndPtr* guest = guestEnds_.find(key);
     if (guest && (*guest)->id == id) {
@@ -465,7 +481,8 @@ void Hub::moveChanged(MoveEntry& entry, MoveChange change) {
       if (claims.size() == 1) {
         const std::string to = moves_->follow(claims.front()->newId());
         const auto listeners = moveListeners;
-        for (const auto& listener : listeners) listener(oldId, to);
+        for (const auto& listener : listeners)
+          listener(oldId, to);
       }
       break;
     }
@@ -507,7 +524,8 @@ std::vector<HeldPtr> Hub::keptFor(const std::deque<HeldPtr>& frames, std::int64_
 std::optional<std::int64_t> Hub::oldestKept() const {
   std::optional<std::int64_t> oldest;
   for (const auto& [key, room] : kept_)
-    if (!room.frames.empty() && (!oldest || room.frames.front()->at < *oldest)) oldest = room.frames.front()->at;
+    if (!room.frames.empty() && (!oldest || room.frames.front()->at < *oldest))
+      oldest = room.frames.front()->at;
   for (const auto& [id, list] : held_)
     if (!list.empty() && (!oldest || list.front()->at < *oldest)) oldest = list.front()->at;
   return oldest;

@@ -77,7 +77,7 @@ void Hub::hello(const ConnPtr& conn, const HubMessage& message) {
     conn->helloTimer = 0;
     challenges_.erase(conn->challengeHex);
     conn->link = federation_.incoming(conn->socket, hello, conn->challenge, conn->from);
-    if (!conn->link) conn->settled = true;
+    if (!conn->link) refuse(conn, kBadHello, 4400, kBadHello);
     return;
   }
 
@@ -144,7 +144,8 @@ void Hub::hello(const ConnPtr& conn, const HubMessage& message) {
       refusalTimers_.insert(*timer);
       return;
     }
-    if (!crypto::verify(*key, wire::signedV1(conn->challenge), *sig)) return refuse(conn, kBadHello, 4400, kBadHello);
+    if (!crypto::verify(*key, wire::signedV1(conn->challenge), *sig))
+      return refuse(conn, kBadHello, 4400, kBadHello);
   }
 
   clock_.cancel(conn->helloTimer);
@@ -218,7 +219,8 @@ void Hub::signIn(const ConnPtr& conn, const base::Json& hello, const std::string
   if (startHandOver) startHandOver();
 
   const base::Json mode = hello.contains("mode") ? hello["mode"] : base::Json();
-  if (first && mode.is_string() && (mode == "busy" || mode == "invisible")) modes_[id] = mode.get<std::string>();
+  if (first && mode.is_string() && (mode == "busy" || mode == "invisible"))
+    modes_[id] = mode.get<std::string>();
   if (end->goesHome) {
     base::OrderedJson presence;
     presence["present"] = true;
@@ -242,7 +244,7 @@ void Hub::signIn(const ConnPtr& conn, const base::Json& hello, const std::string
 void Hub::dispatch(const EndPtr& end, const HubMessage& message) {
   if (const auto* bytes = std::get_if<base::Bytes>(&message)) return packet(end, *bytes);
   const auto parsed = base::parseJson(std::get<std::string>(message));
-  if (!parsed || !parsed->is_object()) return;
+  if (!parsed || !parsed->is_object() || !shallow(*parsed)) return;
   const base::Json& m = *parsed;
   if (m.contains("ping")) {
     base::OrderedJson pong;
@@ -264,6 +266,21 @@ void Hub::dispatch(const EndPtr& end, const HubMessage& message) {
     if (roomsAway(end, std::get<std::string>(message))) return;
     return roomSaid(end, m);
   }
+}
+
+// Control messages echo parts of what they carry; writing JSON out recurses, so values nested deeper than
+// any request needs are refused before anything is echoed.
+bool Hub::shallow(const base::Json& value) {
+  constexpr std::size_t kMostDepth = 32;
+  std::vector<std::pair<const base::Json*, std::size_t>> stack{{&value, 1}};
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth > kMostDepth) return false;
+    for (const auto& child : *node) stack.emplace_back(&child, depth + 1);
+  }
+  return true;
 }
 
 // Pass phrase.
@@ -315,7 +332,8 @@ bool Hub::checkPass(const ConnPtr& conn, const base::Json& hello, const std::str
     return answer("busy", "Too many wrong pass phrases lately. Try again in a while.", wait);
   const auto& key = passKey();
   const auto expected = passProof(key, conn->challenge, id);
-  const auto given = isHex(hello["pass"], 64) ? base::fromHex(hello["pass"].get<std::string>()) : std::nullopt;
+  const auto given =
+      isHex(hello["pass"], 64) ? base::fromHex(hello["pass"].get<std::string>()) : std::nullopt;
   if (!given || !base::equalInConstantTime(*given, expected)) {
     passWasWrong(conn->from);
     return answer("wrong", "That pass phrase isn't this relay's.", std::nullopt);
@@ -345,7 +363,8 @@ void Hub::passWasWrong(const std::string& place) {
   passWindow_ = {passWindow_.start == 0 ? now : passWindow_.start, passWindow_.n + 1};
   const auto old = passTries_.take(place);
   passTries_.put(place, Window{now, (old ? old->n : 0) + 1});
-  while (passTries_.size() > kMostPlaces) passTries_.popFront();
+  while (passTries_.size() > kMostPlaces)
+    passTries_.popFront();
 }
 
 void Hub::passWasRight(const std::string& id) {
@@ -370,7 +389,8 @@ void Hub::passWasRight(const std::string& id) {
 
 LinkedMap<std::string, base::Json> Hub::allPass() const {
   LinkedMap<std::string, base::Json> all;
-  for (const auto& [id, unused] : passKnown_) all.put(id, passTag_);
+  for (const auto& [id, unused] : passKnown_)
+    all.put(id, passTag_);
   return all;
 }
 
@@ -386,7 +406,8 @@ void Hub::loadPass() {
   auto entries = passLog_->load();
   for (const auto& [id, value] : entries)
     if (isHex(id, 32) && value.is_string() && value == passTag_) passKnown_.put(id, 1);
-  while (passKnown_.size() > kMostKnown) passKnown_.popFront();
+  while (passKnown_.size() > kMostKnown)
+    passKnown_.popFront();
 }
 
 // Newer sign-in.
@@ -424,7 +445,8 @@ bool Hub::mayPinFrom(const std::string& place) {
   }
   pinTries_.put(place, Window{record.start, record.n + 1});
   ++pinWindow_.n;
-  while (pinTries_.size() > kMostPinPlaces) pinTries_.popFront();
+  while (pinTries_.size() > kMostPinPlaces)
+    pinTries_.popFront();
   return true;
 }
 
@@ -432,7 +454,8 @@ bool Hub::holdRefusal(const std::string& id) {
   const std::int64_t now = clock_.now();
   const auto previous = refusedAt_.take(id);
   refusedAt_.put(id, now);
-  while (refusedAt_.size() > kMostRefused) refusedAt_.popFront();
+  while (refusedAt_.size() > kMostRefused)
+    refusedAt_.popFront();
   return previous && now - *previous < kHourMs && refusalTimers_.size() < kMostHeldRefusals;
 }
 
@@ -449,17 +472,20 @@ void Hub::loadV2() {
   for (const auto& [id, value] : entries)
     if (isHex(id, 32)) ids.push_back(id);
   const std::size_t from = ids.size() > kMostPinned ? ids.size() - kMostPinned : 0;
-  for (std::size_t i = from; i < ids.size(); ++i) v2Ids_.put(ids[i], 1);
+  for (std::size_t i = from; i < ids.size(); ++i)
+    v2Ids_.put(ids[i], 1);
 }
 
 void Hub::saveV2() {
   clock_.cancel(v2Save_);
   v2Save_ = 0;
-  if (v2Log_) v2Log_->flush(v2Ids_.size(), [this] {
-    KeptLog::Entries all;
-    for (const auto& [id, unused] : v2Ids_) all.put(id, 1);
-    return all;
-  });
+  if (v2Log_)
+    v2Log_->flush(v2Ids_.size(), [this] {
+      KeptLog::Entries all;
+      for (const auto& [id, unused] : v2Ids_)
+        all.put(id, 1);
+      return all;
+    });
 }
 
 }  // namespace relay

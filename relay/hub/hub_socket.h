@@ -27,7 +27,8 @@ class HubSocket {
   // the done action given to listen (at most once).
   virtual void close(std::optional<int> code = std::nullopt, std::string reason = {}) = 0;
   virtual bool isOpen() const = 0;
-  // The hub listens once: each incoming message in order, then done once when the stream ends or fails.
+  // The hub listens once: each incoming message in order, then done once when the stream ends or fails
+  // (also after a close that the hub asked for).
   virtual void listen(std::function<void(HubMessage)> onMessage, std::function<void()> onDone) = 0;
 
   // Writes many frames in order. gone runs once per frame handed to the wire; notGiven runs once with the

@@ -87,7 +87,8 @@ class LinkedMap {
   std::vector<K> keys() const {
     std::vector<K> out;
     out.reserve(items_.size());
-    for (const auto& item : items_) out.push_back(item.first);
+    for (const auto& item : items_)
+      out.push_back(item.first);
     return out;
   }
 

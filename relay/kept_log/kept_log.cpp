@@ -39,7 +39,9 @@ struct KeptLog::Job {
 
 namespace {
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+std::string firstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
 
 bool validUtf8(std::string_view text) {
   std::size_t i = 0;
@@ -115,7 +117,8 @@ KeptLog::Entries KeptLog::load(const Whole& whole) {
   bool done = false;
   if (whole && isOlderWhole(text)) {
     try {
-      for (auto& [key, value] : whole(*base::parseJson(text))) map.put(key, value);
+      for (auto& [key, value] : whole(*base::parseJson(text)))
+        map.put(key, value);
       wholeDue_ = true;
       done = true;
     } catch (const std::exception&) {
@@ -130,7 +133,9 @@ KeptLog::Entries KeptLog::load(const Whole& whole) {
   return map;
 }
 
-void KeptLog::set(const std::string& key, const base::Json& value) { pendingLines_.push_back(lineOf(key, value)); }
+void KeptLog::set(const std::string& key, const base::Json& value) {
+  pendingLines_.push_back(lineOf(key, value));
+}
 
 void KeptLog::remove(const std::string& key) {
   base::OrderedJson line;
@@ -174,7 +179,8 @@ void KeptLog::flush(std::size_t liveKeys, const All& all) {
     wholeDue_ = false;
     pendingLines_.clear();
     std::vector<std::string> lines;
-    for (const auto& [key, value] : all()) lines.push_back(lineOf(key, value));
+    for (const auto& [key, value] : all())
+      lines.push_back(lineOf(key, value));
     const auto count = static_cast<std::int64_t>(lines.size());
     auto file = file_;
     startJob(
@@ -205,7 +211,8 @@ void KeptLog::flush(std::size_t liveKeys, const All& all) {
           Entries map;
           replay(base::textOf(*bytes), map);
           std::vector<std::string> lines;
-          for (const auto& [key, value] : map) lines.push_back(lineOf(key, value));
+          for (const auto& [key, value] : map)
+            lines.push_back(lineOf(key, value));
           base::writePrivateFile(file, joinLines(lines));
           return static_cast<std::int64_t>(map.size());
         },
@@ -232,7 +239,8 @@ void KeptLog::finish(const std::shared_ptr<Job>& job) {
   if (job_ != job) return;
   job_ = nullptr;
   if (!job->error.empty()) {
-    std::cerr << "relay: " << file_.string() << (job->compaction ? " could not be compacted (" : " could not be written (")
+    std::cerr << "relay: " << file_.string()
+              << (job->compaction ? " could not be compacted (" : " could not be written (")
               << firstLine(job->error) << ")\n";
     if (!job->compaction) wholeDue_ = true;
   } else {
@@ -259,7 +267,8 @@ void KeptLog::flushNow(const All& all, std::size_t liveKeys) {
       pendingLines_.clear();
       std::vector<std::string> lines;
       if (all)
-        for (const auto& [key, value] : all()) lines.push_back(lineOf(key, value));
+        for (const auto& [key, value] : all())
+          lines.push_back(lineOf(key, value));
       base::writePrivateFile(file_, joinLines(lines));
       lines_ = static_cast<std::int64_t>(liveKeys);
       return;

@@ -20,7 +20,8 @@ bool isHexId(const base::Json& v) {
 
 }  // namespace
 
-std::optional<RelayMoveStatement> RelayMoveStatement::read(const base::Json& value, std::int64_t now, bool verify) {
+std::optional<RelayMoveStatement> RelayMoveStatement::read(const base::Json& value, std::int64_t now,
+                                                           bool verify) {
   if (!value.is_object()) return std::nullopt;
   const auto v = value.find("v");
   if (v == value.end() || !v->is_number() || *v != 1) return std::nullopt;
@@ -51,7 +52,8 @@ std::optional<RelayMoveStatement> RelayMoveStatement::read(const base::Json& val
     if (time > now + kFutureSlack) return std::nullopt;
     const auto signedBytes = wire::moveSignedBytes(d, n, *newKey, o, *oldKey, time);
     if (!crypto::verify(*oldKey, signedBytes, *oldSig)) return std::nullopt;
-    if (!crypto::verify(*newKey, wire::moveCountersignedBytes(signedBytes, *oldSig), *newSig)) return std::nullopt;
+    if (!crypto::verify(*newKey, wire::moveCountersignedBytes(signedBytes, *oldSig), *newSig))
+      return std::nullopt;
   }
   RelayMoveStatement statement;
   statement.oldId_ = o;

@@ -15,7 +15,8 @@ class RelayMoveStatement {
  public:
   // The first failing check gives nothing. Without verify, the time and both signatures are not looked
   // at (statements read back from the relay's own file).
-  static std::optional<RelayMoveStatement> read(const base::Json& value, std::int64_t now, bool verify = true);
+  static std::optional<RelayMoveStatement> read(const base::Json& value, std::int64_t now,
+                                                bool verify = true);
   static std::optional<RelayMoveStatement> check(const base::Json& value, std::int64_t now) {
     return read(value, now, true);
   }

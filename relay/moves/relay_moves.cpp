@@ -28,18 +28,24 @@ bool exactlyTrue(const base::Json& object, const char* key) {
   return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
-
 }  // namespace
 
 const char* nameOf(MoveTake take) {
   switch (take) {
-    case MoveTake::fresh: return "fresh";
-    case MoveTake::repeat: return "repeat";
-    case MoveTake::contested: return "contested";
-    case MoveTake::taken: return "taken";
-    case MoveTake::late: return "late";
-    case MoveTake::bad: return "bad";
-    case MoveTake::full: return "full";
+    case MoveTake::fresh:
+      return "fresh";
+    case MoveTake::repeat:
+      return "repeat";
+    case MoveTake::contested:
+      return "contested";
+    case MoveTake::taken:
+      return "taken";
+    case MoveTake::late:
+      return "late";
+    case MoveTake::bad:
+      return "bad";
+    case MoveTake::full:
+      return "full";
   }
   return "bad";
 }
@@ -56,7 +62,8 @@ std::vector<const RelayMoveStatement*> MoveEntry::claims() const {
 
 std::vector<std::string> MoveEntry::claimants() const {
   std::vector<std::string> out;
-  for (const auto* claim : claims()) out.push_back(claim->newId());
+  for (const auto* claim : claims())
+    out.push_back(claim->newId());
   return out;
 }
 
@@ -89,7 +96,8 @@ RelayMoves::RelayMoves(std::optional<std::filesystem::path> folder, HubClock& cl
 void RelayMoves::tell(MoveEntry& entry, MoveChange change) {
   dirty_ = true;
   const auto listeners = listeners_;
-  for (const auto& listener : listeners) listener(entry, change);
+  for (const auto& listener : listeners)
+    listener(entry, change);
 }
 
 // Outside input (fresh key pairs cost nothing) grows this table, so it is capped: the oldest settled move
@@ -128,7 +136,8 @@ std::pair<MoveEntry*, MoveTake> RelayMoves::take(const base::Json& value) {
     tell(kept, MoveChange::taken);
     return {&kept, MoveTake::fresh};
   }
-  if (statement->newId() == entry->move.newId() || (entry->contest && statement->newId() == entry->contest->newId()))
+  if (statement->newId() == entry->move.newId() ||
+      (entry->contest && statement->newId() == entry->contest->newId()))
     return {entry, MoveTake::repeat};
   if (entry->contest) return {entry, MoveTake::taken};
   if (now - entry->at >= kDay) return {entry, MoveTake::late};
@@ -183,7 +192,8 @@ std::vector<MoveEntry*> RelayMoves::since() {
   std::vector<MoveEntry*> out;
   const std::int64_t from = clock_.now() - kRecent;
   for (auto& [id, entry] : entries_) {
-    if (entry.at >= from || (entry.contestAt && *entry.contestAt >= from) || (entry.wasntAt && *entry.wasntAt >= from))
+    if (entry.at >= from || (entry.contestAt && *entry.contestAt >= from) ||
+        (entry.wasntAt && *entry.wasntAt >= from))
       out.push_back(&entry);
   }
   return out;
@@ -238,7 +248,8 @@ void RelayMoves::save() {
   if (!folder_ || !dirty_) return;
   try {
     base::OrderedJson moves = base::OrderedJson::object();
-    for (const auto& [id, entry] : entries_) moves[id] = entry.toJson();
+    for (const auto& [id, entry] : entries_)
+      moves[id] = entry.toJson();
     base::OrderedJson file;
     file["v"] = 1;
     file["moves"] = std::move(moves);

@@ -5,11 +5,16 @@
 namespace relay::wire {
 namespace {
 
-void append(base::Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
-void append(base::Bytes& out, base::ByteView bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+void append(base::Bytes& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
+void append(base::Bytes& out, base::ByteView bytes) {
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
 
 void appendBigEndian(base::Bytes& out, std::uint64_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  for (int i = bytes - 1; i >= 0; --i)
+    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 void appendSized(base::Bytes& out, std::string_view text) {
@@ -18,7 +23,9 @@ void appendSized(base::Bytes& out, std::string_view text) {
   append(out, text.substr(0, n));
 }
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlank(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 }  // namespace
 
@@ -57,7 +64,8 @@ base::Bytes homeRecordSignedBytes(std::string_view account, const std::vector<st
   appendBigEndian(out, serial, 4);
   appendBigEndian(out, static_cast<std::uint64_t>(time), 8);
   out.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(addresses.size(), 255)));
-  for (const auto& address : addresses) appendSized(out, address);
+  for (const auto& address : addresses)
+    appendSized(out, address);
   return out;
 }
 
@@ -91,8 +99,10 @@ base::Bytes adminGrantMessage(std::string_view ownerKeyHex, std::string_view id)
 
 std::string tidyHandle(std::string_view name) {
   std::size_t begin = 0, end = name.size();
-  while (begin < end && isBlank(static_cast<unsigned char>(name[begin]))) ++begin;
-  while (end > begin && isBlank(static_cast<unsigned char>(name[end - 1]))) --end;
+  while (begin < end && isBlank(static_cast<unsigned char>(name[begin])))
+    ++begin;
+  while (end > begin && isBlank(static_cast<unsigned char>(name[end - 1])))
+    --end;
   std::string out(name.substr(begin, end - begin));
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });

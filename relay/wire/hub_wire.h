@@ -43,12 +43,12 @@ base::Bytes signedV2(std::string_view host, base::ByteView challenge);
 
 // A home record's JSON, keys in the order both sides sign and compare: v, a, k, h, n, t, s.
 struct HomeRecordFields {
-  std::string account;                // 32 lower-case hex
-  base::Bytes key;                    // 33-byte compressed P-256 key
-  std::vector<std::string> addresses; // relay address texts, preferred first
+  std::string account;                 // 32 lower-case hex
+  base::Bytes key;                     // 33-byte compressed P-256 key
+  std::vector<std::string> addresses;  // relay address texts, preferred first
   std::uint32_t serial = 0;
-  std::int64_t time = 0;              // ms since the epoch
-  base::Bytes signature;              // 64 bytes r || s
+  std::int64_t time = 0;  // ms since the epoch
+  base::Bytes signature;  // 64 bytes r || s
 };
 base::OrderedJson homeRecordJson(const HomeRecordFields& record);
 // Bytes a home record's signature covers; address texts longer than 255 bytes are cut at 255.

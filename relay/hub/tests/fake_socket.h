@@ -65,7 +65,8 @@ class FakeSocket : public HubSocket {
   // Every text message after the first n, then forgets nothing.
   std::vector<base::Json> textsAfter(std::size_t n) const {
     auto all = texts();
-    return std::vector<base::Json>(all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end());
+    return std::vector<base::Json>(all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())),
+                                   all.end());
   }
 
   std::vector<HubMessage> sent;

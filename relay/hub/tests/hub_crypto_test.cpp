@@ -50,7 +50,8 @@ TEST(HubCrypto, VerifiesOnlyCompressedKeysAndRawSignaturesInRange) {
       {"s = n", key.publicKey(), withS(sig, order)},
       {"other message", key.publicKey(), key.sign(base::bytesOf("other"))},
   };
-  for (const auto& c : refused) EXPECT_FALSE(verify(c.key, message, c.sig)) << c.what;
+  for (const auto& c : refused)
+    EXPECT_FALSE(verify(c.key, message, c.sig)) << c.what;
   EXPECT_FALSE(isKey(xTooBig));
 }
 

@@ -55,7 +55,8 @@ class HubFixture : public ::testing::Test {
 
   static base::Json helloV2(const FakeSocket& socket, const TestKey& key, const std::string& host) {
     std::string lowered = host;
-    for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : lowered)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return base::Json{{"key", key.keyBase64()},
                       {"sig", key.signBase64(wire::signedV2(lowered, challengeOf(socket)))},
                       {"id", key.id()},
@@ -74,7 +75,8 @@ class HubFixture : public ::testing::Test {
     return socket;
   }
 
-  static base::Bytes direct(std::uint32_t seq, const std::string& to, const std::string& payload, std::uint8_t kind = 1) {
+  static base::Bytes direct(std::uint32_t seq, const std::string& to, const std::string& payload,
+                            std::uint8_t kind = 1) {
     base::Bytes frame{kind, static_cast<std::uint8_t>(seq >> 24), static_cast<std::uint8_t>(seq >> 16),
                       static_cast<std::uint8_t>(seq >> 8), static_cast<std::uint8_t>(seq)};
     const auto id = *base::fromHex(to);

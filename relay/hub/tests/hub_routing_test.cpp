@@ -57,7 +57,8 @@ TEST_F(HubRoutingTest, FramesOfBadShapeAreIgnoredAndOversizeOnesClose) {
       base::Bytes(30, 200),
       roomFrame(4, std::string(32, 'a'), std::string(513, 'x')),
   };
-  for (const auto& frame : ignored) a->sayBytes(frame);
+  for (const auto& frame : ignored)
+    a->sayBytes(frame);
   EXPECT_EQ(a->texts().size(), before);
   EXPECT_TRUE(b->frames().empty());
   EXPECT_TRUE(a->isOpen());
@@ -106,7 +107,8 @@ TEST_F(HubRoutingTest, HeldPacketsAreHandedOverInOrderAndQuietOnesBecomeKindOne)
   makeHub();
   TestKey alice, bob;
   auto a = signIn(alice);
-  for (std::uint32_t i = 1; i <= 3; ++i) a->sayBytes(direct(i, bob.id(), "m" + std::to_string(i), i == 2 ? 8 : 1));
+  for (std::uint32_t i = 1; i <= 3; ++i)
+    a->sayBytes(direct(i, bob.id(), "m" + std::to_string(i), i == 2 ? 8 : 1));
   EXPECT_EQ(a->lastText(), (base::Json{{"ack", 3}, {"here", false}}));
   EXPECT_EQ(hub_->toRead(bob.id()), 2);
   EXPECT_EQ(hub_->heldBytes(), 3 * (17 + 2 + 256));
@@ -127,7 +129,8 @@ TEST_F(HubRoutingTest, PacketsNotTakenAreHeldAgainInFrontOfNewerOnes) {
   makeHub();
   TestKey alice, bob;
   auto a = signIn(alice);
-  for (std::uint32_t i = 0; i < 10; ++i) a->sayBytes(direct(i, bob.id(), "old" + std::to_string(i)));
+  for (std::uint32_t i = 0; i < 10; ++i)
+    a->sayBytes(direct(i, bob.id(), "old" + std::to_string(i)));
   auto shortSocket = std::make_shared<ShortSocket>(clock_, 3);
   hub_->attach(shortSocket, "198.51.100.3");
   shortSocket->say(helloV1(*shortSocket, bob));
@@ -149,14 +152,16 @@ TEST_F(HubRoutingTest, HoldLimitsByCountBytesAndBudget) {
   makeHub(config);
   TestKey alice, bob, carol;
   auto a = signIn(alice);
-  for (std::uint32_t i = 0; i < 2'000; ++i) a->sayBytes(direct(i, bob.id(), "x"));
+  for (std::uint32_t i = 0; i < 2'000; ++i)
+    a->sayBytes(direct(i, bob.id(), "x"));
   EXPECT_EQ(a->lastText(), (base::Json{{"ack", 1999}, {"here", false}}));
   a->sayBytes(direct(2'000, bob.id(), "x"));
   EXPECT_EQ(a->lastText(), (base::Json{{"nak", 2000}, {"err", "full"}}));
 
   // 8 MiB of frame bytes per id: 128 frames of 65,536 bytes fill it exactly.
   const std::string payload(65'536 - 17, 'p');
-  for (std::uint32_t i = 0; i < 128; ++i) a->sayBytes(direct(i, carol.id(), payload));
+  for (std::uint32_t i = 0; i < 128; ++i)
+    a->sayBytes(direct(i, carol.id(), payload));
   EXPECT_EQ(a->lastText()["here"], false);
   a->sayBytes(direct(999, carol.id(), "p"));
   EXPECT_EQ(a->lastText()["err"], "full");
@@ -201,10 +206,58 @@ TEST_F(HubRoutingTest, DeliverFromAnotherRelayWritesOrHolds) {
   EXPECT_EQ(hub_->deliver(bob.id(), alice.id(), payload), true);
   EXPECT_EQ(b->frames().size(), 2u);
   std::string upper = bob.id();
-  for (auto& c : upper) c = static_cast<char>(std::toupper(c));
+  for (auto& c : upper)
+    c = static_cast<char>(std::toupper(c));
   EXPECT_EQ(hub_->deliver(upper, alice.id(), payload), std::nullopt);
   EXPECT_EQ(hub_->deliver(bob.id(), alice.id(), base::Bytes{}), std::nullopt);
   EXPECT_EQ(hub_->deliver(bob.id(), alice.id(), base::Bytes(Hub::kMostFrame - 16, 1)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace relay::testing
+
+namespace relay::testing {
+namespace {
+
+TEST_F(HubRoutingTest, HeldPacketsAndRoomHistorySurviveARestart) {
+  HubConfig config;
+  config.folder = folder();
+  config.storeHeld = true;
+  makeHub(config);
+  const std::int64_t firstSince = hub_->since();
+  TestKey alice, bob;
+  const std::string room(32, 'd'), token(64, 'e');
+  {
+    auto a = signIn(alice);
+    a->sayBytes(direct(1, bob.id(), "one"));
+    a->sayBytes(direct(2, bob.id(), "two", 8));
+    a->say(base::Json{{"join", room}, {"token", token}});
+    a->sayBytes(roomFrame(3, room, "history"));
+    clock_.advance(1'000);
+    hub_->stop();
+    hub_.reset();
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder() / "held" / "seg-00000001.log"));
+  clock_.advance(60'000);
+  makeHub(config);
+  EXPECT_EQ(hub_->since(), firstSince);  // a clean stop keeps "since" reaching back
+  EXPECT_EQ(hub_->toRead(bob.id()), 1);
+  auto b = signIn(bob);
+  EXPECT_EQ(b->texts()[1]["held"], 2);
+  b->say(base::Json{{"join", room}, {"token", token}});
+  const auto frames = b->frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(base::textOf(base::ByteView(frames[0]).subspan(17)), "one");
+  EXPECT_EQ(frames[1][0], 1);
+  EXPECT_EQ(base::textOf(base::ByteView(frames[2]).subspan(33)), "history");
+
+  // Handed-over packets are dropped from disk: a second restart brings only the room history back.
+  clock_.advance(1'000);
+  hub_->stop();
+  hub_.reset();
+  makeHub(config);
+  EXPECT_EQ(hub_->heldCount(bob.id()), 0u);
+  EXPECT_GT(hub_->keptBytes(), 0);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "relay/hub/tests/hub_fixture.h"
 
 namespace relay::testing {
@@ -13,7 +15,8 @@ TEST_F(HubSignInTest, ChallengeThenAFirstStatementHelloSignsIn) {
   auto socket = connect();
   std::string order;
   const auto challenge = base::OrderedJson::parse(std::get<std::string>(socket->sent.front()));
-  for (const auto& item : challenge.items()) order += item.key() + ",";
+  for (const auto& item : challenge.items())
+    order += item.key() + ",";
   EXPECT_EQ(order, "hello,peek,react,adm,quiet,v2,hosted,place,");
   EXPECT_EQ(hub_->challenges(), 1u);
 
@@ -41,13 +44,18 @@ TEST_F(HubSignInTest, RefusedHellosGetTheirAnswerAndCloseCode) {
     std::string err;
     int code;
   } cases[] = {
-      {"binary before sign-in", [&](FakeSocket& s) { s.sayBytes(base::Bytes{1, 2, 3}); }, "bad hello", 4400},
+      {"binary before sign-in",
+       [&](FakeSocket& s) {
+         s.sayBytes(base::Bytes{1, 2, 3});
+       },
+       "bad hello", 4400},
       {"not JSON", [&](FakeSocket& s) { s.say(std::string("{nope")); }, "bad hello", 4400},
       {"upper-case id",
        [&](FakeSocket& s) {
          auto hello = helloV1(s, key);
          std::string id = hello["id"];
-         for (auto& c : id) c = static_cast<char>(std::toupper(c));
+         for (auto& c : id)
+           c = static_cast<char>(std::toupper(c));
          hello["id"] = id;
          s.say(hello);
        },
@@ -105,7 +113,8 @@ TEST_F(HubSignInTest, SilentSocketsAreClosedAfterTenSecondsAndTheTwoHundredthIsT
   EXPECT_EQ(hub_->sockets(), 0);
 
   std::vector<std::shared_ptr<FakeSocket>> many;
-  for (int i = 0; i < 200; ++i) many.push_back(connect());
+  for (int i = 0; i < 200; ++i)
+    many.push_back(connect());
   EXPECT_FALSE(hub_->acceptsMore());
   auto extra = connect();
   EXPECT_EQ(extra->closeCode, 4503);
@@ -138,7 +147,8 @@ TEST_F(HubSignInTest, NinthEndReplacesTheOldestAndOneEndPerDevice) {
   makeHub();
   TestKey key;
   std::vector<std::shared_ptr<FakeSocket>> ends;
-  for (int i = 0; i < 8; ++i) ends.push_back(signIn(key, {{"device", "d" + std::to_string(i)}}));
+  for (int i = 0; i < 8; ++i)
+    ends.push_back(signIn(key, {{"device", "d" + std::to_string(i)}}));
   auto ninth = signIn(key, {{"device", "d8"}});
   EXPECT_EQ(ends[0]->closeCode, 4409);
   EXPECT_EQ(ends[0]->closeReason, "replaced");
@@ -174,13 +184,22 @@ TEST_F(HubSignInTest, ControlMessagesAndMalformedTextLeaveTheEndOpen) {
   EXPECT_EQ(answers[1], (base::Json{{"push", false}}));
   EXPECT_EQ(answers[2]["err"], "This server keeps no handles.");
   EXPECT_TRUE(socket->isOpen());
+
+  // Deeply nested values are dropped before anything echoes them.
+  const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  socket->say("{\"ping\":" + deep + "}");
+  socket->say("{\"join\":" + deep + ",\"token\":1}");
+  socket->say(base::Json{{"ping", {{"a", {1, {2}}}}}});
+  EXPECT_EQ(socket->lastText(), (base::Json{{"pong", {{"a", {1, {2}}}}}}));
+  EXPECT_EQ(socket->texts().size(), before + 4);
 }
 
 TEST_F(HubSignInTest, DeviceLabelsAreCountedInUtf16UnitsAndStampsFitTheirLengthByte) {
   makeHub();
   TestKey key;
   std::string astral;
-  for (int i = 0; i < 32; ++i) astral += "\xF0\x9F\x98\x80";  // 32 characters, 64 UTF-16 units, 128 bytes
+  for (int i = 0; i < 32; ++i)
+    astral += "\xF0\x9F\x98\x80";  // 32 characters, 64 UTF-16 units, 128 bytes
   std::string tooLong = astral + "a";
   auto reader = signIn(key, {{"device", "reader"}, {"stamp", true}});
   auto writer = signIn(key, {{"device", astral}});
@@ -274,6 +293,77 @@ TEST_F(HubSignInTest, NewerSignInPinsAndHoldsBackRepeatedOldHellos) {
   hub_.reset();
   makeHub(config);
   EXPECT_TRUE(hub_->signsV2(key.id()));
+}
+
+}  // namespace
+}  // namespace relay::testing
+
+namespace relay::testing {
+namespace {
+
+TEST_F(HubSignInTest, PinsAreRatedPerPlaceAndOldWholeFilesKeepTheirLastTwoThousand) {
+  HubConfig config;
+  config.names = {"relay.example"};
+  config.folder = folder();
+  std::ofstream file(folder() / "hub-v2.json");
+  file << "{\"ids\":[";
+  for (int i = 0; i < 2'500; ++i) {
+    char id[33];
+    std::snprintf(id, sizeof id, "%032x", i);
+    file << "\"" << id << "\",";
+  }
+  file << "\"NOT-AN-ID\",7]}";
+  file.close();
+  makeHub(config);
+  EXPECT_FALSE(hub_->signsV2(std::string(28, '0') + "01f3"));  // id 499
+  EXPECT_TRUE(hub_->signsV2(std::string(28, '0') + "01f4"));   // id 500
+  EXPECT_TRUE(hub_->signsV2(std::string(29, '0') + "9c3"));    // id 2499
+
+  std::vector<TestKey> keys(31);
+  for (auto& key : keys) {
+    auto socket = connect("203.0.113.5");
+    socket->say(helloV2(*socket, key, "relay.example"));
+    EXPECT_EQ(socket->lastText()["ok"], true);
+  }
+  EXPECT_TRUE(hub_->signsV2(keys[29].id()));
+  EXPECT_FALSE(hub_->signsV2(keys[30].id()));
+  auto old = connect("203.0.113.5");
+  old->say(helloV1(*old, keys[30]));
+  EXPECT_EQ(old->lastText()["ok"], true);
+  clock_.advance(3'600'000);
+  auto later = connect("203.0.113.5");
+  later->say(helloV2(*later, keys[30], "relay.example"));
+  EXPECT_TRUE(hub_->signsV2(keys[30].id()));
+}
+
+TEST_F(HubSignInTest, AfterTwoHundredWrongProofsOnlyKnownAccountsWithGoodSignaturesGetIn) {
+  HubConfig config;
+  config.pass = "secret";
+  config.relayId = std::string(32, 'd');
+  makeHub(config);
+  const auto passKey = Hub::passKeyOf("secret", config.relayId);
+  TestKey known, stranger;
+  auto withProof = [&](const std::string& from, const TestKey& key, bool goodSignature) {
+    auto socket = connect(from);
+    auto hello = helloV1(*socket, key);
+    if (!goodSignature) hello["sig"] = key.signBase64(base::bytesOf("other"));
+    hello["pass"] = base::toHex(Hub::passProof(passKey, challengeOf(*socket), key.id()));
+    socket->say(hello);
+    return socket->lastText();
+  };
+  EXPECT_EQ(withProof("10.0.0.1", known, true)["ok"], true);
+  for (int i = 0; i < 200; ++i) {
+    auto socket = connect("10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250));
+    auto hello = helloV1(*socket, stranger);
+    hello["pass"] = std::string(64, '0');
+    socket->say(hello);
+    clock_.runPosted();
+  }
+  EXPECT_EQ(withProof("10.0.0.2", stranger, true)["pass"], "busy");
+  EXPECT_EQ(withProof("10.0.0.3", known, false)["pass"], "busy");
+  EXPECT_EQ(withProof("10.0.0.4", known, true)["ok"], true);
+  clock_.advance(3'600'000);
+  EXPECT_EQ(withProof("10.0.0.5", stranger, true)["ok"], true);
 }
 
 }  // namespace

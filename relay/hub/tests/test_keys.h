@@ -24,7 +24,8 @@ class TestKey {
     EVP_PKEY_set_utf8_string_param(key_.get(), OSSL_PKEY_PARAM_EC_POINT_CONVERSION_FORMAT, "compressed");
     publicKey_.resize(33);
     std::size_t n = 0;
-    if (EVP_PKEY_get_octet_string_param(key_.get(), OSSL_PKEY_PARAM_PUB_KEY, publicKey_.data(), 33, &n) != 1 ||
+    if (EVP_PKEY_get_octet_string_param(key_.get(), OSSL_PKEY_PARAM_PUB_KEY, publicKey_.data(), 33, &n) !=
+            1 ||
         n != 33)
       throw std::runtime_error("public key");
   }
@@ -42,8 +43,8 @@ class TestKey {
     base::Bytes der(length);
     EVP_DigestSign(md.get(), der.data(), &length, message.data(), message.size());
     const unsigned char* p = der.data();
-    std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(length)),
-                                                              ECDSA_SIG_free);
+    std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(
+        d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(length)), ECDSA_SIG_free);
     base::Bytes raw(64);
     BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), raw.data(), 32);
     BN_bn2binpad(ECDSA_SIG_get0_s(sig.get()), raw.data() + 32, 32);

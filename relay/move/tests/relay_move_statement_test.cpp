@@ -13,12 +13,14 @@ constexpr std::int64_t kNow = 1'700'000'000'000;
 
 base::Json moveJson(const TestKey& from, const TestKey& to, std::int64_t t, const std::string& device = "",
                     bool countersignWithoutOld = false) {
-  const auto signedBytes = wire::moveSignedBytes(device, to.id(), to.publicKey(), from.id(), from.publicKey(), t);
+  const auto signedBytes =
+      wire::moveSignedBytes(device, to.id(), to.publicKey(), from.id(), from.publicKey(), t);
   const auto so = from.sign(signedBytes);
-  const auto sn = countersignWithoutOld ? to.sign(signedBytes) : to.sign(wire::moveCountersignedBytes(signedBytes, so));
-  return base::Json{{"v", 1},  {"o", from.id()},          {"ok", from.keyBase64()},       {"n", to.id()},
-                    {"nk", to.keyBase64()}, {"t", t},     {"d", device},                  {"so", base::toBase64(so)},
-                    {"sn", base::toBase64(sn)}};
+  const auto sn =
+      countersignWithoutOld ? to.sign(signedBytes) : to.sign(wire::moveCountersignedBytes(signedBytes, so));
+  return base::Json{{"v", 1},       {"o", from.id()},           {"ok", from.keyBase64()},
+                    {"n", to.id()}, {"nk", to.keyBase64()},     {"t", t},
+                    {"d", device},  {"so", base::toBase64(so)}, {"sn", base::toBase64(sn)}};
 }
 
 TEST(RelayMoveStatement, ReadsAGoodStatementAndKeepsOnlyItsNineKeys) {
@@ -30,7 +32,8 @@ TEST(RelayMoveStatement, ReadsAGoodStatementAndKeepsOnlyItsNineKeys) {
   EXPECT_EQ(statement->oldId(), a.id());
   EXPECT_EQ(statement->newId(), b.id());
   std::string order;
-  for (const auto& item : statement->json().items()) order += item.key() + ",";
+  for (const auto& item : statement->json().items())
+    order += item.key() + ",";
   EXPECT_EQ(order, "v,o,ok,n,nk,t,d,so,sn,");
   EXPECT_TRUE(statement->sameAs(json));
   json["t"] = kNow + 1;
@@ -57,7 +60,8 @@ TEST(RelayMoveStatement, RefusesBrokenStatements) {
        [&] {
          auto j = moveJson(a, b, kNow);
          std::string o = j["o"];
-         for (auto& c : o) c = static_cast<char>(std::toupper(c));
+         for (auto& c : o)
+           c = static_cast<char>(std::toupper(c));
          j["o"] = o;
          return j;
        },
@@ -84,7 +88,8 @@ TEST(RelayMoveStatement, RefusesBrokenStatements) {
        },
        true, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(RelayMoveStatement::read(c.make(), kNow, c.verify).has_value(), c.ok) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(RelayMoveStatement::read(c.make(), kNow, c.verify).has_value(), c.ok) << c.what;
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ base::Json moveJson(const TestKey& from, const TestKey& to, std::int64_t t) {
   const auto signedBytes = wire::moveSignedBytes("", to.id(), to.publicKey(), from.id(), from.publicKey(), t);
   const auto so = from.sign(signedBytes);
   const auto sn = to.sign(wire::moveCountersignedBytes(signedBytes, so));
-  return base::Json{{"v", 1},     {"o", from.id()}, {"ok", from.keyBase64()},  {"n", to.id()},
-                    {"nk", to.keyBase64()}, {"t", t}, {"d", ""}, {"so", base::toBase64(so)}, {"sn", base::toBase64(sn)}};
+  return base::Json{{"v", 1},       {"o", from.id()},           {"ok", from.keyBase64()},
+                    {"n", to.id()}, {"nk", to.keyBase64()},     {"t", t},
+                    {"d", ""},      {"so", base::toBase64(so)}, {"sn", base::toBase64(sn)}};
 }
 
 class RelayMovesTest : public ::testing::Test {
@@ -64,7 +65,8 @@ TEST_F(RelayMovesTest, TakeOutcomesFollowTheDayRule) {
 TEST_F(RelayMovesTest, SettlesAfterADayUnlessContestedAndFollowsAtMostEightSteps) {
   RelayMoves moves(std::nullopt, clock_);
   std::vector<TestKey> keys(10);
-  for (int i = 0; i < 9; ++i) ASSERT_EQ(moves.take(moveJson(keys[i], keys[i + 1], clock_.now())).second, MoveTake::fresh);
+  for (int i = 0; i < 9; ++i)
+    ASSERT_EQ(moves.take(moveJson(keys[i], keys[i + 1], clock_.now())).second, MoveTake::fresh);
   clock_.advance(86'399'999);
   EXPECT_TRUE(moves.settle().empty());
   clock_.advance(1);
@@ -105,7 +107,7 @@ TEST_F(RelayMovesTest, SavesPrivatelyAndLoadsEntriesUnderTheirOldId) {
     moves.save();
     EXPECT_FALSE(moves.dirty());
   }
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((folder_ / "moves.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -126,6 +128,27 @@ TEST_F(RelayMovesTest, SavesPrivatelyAndLoadsEntriesUnderTheirOldId) {
   broken.load();
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("moves.json could not be read"), std::string::npos);
   EXPECT_EQ(broken.size(), 0u);
+}
+
+}  // namespace
+}  // namespace relay
+
+namespace relay {
+namespace {
+
+TEST_F(RelayMovesTest, MergeTakesTheGoodStatementsOfAnEntryFromARelay) {
+  RelayMoves moves(std::nullopt, clock_);
+  TestKey a, b, c;
+  auto bad = moveJson(a, b, clock_.now());
+  bad["so"] = base::toBase64(base::Bytes(64, 1));
+  const base::Json entry = {{"move", bad}, {"contest", moveJson(a, c, clock_.now())}, {"holder", "x"}};
+  EXPECT_TRUE(moves.merge(entry));
+  ASSERT_TRUE(moves.of(a.id()));
+  EXPECT_EQ(moves.of(a.id())->move.newId(), c.id());
+  EXPECT_FALSE(moves.merge(entry));
+  EXPECT_EQ(moves.since().size(), 1u);
+  clock_.advance(2'678'400'001);
+  EXPECT_TRUE(moves.since().empty());
 }
 
 }  // namespace

@@ -99,7 +99,8 @@ TEST(HubWire, HomeRecordKeysAreInSignedOrder) {
                           base::Bytes(64, 1)};
   const auto json = homeRecordJson(record);
   std::string order;
-  for (const auto& item : json.items()) order += item.key();
+  for (const auto& item : json.items())
+    order += item.key();
   EXPECT_EQ(order, "vakhnts");
   const auto signedBytes = homeRecordSignedBytes(record.account, record.addresses, 7, 1000);
   EXPECT_EQ(signedBytes.size(), 14u + 16 + 4 + 8 + 1 + 1 + 15);
@@ -112,7 +113,8 @@ TEST(HubWire, GrantMessageAndTidyHandle) {
     const char* in;
     const char* out;
   } cases[] = {{"  @@Alice ", "alice"}, {"Bob", "bob"}, {"@", ""}, {" a@b ", "a@b"}, {"", ""}};
-  for (const auto& c : cases) EXPECT_EQ(tidyHandle(c.in), c.out) << c.in;
+  for (const auto& c : cases)
+    EXPECT_EQ(tidyHandle(c.in), c.out) << c.in;
 }
 
 }  // namespace

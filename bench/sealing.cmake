@@ -1,0 +1,6 @@
+if(TARGET zk_net)
+  zk_bench(sealing SOURCES sealing_bench.cpp DEPS zk_net)
+endif()
+if(TARGET zk_net AND TARGET zelko_p2p)
+  zk_bench(ml_kem768 SOURCES ml_kem768_bench.cpp DEPS zk_net zelko_p2p)
+endif()
