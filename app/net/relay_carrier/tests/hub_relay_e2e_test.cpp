@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "app/net/relay_carrier/hub_carrier.h"
+#include "app/net/sealing/forward_secrecy.h"
+#include "app/net/sealing/fs_worker.h"
 #include "app/net/sealing/keys_signer.h"
+#include "app/net/sealing/net_crypto.h"
+#include "app/net/sealing/tests/fs_fakes.h"
+#include "app/net/switchboard/secrecy_engine.h"
+#include "app/net/switchboard/switchboard.h"
 #include "base/main_loop.h"
 
 namespace net {
@@ -186,6 +192,139 @@ TEST_F(HubRelayEndToEnd, PacketsRoomsHeldPacketsAndARelayRestart) {
   EXPECT_EQ(atB[3].bytes, base::bytesOf("kept across"));
   // The room is joined again after the new sign-in.
   ASSERT_TRUE(base::runUntil([&] { return b_->joins(room); }));
+}
+
+// One account's device as the app has it: its keys, forward secrecy, the relay carrier and the switchboard.
+struct Device {
+  class Peers : public PeerBook {
+   public:
+    std::optional<Peer> byId(const std::string& id) const override {
+      auto it = peers.find(id);
+      return it == peers.end() ? std::nullopt : std::optional<Peer>(it->second);
+    }
+    std::map<std::string, Peer> peers;
+  };
+
+  Device(const std::string& relayUrl, base::Clock& clock)
+      : keys(NetKeys::generate()),
+        signer(std::make_shared<KeysSigner>(keys)),
+        deviceId(base::toHex(NetCrypto::randomBytes(16))),
+        worker(clock),
+        secrecy(deviceId, settings, secrets, clock, worker),
+        engine(secrecy, deviceId),
+        hub(signer, relayUrl, HubCarrier::Dial(), clock),
+        board({&hub}, &engine, keys.id(), peers, clock) {
+    sub = board.received().listen([this](const Received& r) { received.push_back(r); });
+    ackSub = board.acked().listen([this](const std::string& id) { acked.push_back(id); });
+  }
+
+  void know(const Device& other) {
+    peers.peers[other.keys.id()] =
+        Peer{other.keys.id(), *NetCrypto::conversationKey(keys, other.keys.publicKey()), std::nullopt,
+             std::nullopt};
+  }
+  const Peer& peer(const Device& other) { return peers.peers.at(other.keys.id()); }
+
+  NetKeys keys;
+  std::shared_ptr<KeysSigner> signer;
+  std::string deviceId;
+  testing::MemoryStore settings, secrets;
+  AsideFsWorker worker;
+  ForwardSecrecy secrecy;
+  SecrecyEngine engine;
+  Peers peers;
+  HubCarrier hub;
+  Switchboard board;
+  std::vector<Received> received;
+  std::vector<std::string> acked;
+  base::Subscription sub, ackSub;
+};
+
+Envelope text(const std::string& words) {
+  Envelope::Options o;
+  o.body = {{"t", words}};
+  return Envelope("text", std::move(o));
+}
+
+// Sealed envelopes between two devices through the relay: live, held while one is away, and across a
+// relay restart.
+TEST_F(HubRelayEndToEnd, SealedEnvelopesBetweenTwoDevices) {
+  base::Clock::setCurrent(&clock_);
+  {
+    Device a(relay_->url(), clock_), b(relay_->url(), clock_);
+    a.know(b);
+    b.know(a);
+    for (Device* d : {&a, &b}) {
+      ASSERT_TRUE(base::runUntilDone(d->secrecy.tryLoad()));
+      base::runUntilDone(d->secrecy.refresh(), std::chrono::seconds(30));
+      base::runUntilDone(d->board.start());
+      ASSERT_TRUE(up(d->hub));
+    }
+    a.hub.watch({b.keys.id()});
+    auto bHere = [&] { return a.hub.here().contains(b.keys.id()); };
+    ASSERT_TRUE(base::runUntil(bHere));
+
+    // Live: sealed, carried, opened, acknowledged.
+    Delivery first = base::runUntilDone(a.board.send(a.peer(b), text("hello B")));
+    EXPECT_EQ(first.via, "hub");
+    EXPECT_TRUE(first.acked) << first.toString();
+    ASSERT_TRUE(base::runUntil([&] { return b.received.size() == 1; }));
+    EXPECT_EQ(b.received[0].envelope.body()["t"], "hello B");
+    EXPECT_EQ(b.received[0].peer.id, a.keys.id());
+    EXPECT_TRUE(b.received[0].sealed);
+
+    // B answers: by now each side knows the other's forward-secrecy bundle.
+    Delivery answer = base::runUntilDone(b.board.send(b.peer(a), text("hello A")));
+    EXPECT_TRUE(answer.acked);
+    ASSERT_TRUE(base::runUntil([&] { return a.received.size() == 1; }));
+
+    // B away: the relay holds the envelope; B takes it at its next sign-in and A hears the acknowledgement.
+    base::runUntilDone(b.hub.stop());
+    ASSERT_TRUE(base::runUntil([&] { return !bHere(); }));
+    Delivery held = base::runUntilDone(a.board.send(a.peer(b), text("while you were away")));
+    EXPECT_EQ(held.handed, Handed::held) << held.toString();
+    EXPECT_FALSE(held.acked);
+    const std::string heldId = held.id;
+    base::runUntilDone(b.hub.start());
+    ASSERT_TRUE(base::runUntil([&] { return b.received.size() == 2; }));
+    EXPECT_EQ(b.received[1].envelope.body()["t"], "while you were away");
+    ASSERT_TRUE(base::runUntil([&] { return std::count(a.acked.begin(), a.acked.end(), heldId) == 1; }));
+
+    // B goes away again and the relay holds A's next envelope; then the relay dies and comes back. Both
+    // carriers dial again after their back-off, B takes what the relay kept on its disk, and A hears the
+    // acknowledgement. A send made while no route was up says so and is kept for a later resend.
+    base::runUntilDone(b.hub.stop());
+    ASSERT_TRUE(base::runUntil([&] { return !bHere(); }));
+    const auto storedBefore = storedBytes();
+    Delivery kept = base::runUntilDone(a.board.send(a.peer(b), text("kept across a restart")));
+    EXPECT_EQ(kept.handed, Handed::held);
+    {
+      // The relay writes held packets in small batches; it dies once this one is on its disk.
+      base::Timer wake = base::Timer::periodic(
+          base::Millis(10), [] {}, base::Clock::system());
+      ASSERT_TRUE(base::runUntil([&] { return storedBytes() > storedBefore; }));
+    }
+    relay_->kill();
+    ASSERT_TRUE(base::runUntil([&] { return a.hub.state() == CarrierState::down; }));
+    Delivery during = base::runUntilDone(a.board.send(a.peer(b), text("said while the relay was down")));
+    EXPECT_FALSE(during.via);
+    EXPECT_EQ(during.toString(), "Delivery(" + during.id + " not sent: no route reaches them now)");
+    EXPECT_TRUE(a.board.held(b.keys.id(), during.id));
+    relay_->start();
+    clock_.advance(base::Millis(3000));
+    ASSERT_TRUE(up(a.hub));
+    base::runUntilDone(b.hub.start());
+    ASSERT_TRUE(up(b.hub));
+    ASSERT_TRUE(base::runUntil([&] { return b.received.size() == 3; }));
+    EXPECT_EQ(b.received[2].envelope.body()["t"], "kept across a restart");
+    ASSERT_TRUE(base::runUntil([&] { return std::count(a.acked.begin(), a.acked.end(), kept.id) == 1; }));
+
+    base::runUntilDone(a.board.dispose());
+    base::runUntilDone(b.board.dispose());
+  }
+  clock_.advance(std::chrono::hours(1));
+  base::drain();
+  base::Clock::setCurrent(nullptr);
 }
 
 }  // namespace
