@@ -28,12 +28,16 @@ std::optional<HubRelay> HubRelay::from(const base::Json& value) {
 
 bool HubRelay::proves(const base::Json& hello, const ZelkoRelayAddress& address) {
   try {
-    if (!hello.is_object() || !hello.contains("relay")) return false;
-    auto card = from(hello["relay"]);
+    if (!hello.is_object()) return false;
+    auto relay = hello.find("relay");
+    auto sigText = hello.find("relaySig");
+    auto helloText = hello.find("hello");
+    if (relay == hello.end() || sigText == hello.end() || helloText == hello.end()) return false;
+    if (!sigText->is_string() || !helloText->is_string()) return false;
+    auto card = from(*relay);
     if (!card || card->id != address.relay) return false;
-    const std::string sig = base::readString(hello, "relaySig");
-    const std::string challenge = base::readString(hello, "hello");
-    if (!hello["relaySig"].is_string() || !hello["hello"].is_string()) return false;
+    const std::string sig = sigText->get<std::string>();
+    const std::string challenge = helloText->get<std::string>();
     const auto challengeBytes = base::fromHex(challenge);
     const auto signature = base::fromBase64(sig);
     const auto key = base::fromBase64(card->key);
