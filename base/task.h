@@ -81,7 +81,7 @@ std::function<void()> resumer(std::coroutine_handle<P> h) {
 }
 
 template <typename T>
-struct State {
+struct State : std::enable_shared_from_this<State<T>> {
   std::optional<Stored<T>> value;
   std::exception_ptr error;
   bool done = false;
@@ -109,7 +109,7 @@ struct State {
   // Runs `w` on the main context once done (on a later turn even when done already).
   void whenDone(std::function<void()> w) {
     if (done) {
-      post(std::move(w));
+      post([self = this->shared_from_this(), w = std::move(w)] { w(); });
     } else {
       waiters.push_back(std::move(w));
     }
@@ -252,17 +252,19 @@ Task<void> sleep(Millis delay, Clock& clock = Clock::current());
 template <typename T>
 Task<T> timeout(Task<T> task, Millis limit, Clock& clock = Clock::current()) {
   Completer<T> completer;
-  auto timer = std::make_shared<Timer>(
-      limit,
-      [completer]() mutable {
-        if (!completer.isCompleted()) completer.completeError(TimeoutError());
-      },
-      clock);
-  auto state = task.state();
-  task.whenDone([completer, state, timer]() mutable {
-    timer->cancel();
+  // The clock owns the limit's timer, so it fires even when the raced task is gone.
+  const Clock::TimerId timer = clock.schedule(limit, [completer]() mutable {
+    if (!completer.isCompleted()) completer.completeError(TimeoutError());
+  });
+  // The raced task's own waiter list holds this callback, so it must not hold the task: a task that never
+  // ends would otherwise keep itself alive.
+  std::weak_ptr<detail::State<T>> weak = task.state();
+  Clock* limitClock = &clock;
+  task.whenDone([completer, weak, timer, limitClock]() mutable {
+    limitClock->cancel(timer);
+    auto state = weak.lock();
+    if (!state || completer.isCompleted()) return;
     state->observed = true;
-    if (completer.isCompleted()) return;
     if (state->error) {
       completer.completeError(state->error);
     } else if constexpr (std::is_void_v<T>) {

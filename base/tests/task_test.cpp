@@ -199,3 +199,29 @@ TEST(Task, GioCallsAreAwaitable) {
 
 }  // namespace
 }  // namespace base
+
+namespace base {
+namespace {
+
+// A raced task that never ends must not keep itself alive through the race.
+TEST(Task, ATimeoutDoesNotKeepANeverEndingTaskAlive) {
+  FakeClock clock;
+  std::weak_ptr<detail::State<int>> raced;
+  Task<int> limited;
+  {
+    Completer<int> never;
+    raced = never.task().state();
+    limited = timeout(never.task(), Millis(10), clock);
+  }
+  clock.advance(Millis(10));
+  EXPECT_THROW(limited.result(), TimeoutError);
+  EXPECT_TRUE(raced.expired());
+
+  // And a raced task that ends gives its value even when nothing else holds it any more.
+  auto quick = []() -> Task<int> { co_return 5; };
+  Task<int> inTime = timeout(quick(), Millis(10), clock);
+  EXPECT_EQ(runUntilDone(inTime), 5);
+}
+
+}  // namespace
+}  // namespace base

@@ -54,6 +54,30 @@ bool validUtf8(base::ByteView b) {
   return true;
 }
 
+// Whether arrays and objects nest at most `limit` deep. Copying or writing a JSON value recurses once per
+// level, so a small packet of brackets would otherwise exhaust the stack.
+bool nestingWithin(base::ByteView b, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    const auto c = b[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Envelope::newId() {
@@ -83,7 +107,7 @@ base::Bytes Envelope::encode() const {
 
 std::optional<Envelope> Envelope::decode(base::ByteView bytes) {
   try {
-    if (!validUtf8(bytes)) return std::nullopt;
+    if (!validUtf8(bytes) || !nestingWithin(bytes, maxNesting)) return std::nullopt;
     auto parsed = base::parseOrderedJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!parsed || !parsed->is_object()) return std::nullopt;
     const base::OrderedJson& j = *parsed;

@@ -43,6 +43,9 @@ class Envelope {
 
   static std::string newId();
 
+  // Deepest nesting of arrays and objects the reader takes, the envelope itself counted.
+  static constexpr int maxNesting = 64;
+
  private:
   Envelope() = default;
   std::string id_;

@@ -90,7 +90,8 @@ base::Task<void> Switchboard::start() {
   for (Carrier* c : carriers()) {
     if (off_.count(c->id())) continue;
     // Started without waiting; a failing start is the carrier's own business.
-    c->start().whenDone([] {});
+    base::Task<void> starting = c->start();
+    starting.whenDone([state = starting.state()] { state->observed = true; });
   }
 }
 

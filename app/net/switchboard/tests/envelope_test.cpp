@@ -114,6 +114,17 @@ TEST(EnvelopeWire, TheReaderRefusesTheseShapes) {
   for (const auto& text : refused) EXPECT_FALSE(read(text)) << text;
 }
 
+TEST(EnvelopeWire, DeepNestingIsRefusedBeforeItCanExhaustTheStack) {
+  auto nested = [](int levels) {
+    return R"({"i":"a","k":"x","b":{"d":)" + std::string(levels, '[') + std::string(levels, ']') + "}}";
+  };
+  EXPECT_TRUE(read(nested(Envelope::maxNesting - 2)));
+  EXPECT_FALSE(read(nested(Envelope::maxNesting - 1)));
+  EXPECT_FALSE(read(nested(30000)));
+  // Brackets inside texts do not count.
+  EXPECT_TRUE(read(R"({"i":"a","k":"x","b":{"t":")" + std::string(100, '[') + R"(\""}})"));
+}
+
 TEST(EnvelopeWire, NobodyWroteAndText) {
   EXPECT_TRUE(make("ack").nobodyWrote());
   EXPECT_TRUE(make("ping").nobodyWrote());

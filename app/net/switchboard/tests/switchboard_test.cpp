@@ -493,7 +493,7 @@ TEST_F(SwitchboardTest, HiddenRoutesAreUsedOnlyWhenNamed) {
   own.only = std::set<std::string>{"own-live"};
   Delivery named = finish(alice.board->send(alice.peers.peers[bobId], text("hi", "b"), own));
   EXPECT_EQ(named.via, "own-live");
-  EXPECT_FALSE(alice.board->used().find(bobId)->sentBy != "hub");  // hidden routes are not route use
+  EXPECT_EQ(alice.board->used().find(bobId)->sentBy, "hub");  // hidden routes are not route use
 }
 
 TEST_F(SwitchboardTest, ARetiredPeerIsHeardOnlyWhenItSaysItMoved) {
@@ -525,6 +525,74 @@ TEST_F(SwitchboardTest, AfterDisposeNothingMoreIsTaken) {
   finish(alice.board->send(alice.peers.peers[bobId], Envelope("text", quiet)));
   EXPECT_EQ(alice["hub"].sent.size(), 1u);
   EXPECT_TRUE(bob.received.empty());  // not even acknowledged
+}
+
+TEST_F(SwitchboardTest, TheLedgerBooksSendsArrivalsAndAnswers) {
+  struct Book : SendLedger {
+    void sent(const Peer& p, const Envelope& e, Handed h, const std::string& c) override {
+      lines.push_back("sent " + p.id.substr(0, 3) + " " + e.id() + " " + c + (h == Handed::held ? " held" : ""));
+    }
+    void answered(const Peer& p, const std::string& id) override { lines.push_back("answered " + p.id.substr(0, 3) + " " + id); }
+    void came(const Peer& p, const Envelope& e, const std::string& c) override {
+      lines.push_back("came " + p.id.substr(0, 3) + " " + e.id() + " " + c);
+      throw std::runtime_error("a failing ledger changes nothing");
+    }
+    void unopened(const Peer&) override { lines.push_back("unopened"); }
+    std::vector<std::string> lines;
+  };
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  Book aliceBook, bobBook;
+  alice.board->setLedger(&aliceBook);
+  bob.board->setLedger(&bobBook);
+  EXPECT_TRUE(finish(alice.board->send(alice.peers.peers[bobId], text("hi"))).acked);
+  EXPECT_EQ(aliceBook.lines, (std::vector<std::string>{"sent b0b e1 hub", "answered b0b e1"}));
+  ASSERT_EQ(bobBook.lines.size(), 2u);
+  EXPECT_EQ(bobBook.lines[0], "came a11 e1 hub");
+  EXPECT_EQ(bobBook.lines[1].substr(0, 8), "sent a11");  // the acknowledgement
+  EXPECT_EQ(bob.received.size(), 1u);
+}
+
+TEST_F(SwitchboardTest, AnOwnDevicesEnvelopeIsResentEveryWayItWent) {
+  Device& alice = world.add(aliceId, {"hub", "own"});
+  alice["hub"].lose = [](std::size_t) { return true; };
+  alice["own"].lose = [](std::size_t) { return true; };
+  const Peer self = alice.peers.peers[aliceId];
+  Switchboard::SendOptions own;
+  own.only = std::set<std::string>{"own"};
+  finish(alice.board->send(self, text("copy", "m"), own));
+  auto routes = alice.board->send(self, text("copy", "m"));
+  World::settle();
+  clock.advance(4s);
+  finish(routes);
+  ASSERT_EQ(alice["hub"].sent.size(), 1u);
+  ASSERT_EQ(alice["own"].sent.size(), 1u);
+
+  Envelope::Options o;
+  o.ack = false;
+  Arrived a;
+  a.bytes = Packet::wrap(aliceId, NetCrypto::seal(*self.key, Envelope("fsk", o).encode()), true);
+  a.from = aliceId;
+  alice["hub"].inject(a);
+  World::settle();
+  EXPECT_EQ(alice["hub"].sent.size(), 2u);
+  EXPECT_EQ(alice["own"].sent.size(), 2u);
+}
+
+TEST_F(SwitchboardTest, ALateAcknowledgementStillForgetsTheEnvelope) {
+  Device& alice = world.add(aliceId, {"hub"});
+  Device& bob = world.add(bobId, {"hub"});
+  alice["hub"].delay = 5s;
+  auto task = alice.board->send(alice.peers.peers[bobId], text("hi"));
+  World::settle();
+  clock.advance(4s);
+  EXPECT_EQ(finish(task).toString(), "Delivery(e1 via hub)");
+  EXPECT_EQ(alice.board->unackedCount(), 1u);
+  clock.advance(1s);
+  World::settle();
+  EXPECT_EQ(bob.received.size(), 1u);
+  EXPECT_EQ(alice.board->unackedCount(), 0u);
+  EXPECT_EQ(alice.acked, std::vector<std::string>{"e1"});
 }
 
 FsBundle target(const std::string& device) {

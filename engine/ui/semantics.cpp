@@ -1,0 +1,118 @@
+#include "engine/ui/semantics.h"
+
+#include "engine/ui/text_components.h"
+
+namespace engine::ui {
+namespace {
+
+void mergeInto(SemanticsProperties& into, const SemanticsProperties& p) {
+  if (into.role == SemanticsRole::none) into.role = p.role;
+  auto join = [](std::string& a, const std::string& b) {
+    if (b.empty()) return;
+    a = a.empty() ? b : a + "\n" + b;
+  };
+  join(into.label, p.label);
+  join(into.value, p.value);
+  join(into.hint, p.hint);
+  if (into.identifier.empty()) into.identifier = p.identifier;
+  if (!into.enabled) into.enabled = p.enabled;
+  if (!into.toggled) into.toggled = p.toggled;
+  if (!into.selected) into.selected = p.selected;
+  if (!into.checked) into.checked = p.checked;
+  into.focusable = into.focusable || p.focusable;
+  into.focused = into.focused || p.focused;
+  into.inMutuallyExclusiveGroup = into.inMutuallyExclusiveGroup || p.inMutuallyExclusiveGroup;
+  if (!into.onTap) into.onTap = p.onTap;
+  if (!into.onLongPress) into.onLongPress = p.onLongPress;
+  if (!into.onIncrease) into.onIncrease = p.onIncrease;
+  if (!into.onDecrease) into.onDecrease = p.onDecrease;
+  if (!into.onDismiss) into.onDismiss = p.onDismiss;
+}
+
+}  // namespace
+
+const SemanticsNode* SemanticsNode::find(const std::function<bool(const SemanticsNode&)>& test) const {
+  if (test(*this)) return this;
+  for (auto& c : children)
+    if (auto* f = c.find(test)) return f;
+  return nullptr;
+}
+
+void SemanticsOwner::update(Element& rootElement) {
+  root_ = SemanticsNode{};
+  root_.id = 0;
+  root_.rect = rootElement.globalRect();
+  std::map<const Element*, int> ids;
+  auto idOf = [&](const Element* e) {
+    auto it = ids_.find(e);
+    int id = it != ids_.end() ? it->second : nextId_++;
+    ids[e] = id;
+    return id;
+  };
+  // parent: where new nodes go; merged: the node everything folds into, inside MergeSemantics.
+  std::function<void(Element&, SemanticsNode*, SemanticsNode*)> walk = [&](Element& e, SemanticsNode* parent,
+                                                                           SemanticsNode* merged) {
+    const Component& c = e.component();
+    if (auto* ex = dynamic_cast<const ExcludeSemantics*>(&c); ex && ex->excluding) return;
+    SemanticsNode* next = parent;
+    if (dynamic_cast<const MergeSemantics*>(&c) && !merged) {
+      SemanticsNode n;
+      n.id = idOf(&e);
+      n.rect = e.globalRect();
+      parent->children.push_back(std::move(n));
+      next = &parent->children.back();
+      merged = next;
+    } else if (auto* s = dynamic_cast<const Semantics*>(&c)) {
+      if (merged) {
+        mergeInto(merged->properties, s->properties);
+      } else {
+        SemanticsNode n;
+        n.id = idOf(&e);
+        n.rect = e.globalRect();
+        n.properties = s->properties;
+        parent->children.push_back(std::move(n));
+        next = &parent->children.back();
+      }
+    } else if (auto* t = dynamic_cast<const Text*>(&c)) {
+      if (merged) {
+        SemanticsProperties label;
+        label.label = t->text;
+        mergeInto(merged->properties, label);
+      } else {
+        SemanticsNode n;
+        n.id = idOf(&e);
+        n.rect = e.globalRect();
+        n.properties.label = t->text;
+        parent->children.push_back(std::move(n));
+      }
+    }
+    e.visitChildren([&](Element& child) {
+      if (e.showsChild(child)) walk(child, next, merged);
+    });
+  };
+  walk(rootElement, &root_, nullptr);
+  ids_ = std::move(ids);
+}
+
+const SemanticsNode* SemanticsOwner::findByLabel(const std::string& label) const {
+  return root_.find([&](const SemanticsNode& n) { return n.properties.label == label; });
+}
+
+bool SemanticsOwner::perform(int id, SemanticsAction action) {
+  const SemanticsNode* n = root_.find([&](const SemanticsNode& x) { return x.id == id; });
+  if (!n) return false;
+  const auto& p = n->properties;
+  std::function<void()> fn;
+  switch (action) {
+    case SemanticsAction::tap: fn = p.onTap; break;
+    case SemanticsAction::longPress: fn = p.onLongPress; break;
+    case SemanticsAction::increase: fn = p.onIncrease; break;
+    case SemanticsAction::decrease: fn = p.onDecrease; break;
+    case SemanticsAction::dismiss: fn = p.onDismiss; break;
+  }
+  if (!fn) return false;
+  fn();
+  return true;
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/render_component.h"
+
+namespace engine::ui {
+
+enum class SemanticsRole { none, button, checkbox, toggle, slider, textField, dialog, menu, menuItem, list, listItem, heading, image, link, tab, group };
+
+struct SemanticsProperties {
+  SemanticsRole role = SemanticsRole::none;
+  std::string label, value, hint, identifier;
+  std::optional<bool> enabled, toggled, selected, checked;
+  bool focusable = false, focused = false, inMutuallyExclusiveGroup = false;
+  // A container keeps its own node even when nothing marks it; explicit children are not merged into it.
+  bool container = false, explicitChildNodes = false;
+  std::function<void()> onTap, onLongPress, onIncrease, onDecrease, onDismiss;
+};
+
+// Describes its subtree to assistive technology.
+class Semantics : public RenderComponent {
+ public:
+  Semantics(SemanticsProperties properties, Child child)
+      : RenderComponent({std::move(child)}), properties(std::move(properties)) {}
+  SemanticsProperties properties;
+};
+
+// Hides its subtree from assistive technology.
+class ExcludeSemantics : public RenderComponent {
+ public:
+  explicit ExcludeSemantics(Child child, bool excluding = true) : RenderComponent({std::move(child)}), excluding(excluding) {}
+  bool excluding;
+};
+
+// Everything below is announced as one node.
+class MergeSemantics : public RenderComponent {
+ public:
+  explicit MergeSemantics(Child child) : RenderComponent({std::move(child)}) {}
+};
+
+enum class SemanticsAction { tap, longPress, increase, decrease, dismiss };
+
+struct SemanticsNode {
+  int id = 0;
+  Rect rect;  // window logical pixels
+  SemanticsProperties properties;
+  std::vector<SemanticsNode> children;
+  const SemanticsNode* find(const std::function<bool(const SemanticsNode&)>& test) const;
+};
+
+// The tree assistive technology sees, rebuilt after each frame while someone listens.
+class SemanticsOwner {
+ public:
+  void update(Element& root);
+  const SemanticsNode& root() const { return root_; }
+  const SemanticsNode* findByLabel(const std::string& label) const;
+  bool perform(int id, SemanticsAction action);
+  bool enabled = true;
+
+ private:
+  SemanticsNode root_;
+  std::map<const Element*, int> ids_;
+  int nextId_ = 1;
+};
+
+}  // namespace engine::ui

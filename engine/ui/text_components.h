@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/ui/focus.h"
+#include "engine/ui/render_component.h"
+#include "engine/ui/text.h"
+
+namespace engine::ui {
+
+class Text : public RenderComponent {
+ public:
+  Text(std::string text, TextStyle style = {}) : text(std::move(text)), style(std::move(style)) {}
+  std::string text;
+  TextStyle style;
+  Paragraph::Options options;
+  Size layout(RenderElement& self, const Constraints& c) const override;
+  void paint(RenderElement& self, Canvas& canvas, Offset origin) const override;
+  double baseline(const RenderElement& self) const override;
+  std::unique_ptr<RenderData> createData() const override;
+  // The laid-out paragraph of an element of this component.
+  static const Paragraph* paragraphOf(Element& e);
+};
+
+// Where composed text goes: the window's input method talks to the focused text field through this.
+class TextInputClient {
+ public:
+  virtual ~TextInputClient() = default;
+  virtual void commitText(const std::string& text) = 0;
+  virtual void setPreedit(const std::string& text, int cursor) = 0;
+  virtual void deleteSurrounding(int offsetChars, int countChars) = 0;
+  virtual std::string surroundingText(int& cursorByte) const = 0;
+};
+
+// The text of a field and its selection, as byte offsets into UTF-8 at character boundaries.
+class TextEditingController {
+ public:
+  explicit TextEditingController(std::string text = {}) : text_(std::move(text)), base_(text_.size()), extent_(text_.size()) {}
+  const std::string& text() const { return text_; }
+  int selectionStart() const { return std::min(base_, extent_); }
+  int selectionEnd() const { return std::max(base_, extent_); }
+  int cursor() const { return extent_; }
+  void setText(std::string text);
+  void select(int base, int extent);
+  void replaceSelection(const std::string& with);
+  int addListener(std::function<void()> fn);
+  void removeListener(int id);
+  std::weak_ptr<int> life() const { return life_; }
+
+ private:
+  void notify();
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::string text_;
+  int base_, extent_;
+  std::map<int, std::function<void()>> listeners_;
+  int next_ = 1;
+};
+
+// A single-line editable text: typing and composing through the window's input method, caret and
+// selection keys, clipboard shortcuts, and a tap that focuses it and places the caret.
+class EditableText : public StatefulComponent {
+ public:
+  EditableText(TextEditingController& controller, FocusNode& focusNode, TextStyle style = {})
+      : controller(&controller), focusNode(&focusNode), style(std::move(style)) {}
+  std::unique_ptr<StateBase> createState() const override;
+  TextEditingController* controller;
+  FocusNode* focusNode;
+  TextStyle style;
+  Color cursorColor{0, 0, 0, 1};
+  Color selectionColor{0.2, 0.4, 1, 0.3};
+  std::function<void(const std::string&)> onChanged, onSubmitted;
+};
+
+}  // namespace engine::ui
