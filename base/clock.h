@@ -25,10 +25,16 @@ class Clock {
   virtual void cancel(TimerId id) = 0;
 
   // The real clock on the GLib main context.
+  // Expires when the clock goes, for work that may finish after a test's clock is gone.
+  std::weak_ptr<void> liveness() const { return alive_; }
+
   static Clock& system();
   // The clock services use by default: the system clock unless a test installed another.
   static Clock& current();
   static void setCurrent(Clock* clock);
+
+ private:
+  std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 
 // Time that moves only when the test says so. advance() fires every timer that falls due, in order of its

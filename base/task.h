@@ -260,8 +260,9 @@ Task<T> timeout(Task<T> task, Millis limit, Clock& clock = Clock::current()) {
   // ends would otherwise keep itself alive.
   std::weak_ptr<detail::State<T>> weak = task.state();
   Clock* limitClock = &clock;
-  task.whenDone([completer, weak, timer, limitClock]() mutable {
-    limitClock->cancel(timer);
+  std::weak_ptr<void> clockAlive = clock.liveness();
+  task.whenDone([completer, weak, timer, limitClock, clockAlive]() mutable {
+    if (!clockAlive.expired()) limitClock->cancel(timer);
     auto state = weak.lock();
     if (!state || completer.isCompleted()) return;
     state->observed = true;
