@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!millis.empty()) {
       std::sort(millis.begin(), millis.end());
-      std::printf("relay round trips: %zu in %.2f s, %.0f per second, p50 %.3f ms, p99 %.3f ms\n", millis.size(),
-                  seconds, millis.size() / seconds, millis[millis.size() / 2], millis[millis.size() * 99 / 100]);
+      std::printf("relay round trips: %zu in %.2f s, %.0f per second, p50 %.3f ms, p99 %.3f ms\n",
+                  millis.size(), seconds, millis.size() / seconds, millis[millis.size() / 2],
+                  millis[millis.size() * 99 / 100]);
     }
     base::runUntilDone(a.board.dispose());
     base::runUntilDone(b.board.dispose());

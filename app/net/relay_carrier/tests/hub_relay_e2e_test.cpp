@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using relay_e2e::Device;
-using relay_e2e::Relay;
 using relay_e2e::freePort;
+using relay_e2e::Relay;
 using relay_e2e::text;
 
 class HubRelayEndToEnd : public ::testing::Test {

@@ -213,9 +213,10 @@ TEST_F(WebSocketLinkTest, TheRelaysFirstWordIsNeverLost) {
 
 // Broken relays leave the app running and the carrier waiting to dial again.
 TEST_F(WebSocketLinkTest, BrokenRelaysPutTheCarrierIntoItsBackOff) {
+  // A dial still under way when its carrier goes finishes later, on this clock: it must outlive the test.
+  static base::FakeClock clock;
   for (const char* mode : {"garbage", "hangup", "flood"}) {
     Peer peer({mode});
-    base::FakeClock clock;
     auto signer = std::make_shared<KeysSigner>(NetKeys::generate());
     HubCarrier carrier(signer, "ws://127.0.0.1:" + std::to_string(peer.port()) + "/hub", {}, clock);
     std::vector<CarrierState> states;
