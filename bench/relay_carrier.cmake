@@ -1,0 +1,5 @@
+if(TARGET zk_net AND TARGET zelko_relay)
+  zk_bench(relay_round_trip SOURCES relay_round_trip_bench.cpp DEPS zk_net)
+  target_compile_definitions(relay_round_trip_bench PRIVATE ZELKO_RELAY_PROGRAM="$<TARGET_FILE:zelko_relay>")
+  add_dependencies(relay_round_trip_bench zelko_relay)
+endif()
