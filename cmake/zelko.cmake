@@ -41,3 +41,14 @@ function(zk_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${name};${ARG_LABELS}" ENVIRONMENT "${ARG_ENV}" TIMEOUT 300)
 endfunction()
+
+# zk_present_units(OUT unit...) keeps, in order, the unit folders below the current one that have code yet.
+function(zk_present_units out)
+  set(present)
+  foreach(unit IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${unit}/CMakeLists.txt)
+      list(APPEND present ${unit})
+    endif()
+  endforeach()
+  set(${out} ${present} PARENT_SCOPE)
+endfunction()

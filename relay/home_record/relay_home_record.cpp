@@ -4,6 +4,7 @@
 
 #include "relay/hub/hub_crypto.h"
 #include "relay/wire/hub_wire.h"
+#include "base/text.h"
 
 namespace relay {
 
@@ -11,11 +12,6 @@ namespace {
 
 constexpr std::int64_t kMaxTime = (std::int64_t{1} << 53) - 1;
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return text;
-}
 
 bool isHex32(const std::string& text) {
   return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
@@ -34,7 +30,7 @@ std::optional<Uri> parseUri(const std::string& text) {
   Uri uri;
   const auto colon = text.find("://");
   if (colon == std::string::npos || colon == 0) return std::nullopt;
-  uri.scheme = lower(text.substr(0, colon));
+  uri.scheme = base::asciiLower(text.substr(0, colon));
   if (!std::isalpha(static_cast<unsigned char>(uri.scheme[0]))) return std::nullopt;
   for (char c : uri.scheme)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
@@ -81,7 +77,7 @@ std::optional<Uri> parseUri(const std::string& text) {
     if (port > 65535) return std::nullopt;
     uri.port = port;
   }
-  uri.host = lower(uri.host);
+  uri.host = base::asciiLower(uri.host);
   return uri;
 }
 

@@ -11,6 +11,7 @@
 #include "relay/kept_log/kept_log.h"
 #include "relay/moves/relay_moves.h"
 #include "relay/wire/hub_wire.h"
+#include "base/text.h"
 
 namespace relay {
 
@@ -26,21 +27,7 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return text;
-}
 
-// Characters as the clients count them: UTF-16 code units.
-std::size_t utf16Length(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xc0) == 0x80) continue;
-    n += c >= 0xf0 ? 2 : 1;
-  }
-  return n;
-}
 
 }  // namespace
 
@@ -312,7 +299,7 @@ std::vector<std::string> Hub::linkHelpers(const std::vector<std::string>& list) 
   std::vector<std::string> out;
   for (const auto& raw : list) {
     const auto text = trim(raw);
-    if (utf16Length(text) >= 9 && utf16Length(text) <= 200 && text.rfind("https://", 0) == 0)
+    if (base::utf16Length(text) >= 9 && base::utf16Length(text) <= 200 && text.rfind("https://", 0) == 0)
       out.push_back(text);
     if (out.size() == 4) break;
   }
@@ -322,8 +309,8 @@ std::vector<std::string> Hub::linkHelpers(const std::vector<std::string>& list) 
 std::set<std::string> Hub::hubNames(const std::vector<std::string>& list) {
   std::set<std::string> out;
   for (const auto& raw : list) {
-    auto name = lower(trim(raw));
-    const auto length = utf16Length(name);
+    auto name = base::asciiLower(trim(raw));
+    const auto length = base::utf16Length(name);
     if (length < 1 || length > 200 || name.find('/') != std::string::npos ||
         name.find(' ') != std::string::npos)
       continue;

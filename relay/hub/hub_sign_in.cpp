@@ -9,6 +9,7 @@
 #include "relay/kept_log/kept_log.h"
 #include "relay/moves/relay_moves.h"
 #include "relay/wire/hub_wire.h"
+#include "base/text.h"
 
 namespace relay {
 
@@ -37,20 +38,7 @@ std::optional<base::Bytes> base64Field(const base::Json& hello, const char* key)
   return base::fromBase64(it->get_ref<const std::string&>());
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return text;
-}
 
-std::size_t utf16Length(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xc0) == 0x80) continue;
-    n += c >= 0xf0 ? 2 : 1;
-  }
-  return n;
-}
 
 base::OrderedJson refusal(const std::string& err) {
   base::OrderedJson m;
@@ -103,8 +91,8 @@ void Hub::hello(const ConnPtr& conn, const HubMessage& message) {
   const base::Json hostValue = hello.contains("host") ? hello["host"] : base::Json();
   auto statementVerifies = [&]() {
     if (v2) {
-      if (!hostValue.is_string() || !names_.count(lower(hostValue.get<std::string>()))) return false;
-      return crypto::verify(*key, wire::signedV2(lower(hostValue.get<std::string>()), conn->challenge), *sig);
+      if (!hostValue.is_string() || !names_.count(base::asciiLower(hostValue.get<std::string>()))) return false;
+      return crypto::verify(*key, wire::signedV2(base::asciiLower(hostValue.get<std::string>()), conn->challenge), *sig);
     }
     return crypto::verify(*key, wire::signedV1(conn->challenge), *sig);
   };
@@ -117,11 +105,11 @@ void Hub::hello(const ConnPtr& conn, const HubMessage& message) {
 
   if (v2) {
     const std::string host = hostValue.is_string() ? hostValue.get<std::string>() : std::string();
-    if (!hostValue.is_string() || !names_.count(lower(host))) {
-      const std::string shown = hostValue.is_string() && utf16Length(host) <= 200 ? host : "that";
+    if (!hostValue.is_string() || !names_.count(base::asciiLower(host))) {
+      const std::string shown = hostValue.is_string() && base::utf16Length(host) <= 200 ? host : "that";
       return refuse(conn, "This relay isn't reached as " + shown + ".", 4400, kBadHello);
     }
-    if (!crypto::verify(*key, wire::signedV2(lower(host), conn->challenge), *sig))
+    if (!crypto::verify(*key, wire::signedV2(base::asciiLower(host), conn->challenge), *sig))
       return refuse(conn, kBadHello, 4400, kBadHello);
     sawV2(id, conn->from);
   } else {
@@ -172,7 +160,7 @@ void Hub::signIn(const ConnPtr& conn, const base::Json& hello, const std::string
   const auto device = hello.find("device");
   // The label is counted as the clients count it; its UTF-8 bytes (at most 192 then) also fit the one-byte
   // length of stamped frames.
-  if (device != hello.end() && device->is_string() && utf16Length(device->get<std::string>()) <= kMostDevice)
+  if (device != hello.end() && device->is_string() && base::utf16Length(device->get<std::string>()) <= kMostDevice)
     end->device = device->get<std::string>();
   end->stamps = hello.contains("stamp") && hello["stamp"].is_boolean() && hello["stamp"].get<bool>();
   end->id = id;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "relay/ws_door/http_door.h"
+#include "base/text.h"
 
 namespace relay {
 
@@ -17,12 +18,6 @@ namespace {
 
 constexpr std::size_t answerLimit = 8192;
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -43,7 +38,7 @@ std::optional<Target> targetOf(std::string_view url) {
   Target t;
   auto scheme = url.find("://");
   if (scheme == std::string_view::npos) return std::nullopt;
-  std::string name = lower(url.substr(0, scheme));
+  std::string name = base::asciiLower(url.substr(0, scheme));
   if (name == "wss") {
     t.secure = true;
   } else if (name != "ws") {
@@ -133,7 +128,7 @@ std::optional<std::string> checkAnswer(base::ByteView head, std::string_view key
   for (std::size_t i = 1; i < lines.size(); ++i) {
     auto colon = lines[i].find(':');
     if (colon == std::string_view::npos || colon < 1) return std::string("a header that is not one");
-    headers.emplace_back(lower(trim(lines[i].substr(0, colon))),
+    headers.emplace_back(base::asciiLower(trim(lines[i].substr(0, colon))),
                          std::string(trim(lines[i].substr(colon + 1))));
   }
   auto valueOf = [&](std::string_view name) -> std::optional<std::string> {
@@ -145,12 +140,12 @@ std::optional<std::string> checkAnswer(base::ByteView head, std::string_view key
     return value;
   };
   auto upgrade = valueOf("upgrade");
-  if (!upgrade || lower(*upgrade) != "websocket") return std::string("not upgraded to a WebSocket");
+  if (!upgrade || base::asciiLower(*upgrade) != "websocket") return std::string("not upgraded to a WebSocket");
   auto connection = valueOf("connection");
   bool upgradeToken = false;
   if (connection) {
     std::string_view rest = *connection;
-    std::string low = lower(rest);
+    std::string low = base::asciiLower(rest);
     rest = low;
     while (true) {
       auto comma = rest.find(',');

@@ -13,6 +13,7 @@
 #include "app/net/tunnel/tunnel.h"
 #include "base/log.h"
 #include "relay/wire/hub_wire.h"
+#include "base/text.h"
 
 namespace net {
 namespace {
@@ -43,11 +44,6 @@ std::string text(const base::Json& m, const char* key) {
   return base::readString(m, key);
 }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The host of a URI, or empty when it does not parse.
 std::string uriHost(const std::string& url) {
@@ -321,7 +317,7 @@ base::Task<void> HubCarrier::signIn(std::shared_ptr<HubLink> link, base::Json he
   }
   // Only a relay whose name was checked (TLS, or a proven relay address) may say where its onion is;
   // over plain ws:// anyone on the path could.
-  if (isText(hello, "onion") && (address || lower(url_).rfind("wss://", 0) == 0)) {
+  if (isText(hello, "onion") && (address || base::asciiLower(url_).rfind("wss://", 0) == 0)) {
     Tunnel::instance().learnOnion(uriHost(url_), text(hello, "onion"));
   }
 
@@ -496,10 +492,10 @@ std::string HubCarrier::hostOf(const std::string& address) {
   if (auto relay = ZelkoRelayAddress::parse(address)) return relay->node ? *relay->node : relay->relay;
   GUri* uri = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!uri) return "";
-  std::string host = lower(g_uri_get_host(uri) ? g_uri_get_host(uri) : "");
+  std::string host = base::asciiLower(g_uri_get_host(uri) ? g_uri_get_host(uri) : "");
   if (host.find(':') != std::string::npos) host = "[" + host + "]";
   const int port = g_uri_get_port(uri);
-  const std::string scheme = lower(g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "");
+  const std::string scheme = base::asciiLower(g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "");
   const int defaultPort = scheme == "wss" ? 443 : 80;
   if (port != -1 && port != defaultPort) host += ":" + std::to_string(port);
   g_uri_unref(uri);

@@ -1,4 +1,5 @@
 #include "app/net/relay_carrier/zelko_relay_address.h"
+#include "base/text.h"
 
 #include <glib.h>
 
@@ -10,20 +11,7 @@ namespace {
 
 constexpr std::string_view kScheme = "zelko-relay://";
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-    s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-    s.remove_suffix(1);
-  return s;
-}
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool isLowerHex(std::string_view s, std::size_t length) {
   return s.size() == length && std::all_of(s.begin(), s.end(), [](char c) {
@@ -34,7 +22,7 @@ bool isLowerHex(std::string_view s, std::size_t length) {
 }  // namespace
 
 bool isZelkoRelay(std::string_view text) {
-  return lower(trim(text)).rfind(kScheme, 0) == 0;
+  return base::asciiLower(base::trimmed(text)).rfind(kScheme, 0) == 0;
 }
 
 bool isHubAddress(std::string_view text) {
@@ -54,7 +42,7 @@ bool isHubAddress(std::string_view text) {
 }
 
 std::optional<ZelkoRelayAddress> ZelkoRelayAddress::parse(std::string_view text) {
-  const std::string_view t = trim(text);
+  const std::string_view t = base::trimmed(text);
   if (t.size() >= 401 || !isZelkoRelay(t)) return std::nullopt;
   const std::string value(t);
   GUri* uri = g_uri_parse(value.c_str(), G_URI_FLAGS_ENCODED_QUERY, nullptr);
@@ -63,7 +51,7 @@ std::optional<ZelkoRelayAddress> ZelkoRelayAddress::parse(std::string_view text)
   const char* host = g_uri_get_host(uri);
   const char* path = g_uri_get_path(uri);
   const char* query = g_uri_get_query(uri);
-  const std::string relay = host ? lower(host) : "";
+  const std::string relay = host ? base::asciiLower(host) : "";
   const bool shapeOk = isLowerHex(relay, 32) && g_uri_get_port(uri) == -1 &&
                        g_uri_get_userinfo(uri) == nullptr &&
                        (path == nullptr || *path == '\0' || std::string_view(path) == "/") &&
@@ -77,7 +65,7 @@ std::optional<ZelkoRelayAddress> ZelkoRelayAddress::parse(std::string_view text)
         ok = false;
       } else {
         if (auto* n = static_cast<const char*>(g_hash_table_lookup(params, "n"))) {
-          address.node = lower(n);
+          address.node = base::asciiLower(n);
           ok = isLowerHex(*address.node, 64);
         }
         if (auto* via = static_cast<const char*>(g_hash_table_lookup(params, "via"))) {

@@ -16,6 +16,7 @@
 #include "app/net/sealing/p256.h"
 #include "app/net/sealing/pbkdf2.h"
 #include "app/net/sealing/seal_labels.h"
+#include "base/text.h"
 
 namespace net {
 namespace {
@@ -63,12 +64,6 @@ void putU32(base::Bytes& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return out;
-}
 
 }  // namespace
 
@@ -138,7 +133,7 @@ AccountCrypto::Words AccountCrypto::tidyWords(std::string_view text) {
   static constexpr std::string_view unicodeSpaces[] = {
       "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
       "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000", "\ufeff"};
-  const std::string lower = lowerAscii(text);
+  const std::string lower = base::asciiLower(text);
   Words words;
   std::string current;
   auto cut = [&] {
@@ -260,7 +255,7 @@ std::string AccountCrypto::addressOf(base::ByteView publicKey) {
 }
 
 std::string AccountCrypto::checksummed(std::string_view address) {
-  std::string plain = lowerAscii(address);
+  std::string plain = base::asciiLower(address);
   if (plain.rfind("0x", 0) == 0) plain.erase(0, 2);
   const std::string h = NetCrypto::hex(keccak(base::bytesOf(plain)));
   for (std::size_t i = 0; i < plain.size() && i < h.size(); ++i)
@@ -332,7 +327,7 @@ std::optional<std::string> AccountCrypto::signer(base::ByteView message, base::B
 }
 
 base::Bytes AccountCrypto::bindProof(const NetKeys& identity, std::string_view address) {
-  return NetCrypto::sign(identity, base::bytesOf(std::string(labels::accountBind) + lowerAscii(address)));
+  return NetCrypto::sign(identity, base::bytesOf(std::string(labels::accountBind) + base::asciiLower(address)));
 }
 
 base::Bytes AccountCrypto::fixed(base::ByteView number) {

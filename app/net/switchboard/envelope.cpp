@@ -4,20 +4,12 @@
 
 #include "app/net/sealing/net_crypto.h"
 #include "base/clock.h"
+#include "base/text.h"
 
 namespace net {
 
 namespace {
 
-// Length in UTF-16 code units of valid UTF-8 text.
-std::size_t utf16Length(const std::string& text) {
-  std::size_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++n;
-    if (c >= 0xF0) ++n;
-  }
-  return n;
-}
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool validUtf8(base::ByteView b) {
@@ -116,7 +108,7 @@ std::optional<Envelope> Envelope::decode(base::ByteView bytes) {
     if (i == j.end() || k == j.end() || !i->is_string() || !k->is_string()) return std::nullopt;
     Envelope e;
     e.id_ = i->get<std::string>();
-    const std::size_t idLength = utf16Length(e.id_);
+    const std::size_t idLength = base::utf16Length(e.id_);
     if (idLength < 1 || idLength > 64) return std::nullopt;
     e.kind_ = k->get<std::string>();
     if (auto b = j.find("b"); b != j.end() && !b->is_null()) {
