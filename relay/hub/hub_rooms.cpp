@@ -27,22 +27,14 @@ std::string nameOfKey(const std::string& key) {
   return key.rfind("ro:", 0) == 0 ? key.substr(3) : key;
 }
 
-std::string roomName(std::string_view label, base::ByteView base, base::ByteView owner) {
-  base::Bytes bytes(label.begin(), label.end());
-  bytes.insert(bytes.end(), base.begin(), base.end());
-  bytes.insert(bytes.end(), owner.begin(), owner.end());
-  const auto digest = crypto::sha256(bytes);
-  return base::toHex(base::ByteView(digest).first(16));
-}
-
 }  // namespace
 
 std::string Hub::anchoredName(base::ByteView base, base::ByteView owner) {
-  return roomName(wire::kReadOnlyRoom, base, owner);
+  return wire::ownedRoomName(wire::kReadOnlyRoom, base, owner);
 }
 
 std::string Hub::adminsOnlyName(base::ByteView base, base::ByteView owner) {
-  return roomName(wire::kAdminsOnlyRoom, base, owner);
+  return wire::ownedRoomName(wire::kAdminsOnlyRoom, base, owner);
 }
 
 base::Bytes Hub::grantsMessage(const std::string& owner, std::int64_t version, const base::Json& grants) {

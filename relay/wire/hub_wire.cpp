@@ -1,5 +1,7 @@
 #include "relay/wire/hub_wire.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 
 namespace relay::wire {
@@ -108,6 +110,14 @@ std::string tidyHandle(std::string_view name) {
                  [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
   const std::size_t at = out.find_first_not_of('@');
   return at == std::string::npos ? std::string() : out.substr(at);
+}
+
+std::string ownedRoomName(std::string_view label, base::ByteView base, base::ByteView owner) {
+  const base::Bytes input = base::concat({base::bytesOf(label), base, owner});
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr);
+  return base::toHex(base::ByteView(digest, 16));
 }
 
 }  // namespace relay::wire

@@ -61,6 +61,10 @@ base::Bytes moveSignedBytes(std::string_view device, std::string_view newId, bas
 // The new key countersigns the signed bytes followed by the old key's signature.
 base::Bytes moveCountersignedBytes(base::ByteView signedBytes, base::ByteView oldSignature);
 
+// The name of a room that belongs to an owner: the first 16 bytes of SHA-256 over the label (read-only or
+// admins-only), the 16 base bytes and the owner's key, as 32 hex characters.
+std::string ownedRoomName(std::string_view label, base::ByteView base, base::ByteView owner);
+
 // The owner's statement that one id is an admin of its circle or room.
 base::Bytes adminGrantMessage(std::string_view ownerKeyHex, std::string_view id);
 

@@ -34,9 +34,11 @@ HubMark HubCarrier::markOf(const std::string& room, const std::string& token,
   const std::string markToken =
       base::toHex(NetCrypto::sha256(base::concat({base::bytesOf(kMarkTokenLabel), base::bytesOf(tail)})));
   if (!owner) return HubMark{std::nullopt, markRoom, markToken};
-  const base::Bytes digest = NetCrypto::sha256(base::concat(
-      {base::bytesOf(relay::wire::kAdminsOnlyRoom), *base::fromHex(markRoom), NetCrypto::unhex(*owner)}));
-  return HubMark{markRoom, base::toHex(base::ByteView(digest).first(16)), markToken};
+  // The same owner-only derivation the relay checks.
+  return HubMark{markRoom,
+                 relay::wire::ownedRoomName(relay::wire::kAdminsOnlyRoom, *base::fromHex(markRoom),
+                                            NetCrypto::unhex(*owner)),
+                 markToken};
 }
 
 std::int64_t HubCarrier::afterFor(const std::string& room) const {
