@@ -20,9 +20,11 @@ base::Json HomeBook::lineOf(const std::string& account) const {
 }
 
 void HomeBook::dropOwn(const std::string& account) {
-  own_.erase(account);
-  since_.erase(account);
-  if (log_) log_->remove(account);
+  // The caller may pass the key of the entry itself, which the first erase frees.
+  const std::string key = account;
+  own_.erase(key);
+  since_.erase(key);
+  if (log_) log_->remove(key);
   dirty_ = true;
 }
 

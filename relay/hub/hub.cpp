@@ -197,6 +197,8 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
         if (alive.lock() && conn) onMessage(conn, message);
       },
       [this, alive, weak] {
+        // The socket may end after the hub is gone; its clock went with it.
+        if (!alive.lock()) return;
         // Runs on the loop after the socket's own callback, so a close inside a hub operation never
         // re-enters the hub's tables.
         clock_.post([this, alive, weak] {

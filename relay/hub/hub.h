@@ -228,6 +228,7 @@ class Hub {
   void stillHereOrGone(const std::string& id);
   void keepSeen(const std::string& id, std::int64_t ms);
   void tellWatchers(const std::string& id, const base::OrderedJson& notice);
+  void announceCame(const std::string& id);
   bool present(const std::string& id) const;
   bool shown(const std::string& id) const;
   bool allAway(const std::string& id) const;

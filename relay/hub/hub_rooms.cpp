@@ -416,15 +416,7 @@ void Hub::cameIn(const std::string& id, bool wasAbsent, const base::Json& mode) 
     tellWatchers(id, notice);
   }
   if (wasAbsent && shown(id)) {
-    base::OrderedJson came;
-    came["came"] = id;
-    tellWatchers(id, came);
-    if (const auto it = modes_.find(id); it != modes_.end() && it->second == "busy") {
-      base::OrderedJson busy;
-      busy["busy"] = id;
-      busy["is"] = true;
-      tellWatchers(id, busy);
-    }
+    announceCame(id);
   }
 }
 
@@ -511,6 +503,19 @@ void Hub::showLookers(const std::string& name) {
   for (const auto& [weak, hash] : copy) {
     auto end = weak.lock();
     if (end && (!room || hash == room->tokenHash)) end->say(lookAnswer(name, room.get()));
+  }
+}
+
+// Watchers hear that the account came, and that it is busy when its mode says so.
+void Hub::announceCame(const std::string& id) {
+  base::OrderedJson came;
+  came["came"] = id;
+  tellWatchers(id, came);
+  if (const auto it = modes_.find(id); it != modes_.end() && it->second == "busy") {
+    base::OrderedJson busy;
+    busy["busy"] = id;
+    busy["is"] = true;
+    tellWatchers(id, busy);
   }
 }
 

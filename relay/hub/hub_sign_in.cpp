@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "relay/hub/hub.h"
 #include "relay/hub/hub_conn.h"
 #include "relay/hub/hub_crypto.h"
 #include "relay/kept_log/kept_log.h"
 #include "relay/moves/relay_moves.h"
 #include "relay/wire/hub_wire.h"
-#include "base/text.h"
 
 namespace relay {
 
@@ -37,8 +37,6 @@ std::optional<base::Bytes> base64Field(const base::Json& hello, const char* key)
   if (it == hello.end() || !it->is_string()) return std::nullopt;
   return base::fromBase64(it->get_ref<const std::string&>());
 }
-
-
 
 base::OrderedJson refusal(const std::string& err) {
   base::OrderedJson m;
@@ -91,8 +89,10 @@ void Hub::hello(const ConnPtr& conn, const HubMessage& message) {
   const base::Json hostValue = hello.contains("host") ? hello["host"] : base::Json();
   auto statementVerifies = [&]() {
     if (v2) {
-      if (!hostValue.is_string() || !names_.count(base::asciiLower(hostValue.get<std::string>()))) return false;
-      return crypto::verify(*key, wire::signedV2(base::asciiLower(hostValue.get<std::string>()), conn->challenge), *sig);
+      if (!hostValue.is_string() || !names_.count(base::asciiLower(hostValue.get<std::string>())))
+        return false;
+      return crypto::verify(
+          *key, wire::signedV2(base::asciiLower(hostValue.get<std::string>()), conn->challenge), *sig);
     }
     return crypto::verify(*key, wire::signedV1(conn->challenge), *sig);
   };
@@ -160,7 +160,8 @@ void Hub::signIn(const ConnPtr& conn, const base::Json& hello, const std::string
   const auto device = hello.find("device");
   // The label is counted as the clients count it; its UTF-8 bytes (at most 192 then) also fit the one-byte
   // length of stamped frames.
-  if (device != hello.end() && device->is_string() && base::utf16Length(device->get<std::string>()) <= kMostDevice)
+  if (device != hello.end() && device->is_string() &&
+      base::utf16Length(device->get<std::string>()) <= kMostDevice)
     end->device = device->get<std::string>();
   end->stamps = hello.contains("stamp") && hello["stamp"].is_boolean() && hello["stamp"].get<bool>();
   end->id = id;
@@ -217,15 +218,7 @@ void Hub::signIn(const ConnPtr& conn, const base::Json& hello, const std::string
     roomsAway(end, presence.dump());
   }
   if (first && shown(id)) {
-    base::OrderedJson came;
-    came["came"] = id;
-    tellWatchers(id, came);
-    if (const auto it = modes_.find(id); it != modes_.end() && it->second == "busy") {
-      base::OrderedJson busy;
-      busy["busy"] = id;
-      busy["is"] = true;
-      tellWatchers(id, busy);
-    }
+    announceCame(id);
   }
 }
 
@@ -266,7 +259,8 @@ bool Hub::shallow(const base::Json& value) {
     stack.pop_back();
     if (!node->is_structured()) continue;
     if (depth > kMostDepth) return false;
-    for (const auto& child : *node) stack.emplace_back(&child, depth + 1);
+    for (const auto& child : *node)
+      stack.emplace_back(&child, depth + 1);
   }
   return true;
 }
