@@ -21,6 +21,7 @@ inline constexpr double kDoubleTapSlop = 100;
 struct TapDetails {
   Offset globalPosition, localPosition;
   PointerKind kind = PointerKind::mouse;
+  int modifiers = 0;
 };
 
 // Watches pointers that went down on its component and enters the arena for each.

@@ -5,7 +5,7 @@
 
 #include "engine/ui/layout.h"
 #include "engine/ui/tests/example_tree.h"
-#include "engine/ui/text_components.h"
+#include "engine/ui/editable_text.h"
 #include "engine/ui/window_host.h"
 #include "engine/view.h"
 
