@@ -120,6 +120,7 @@ class EditableState : public EditableTextState {
     g.onTapDown = [this](const TapDetails& t) { pressed(t); };
     g.onTapUp = [this](const TapDetails& t) { released(t); };
     g.onLongPress = [this](const TapDetails& t) { longPressed(t); };
+    g.longPressByMouse = false;
     g.onDragStart = [this](const TapDetails& t) { dragStarted(t); };
     g.onDragUpdate = [this](const DragUpdate& u) { dragged(u.localPosition); };
     g.onSecondaryTapDown = [this](const TapDetails& t) { secondaryPressed(t); };
@@ -324,7 +325,6 @@ class EditableState : public EditableTextState {
     }
   }
   void longPressed(const TapDetails& t) {
-    if (t.kind == PointerKind::mouse) return;  // a held mouse button already placed the caret
     component().focusNode->requestFocus();
     auto w = wordAt(t.localPosition);
     select(w.first, w.second, SelectionCause::longPress);

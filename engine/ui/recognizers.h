@@ -87,6 +87,11 @@ class LongPressRecognizer : public GestureRecognizer {
   using GestureRecognizer::GestureRecognizer;
   std::function<void(const TapDetails&)> onLongPress;
   std::function<void()> onLongPressUp;
+  // A held mouse button may be meant as the start of a drag: text selection listens to touch only.
+  bool byMouse = true;
+  bool accepts(const PointerEvent& down) const override {
+    return GestureRecognizer::accepts(down) && (byMouse || down.kind != PointerKind::mouse);
+  }
   void addPointer(const PointerEvent& down) override;
   void acceptGesture(int pointer) override;
   void rejectGesture(int pointer) override;

@@ -1,9 +1,11 @@
 #include "engine/ui/text_components.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glib.h>
 
+#include "base/text.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/host.h"
 #include "engine/ui/layout.h"
@@ -62,6 +64,20 @@ void TextEditingController::setText(std::string text) {
   text_ = std::move(text);
   base_ = extent_ = static_cast<int>(text_.size());
   notify();
+}
+
+int TextEditingController::toUtf16(int byteIndex) const {
+  return static_cast<int>(base::utf16Length(std::string_view(text_).substr(0, std::clamp<size_t>(byteIndex, 0, text_.size()))));
+}
+
+int TextEditingController::fromUtf16(int unitIndex) const {
+  int units = 0;
+  for (const char* p = text_.c_str(); *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    units += c > 0xffff ? 2 : 1;
+    if (units > unitIndex) return static_cast<int>(p - text_.c_str());
+  }
+  return static_cast<int>(text_.size());
 }
 
 void TextEditingController::select(int base, int extent) {

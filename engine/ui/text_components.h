@@ -45,6 +45,10 @@ class TextEditingController {
   // Where a selection began and where it moves (the caret); base may come after extent.
   int base() const { return base_; }
   int extent() const { return extent_; }
+  // Byte offsets to and from the UTF-16 units other toolkits and peers count in; a unit inside a
+  // character snaps back to the character's start.
+  int toUtf16(int byteIndex) const;
+  int fromUtf16(int unitIndex) const;
   void setText(std::string text);
   void select(int base, int extent);
   void replaceSelection(const std::string& with);

@@ -29,7 +29,9 @@ class EditableTextTest : public ::testing::Test {
   Offset charAt(int index) {
     Paragraph p(controller.text(), TextStyle{});
     p.layout(kInfinity);
-    Rect a = p.caretAt(index), b = p.caretAt(index + 1);
+    int next = index + 1;
+    while (next < static_cast<int>(controller.text().size()) && (controller.text()[next] & 0xc0) == 0x80) ++next;
+    Rect a = p.caretAt(index), b = p.caretAt(next);
     return Offset{(a.left + b.left) / 2, a.center().y} + kAt;
   }
   Offset caretAt(int index) {
@@ -64,6 +66,7 @@ TEST_F(EditableTextTest, DoubleClickSelectsTheWordInAnyScript) {
        "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},       // Cyrillic
       {"\xce\xba\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 \xce\xba\xcf\x8c\xcf\x83\xce\xbc\xce\xb5",
        "\xcf\x8c", "\xce\xba\xcf\x8c\xcf\x83\xce\xbc\xce\xb5"},   // Greek, the second word
+      {"\xe0\xb8\xa0\xe0\xb8\xb2\xe0\xb8\xa9\xe0\xb8\xb2\xe0\xb9\x84\xe0\xb8\x97\xe0\xb8\xa2\xe0\xb8\x87\xe0\xb9\x88\xe0\xb8\xb2\xe0\xb8\xa2", "\xe0\xb9\x84", "\xe0\xb9\x84\xe0\xb8\x97\xe0\xb8\xa2"},  // Thai, written without spaces between words
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -96,6 +99,21 @@ TEST_F(EditableTextTest, DragSelectsFromThePressAcrossLinesAndShiftClickExtends)
   EXPECT_EQ(controller.base(), find(t, "beta"));
   EXPECT_EQ(controller.extent(), find(t, "delta"));
   EXPECT_EQ(selected(), "beta\ngamma ");
+
+  // A double click and drag grows by whole words.
+  h.advance(ms(400));
+  h.tap(charAt(find(t, "eta")));
+  h.drag(charAt(find(t, "eta")), charAt(find(t, "elta")) - charAt(find(t, "eta")));
+  EXPECT_EQ(selected(), "beta\ngamma delta");
+
+  // A mouse held still before it moves still selects rather than turning into a long press.
+  h.advance(ms(400));
+  int mouse = h.down(caretAt(0), PointerKind::mouse);
+  h.advance(ms(700));
+  h.move(mouse, caretAt(find(t, "beta")), PointerKind::mouse);
+  h.up(mouse, PointerKind::mouse);
+  h.pump();
+  EXPECT_EQ(selected(), "alpha ");
 
   h.advance(ms(400));
   h.tap(caretAt(2));
@@ -287,6 +305,14 @@ TEST_F(EditableTextTest, AnchorsOfASelectionOverTwoLines) {
   h.tap(caretAt(1), kSecondaryButton);
   EXPECT_EQ(controller.selectionStart(), 1);
   EXPECT_EQ(controller.selectionEnd(), 1);
+}
+
+TEST(TextEditingControllerTest, OffsetsConvertToAndFromUtf16) {
+  TextEditingController c("a\xc3\xa9\xf0\x9f\x98\x80" "b");  // a, e acute (2 bytes), an emoji (4 bytes, 2 units), b
+  std::vector<std::pair<int, int>> bytesToUnits = {{0, 0}, {1, 1}, {3, 2}, {7, 4}, {8, 5}, {99, 5}};
+  for (auto [bytes, units] : bytesToUnits) EXPECT_EQ(c.toUtf16(bytes), units) << bytes;
+  std::vector<std::pair<int, int>> unitsToBytes = {{0, 0}, {2, 3}, {3, 3}, {4, 7}, {5, 8}, {9, 8}};
+  for (auto [units, bytes] : unitsToBytes) EXPECT_EQ(c.fromUtf16(units), bytes) << units;
 }
 
 }  // namespace
