@@ -67,6 +67,7 @@ TEST_F(EditableTextTest, DoubleClickSelectsTheWordInAnyScript) {
       {"\xce\xba\xce\xb1\xce\xbb\xce\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1 \xce\xba\xcf\x8c\xcf\x83\xce\xbc\xce\xb5",
        "\xcf\x8c", "\xce\xba\xcf\x8c\xcf\x83\xce\xbc\xce\xb5"},   // Greek, the second word
       {"\xe0\xb8\xa0\xe0\xb8\xb2\xe0\xb8\xa9\xe0\xb8\xb2\xe0\xb9\x84\xe0\xb8\x97\xe0\xb8\xa2\xe0\xb8\x87\xe0\xb9\x88\xe0\xb8\xb2\xe0\xb8\xa2", "\xe0\xb9\x84", "\xe0\xb9\x84\xe0\xb8\x97\xe0\xb8\xa2"},  // Thai, written without spaces between words
+      {"\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7\x20\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85", "\xd8\xb9\xd8\xa7\xd9\x84", "\xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85"},  // Arabic, right to left
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -131,6 +132,11 @@ TEST_F(EditableTextTest, TouchTapPlacesTheCaretOnLiftAndLongPressSelectsTheWord)
   h.up(p);
   h.pump();
   EXPECT_EQ(controller.cursor(), find(controller.text(), "hold"));
+  // A second tap soon after selects the word.
+  p = h.down(caretAt(find(controller.text(), "hold")));
+  h.up(p);
+  h.pump();
+  EXPECT_EQ(selected(), "hold");
 
   std::vector<SelectionCause> causes;
   field->onSelectionChanged = [&](int, int, SelectionCause c) { causes.push_back(c); };
@@ -176,6 +182,11 @@ TEST_F(EditableTextTest, SelectionAndWordKeys) {
     EXPECT_EQ(controller.base(), c.wantBase);
     EXPECT_EQ(controller.extent(), c.wantExtent);
   }
+  controller.select(7, 7);
+  h.key(keys::backspace, kControl);
+  EXPECT_EQ(controller.text(), "one  three");
+  h.key(keys::del, kControl);
+  EXPECT_EQ(controller.text(), "one ");
 }
 
 TEST_F(EditableTextTest, ClipboardKeysWorkOnTheSelection) {
