@@ -139,8 +139,11 @@ class EditableState : public EditableTextState {
     preedit_.clear();
     replace(text);
   }
-  void setPreedit(const std::string& text, int) override { setState([&] { preedit_ = text; }); }
+  void setPreedit(const std::string& text, int) override {
+    if (!component().readOnly) setState([&] { preedit_ = text; });
+  }
   void deleteSurrounding(int offsetChars, int countChars) override {
+    if (component().readOnly) return;
     auto* ctl = component().controller;
     const std::string& t = ctl->text();
     int start = ctl->cursor();

@@ -217,6 +217,7 @@ TEST_F(EditableTextTest, ClipboardKeysWorkOnTheSelection) {
   h.key(keys::v, kControl);
   h.key(keys::backspace);
   h.key('q', 0, "q");
+  h.host().textClient->deleteSurrounding(-1, 1);
   EXPECT_EQ(controller.text(), "cut a bcopy paste");
 }
 
