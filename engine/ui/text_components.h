@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/ui/focus.h"
 #include "engine/ui/render_component.h"
 #include "engine/ui/text.h"
 
