@@ -298,13 +298,17 @@ class EditableState : public EditableTextState {
     clicks_ = again ? clicks_ % 3 + 1 : 1;
     lastPress_ = now;
     lastPressAt_ = t.localPosition;
-    component().focusNode->requestFocus();
-    // A mouse selects as it goes down, so a drag continues from there; a touch waits for the lift, as a
-    // finger going down may be the start of a scroll.
-    if (t.kind == PointerKind::mouse) selectFor(t);
+    // A mouse focuses and selects as it goes down, so a drag continues from there; a touch waits for
+    // the lift, as a finger going down may be the start of a scroll.
+    if (t.kind == PointerKind::mouse) {
+      component().focusNode->requestFocus();
+      selectFor(t);
+    }
   }
   void released(const TapDetails& t) {
-    if (t.kind != PointerKind::mouse) selectFor(t);
+    if (t.kind == PointerKind::mouse) return;
+    component().focusNode->requestFocus();
+    selectFor(t);
   }
   void selectFor(const TapDetails& t) {
     auto* ctl = component().controller;
@@ -335,6 +339,7 @@ class EditableState : public EditableTextState {
   void dragStarted(const TapDetails& t) {
     // A touch drag has not selected anything yet: it starts at the press point.
     if (t.kind != PointerKind::mouse) {
+      component().focusNode->requestFocus();
       int i = indexAt(t.localPosition);
       dragWord_.reset();
       select(i, i, SelectionCause::drag);

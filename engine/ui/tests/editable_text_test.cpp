@@ -128,7 +128,7 @@ TEST_F(EditableTextTest, TouchTapPlacesTheCaretOnLiftAndLongPressSelectsTheWord)
   show("tap or hold");
   int p = h.down(caretAt(find(controller.text(), "hold")));
   h.pump();
-  EXPECT_FALSE(node.hasFocus() && controller.cursor() == find(controller.text(), "hold"));
+  EXPECT_FALSE(node.hasFocus());
   h.up(p);
   h.pump();
   EXPECT_EQ(controller.cursor(), find(controller.text(), "hold"));
