@@ -24,6 +24,7 @@ struct PointerEvent {
   Offset localPosition;  // in the receiving element's coordinates
   Offset scrollDelta;    // logical pixels, positive scrolls content up / left
   Micros time = 0;
+  int modifiers = 0;  // keyboard modifiers held when a button went down
   Matrix toLocal;  // window to the receiving element, set on delivery
 };
 

@@ -136,8 +136,10 @@ void Harness::up(int pointer, PointerKind kind) {
   send(event(PointerType::up, kind, pointer, 0, lastPosition_[pointer]));
 }
 
-void Harness::tap(Offset at, int buttons) {
-  send(event(PointerType::down, PointerKind::mouse, 0, buttons, at));
+void Harness::tap(Offset at, int buttons, int modifiers) {
+  PointerEvent press = event(PointerType::down, PointerKind::mouse, 0, buttons, at);
+  press.modifiers = modifiers;
+  send(press);
   send(event(PointerType::up, PointerKind::mouse, 0, buttons, at));
   pump();
 }

@@ -57,7 +57,7 @@ class Harness {
     return byType(typeid(T));
   }
 
-  void tap(Offset at, int buttons = kPrimaryButton);
+  void tap(Offset at, int buttons = kPrimaryButton, int modifiers = 0);
   void tap(const Finder& f) { tap(f.center()); }
   void longPress(Offset at);
   void drag(Offset from, Offset delta, int steps = 8, PointerKind kind = PointerKind::mouse);

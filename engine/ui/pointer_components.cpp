@@ -60,6 +60,7 @@ class GestureState : public State<GestureDetector> {
     if (auto* l = ensure(longPress_, bool(c.onLongPress))) {
       l->onLongPress = c.onLongPress;
       l->onLongPressUp = c.onLongPressUp;
+      l->byMouse = c.longPressByMouse;
     }
     if (auto* s = ensure(secondary_, c.onSecondaryTap || c.onSecondaryTapDown)) {
       s->buttons = kSecondaryButton;

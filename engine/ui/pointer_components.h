@@ -37,6 +37,7 @@ struct GestureCallbacks {
   std::function<void()> onDoubleTap;
   std::function<void(const TapDetails&)> onLongPress;
   std::function<void()> onLongPressUp;
+  bool longPressByMouse = true;
   std::function<void(const TapDetails&)> onSecondaryTapDown;
   std::function<void()> onSecondaryTap;
   DragAxis dragAxis = DragAxis::free;

@@ -40,7 +40,7 @@ void TapRecognizer::addPointer(const PointerEvent& down) {
   if (pointer_ >= 0) return;
   pointer_ = down.pointer;
   track(down);
-  down_ = {down.position, down.localPosition, down.kind};
+  down_ = {down.position, down.localPosition, down.kind, down.modifiers};
   if (onTapDown) onTapDown(down_);
 }
 
@@ -50,7 +50,7 @@ void TapRecognizer::handleEvent(const PointerEvent& e) {
     resolveAll(false);
   } else if (e.type == PointerType::up) {
     up_ = true;
-    upAt_ = {e.position, local(e.position), e.kind};
+    upAt_ = {e.position, local(e.position), e.kind, down_.modifiers};
     stopTracking(e.pointer);
     if (won_) finish();
   } else if (e.type == PointerType::cancel) {

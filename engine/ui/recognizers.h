@@ -21,6 +21,7 @@ inline constexpr double kDoubleTapSlop = 100;
 struct TapDetails {
   Offset globalPosition, localPosition;
   PointerKind kind = PointerKind::mouse;
+  int modifiers = 0;
 };
 
 // Watches pointers that went down on its component and enters the arena for each.
@@ -86,6 +87,11 @@ class LongPressRecognizer : public GestureRecognizer {
   using GestureRecognizer::GestureRecognizer;
   std::function<void(const TapDetails&)> onLongPress;
   std::function<void()> onLongPressUp;
+  // A held mouse button may be meant as the start of a drag: text selection listens to touch only.
+  bool byMouse = true;
+  bool accepts(const PointerEvent& down) const override {
+    return GestureRecognizer::accepts(down) && (byMouse || down.kind != PointerKind::mouse);
+  }
   void addPointer(const PointerEvent& down) override;
   void acceptGesture(int pointer) override;
   void rejectGesture(int pointer) override;

@@ -1,5 +1,6 @@
 #include "engine/ui/text.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -175,6 +176,94 @@ Rect Paragraph::caretAt(int index) const {
   PangoRectangle strong;
   pango_layout_get_cursor_pos(layout_, index, &strong, nullptr);
   return {px(strong.x), px(strong.y), 1, px(strong.height)};
+}
+
+int Paragraph::charAt(Offset p) const {
+  int index = 0, trailing = 0;
+  pango_layout_xy_to_index(layout_, static_cast<int>(p.x * PANGO_SCALE), static_cast<int>(p.y * PANGO_SCALE), &index, &trailing);
+  return index;
+}
+
+const PangoLogAttr* Paragraph::logAttrs(int& count) const { return pango_layout_get_log_attrs_readonly(layout_, &count); }
+
+int Paragraph::charIndex(int byteIndex) const {
+  const char* s = pango_layout_get_text(layout_);
+  return static_cast<int>(g_utf8_pointer_to_offset(s, s + byteIndex));
+}
+
+int Paragraph::byteIndex(int charIndex) const {
+  const char* s = pango_layout_get_text(layout_);
+  return static_cast<int>(g_utf8_offset_to_pointer(s, charIndex) - s);
+}
+
+std::pair<int, int> Paragraph::wordAt(int index) const {
+  int n = 0;
+  const PangoLogAttr* a = logAttrs(n);  // n is the character count plus one
+  int chars = n - 1, c = std::clamp(charIndex(index), 0, std::max(chars - 1, 0));
+  if (chars <= 0) return {0, 0};
+  // Inside a word when a word starts at or before the character and does not end before passing it.
+  int start = c;
+  while (start > 0 && !a[start].is_word_start) --start;
+  if (a[start].is_word_start) {
+    int end = start + 1;
+    while (end < chars && !a[end].is_word_end) ++end;
+    if (end > c) return {byteIndex(start), byteIndex(end)};
+  }
+  // Between words: the gap from the previous word's end to the next word's start.
+  int from = c, to = c + 1;
+  while (from > 0 && !a[from].is_word_end) --from;
+  while (to < chars && !a[to].is_word_start) ++to;
+  return {byteIndex(from), byteIndex(to)};
+}
+
+int Paragraph::nextWordEnd(int index) const {
+  int n = 0;
+  const PangoLogAttr* a = logAttrs(n);
+  int c = charIndex(index) + 1;
+  while (c < n - 1 && !a[c].is_word_end) ++c;
+  return byteIndex(std::min(c, n - 1));
+}
+
+int Paragraph::previousWordStart(int index) const {
+  int n = 0;
+  const PangoLogAttr* a = logAttrs(n);
+  int c = charIndex(index) - 1;
+  while (c > 0 && !a[c].is_word_start) --c;
+  return byteIndex(std::max(c, 0));
+}
+
+int Paragraph::lineAt(int index) const {
+  int line = 0, x = 0;
+  pango_layout_index_to_line_x(layout_, index, FALSE, &line, &x);
+  return line;
+}
+
+std::vector<Rect> Paragraph::selectionBoxes(int start, int end) const {
+  std::vector<Rect> boxes;
+  if (end <= start) return boxes;
+  PangoLayoutIter* it = pango_layout_get_iter(layout_);
+  do {
+    PangoLayoutLine* l = pango_layout_iter_get_line_readonly(it);
+    int ls = l->start_index, le = l->start_index + l->length;
+    if (le < start || ls >= end || (le == start && ls != le)) continue;
+    PangoRectangle logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &logical);
+    int* ranges = nullptr;
+    int count = 0;
+    pango_layout_line_get_x_ranges(l, std::max(start, ls), std::min(end, le), &ranges, &count);
+    double left = kInfinity, right = -kInfinity;
+    for (int i = 0; i < count; ++i) {
+      left = std::min(left, px(ranges[2 * i]));
+      right = std::max(right, px(ranges[2 * i + 1]));
+    }
+    g_free(ranges);
+    if (count == 0) left = right = px(logical.x);
+    // A selection that runs on past the line's end shows a sliver for the line break it holds.
+    if (end > le && pango_layout_get_text(layout_)[le] == '\n') right = std::max(right, left + 4);
+    boxes.push_back(Rect::fromLTRB(left, px(logical.y), right, px(logical.y + logical.height)));
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return boxes;
 }
 
 void Paragraph::setPreedit(int index, const std::string& preedit) {

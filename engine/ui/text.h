@@ -4,12 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ui/geometry.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoLogAttr PangoLogAttr;
 
 namespace engine::ui {
 
@@ -82,6 +84,18 @@ class Paragraph {
   // Byte index of the text under a point, and the caret box at a byte index.
   int indexAt(Offset p) const;
   Rect caretAt(int index) const;
+  // Byte index of the character under a point (not the nearest caret position).
+  int charAt(Offset p) const;
+  // The word around the character at a byte index, or the run of spaces and punctuation between words
+  // there, from the script's own word boundaries. Half-open byte range.
+  std::pair<int, int> wordAt(int index) const;
+  // The nearest word end after, and word start before, a byte index (the text's ends when none).
+  int nextWordEnd(int index) const;
+  int previousWordStart(int index) const;
+  // The line that holds the caret at a byte index.
+  int lineAt(int index) const;
+  // Highlight boxes of a byte range, one per line it touches, top to bottom.
+  std::vector<Rect> selectionBoxes(int start, int end) const;
   // Preedit text shown underlined at a byte index, until cleared.
   void setPreedit(int index, const std::string& preedit);
   const std::string& text() const { return text_; }
@@ -90,6 +104,9 @@ class Paragraph {
 
  private:
   void apply(const std::string& shown, int underlineFrom, int underlineTo);
+  const PangoLogAttr* logAttrs(int& count) const;
+  int charIndex(int byteIndex) const;
+  int byteIndex(int charIndex) const;
   std::string text_;
   TextStyle style_;
   Options options_;

@@ -43,6 +43,13 @@ class TextEditingController {
   int selectionStart() const { return std::min(base_, extent_); }
   int selectionEnd() const { return std::max(base_, extent_); }
   int cursor() const { return extent_; }
+  // Where a selection began and where it moves (the caret); base may come after extent.
+  int base() const { return base_; }
+  int extent() const { return extent_; }
+  // Byte offsets to and from the UTF-16 units other toolkits and peers count in; a unit inside a
+  // character snaps back to the character's start.
+  int toUtf16(int byteIndex) const;
+  int fromUtf16(int unitIndex) const;
   void setText(std::string text);
   void select(int base, int extent);
   void replaceSelection(const std::string& with);
@@ -57,21 +64,6 @@ class TextEditingController {
   int base_, extent_;
   std::map<int, std::function<void()>> listeners_;
   int next_ = 1;
-};
-
-// A single-line editable text: typing and composing through the window's input method, caret and
-// selection keys, clipboard shortcuts, and a tap that focuses it and places the caret.
-class EditableText : public StatefulComponent {
- public:
-  EditableText(TextEditingController& controller, FocusNode& focusNode, TextStyle style = {})
-      : controller(&controller), focusNode(&focusNode), style(std::move(style)) {}
-  std::unique_ptr<StateBase> createState() const override;
-  TextEditingController* controller;
-  FocusNode* focusNode;
-  TextStyle style;
-  Color cursorColor{0, 0, 0, 1};
-  Color selectionColor{0.2, 0.4, 1, 0.3};
-  std::function<void(const std::string&)> onChanged, onSubmitted;
 };
 
 }  // namespace engine::ui

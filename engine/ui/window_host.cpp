@@ -247,13 +247,14 @@ void WindowHost::armTimer() {
 }
 
 void WindowHost::dispatchPointer(PointerType type, PointerKind kind, int pointer, int buttons, double x,
-                                 double y) {
+                                 double y, int modifiers) {
   PointerEvent e;
   e.type = type;
   e.kind = kind;
   e.pointer = pointer;
   e.buttons = buttons;
   e.position = {x, y};
+  e.modifiers = modifiers;
   root_->dispatchPointer(e);
 }
 
@@ -265,7 +266,7 @@ bool WindowHost::handleEvent(GdkEvent* event) {
       int bit = buttonBit(b.button);
       if (!bit) return false;
       buttons_ |= bit;
-      dispatchPointer(PointerType::down, PointerKind::mouse, 0, bit, b.x, b.y);
+      dispatchPointer(PointerType::down, PointerKind::mouse, 0, bit, b.x, b.y, modifiersOf(b.state));
       return true;
     }
     case GDK_BUTTON_RELEASE: {

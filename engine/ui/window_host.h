@@ -45,7 +45,8 @@ class WindowHost : public engine::ViewDelegate, public Host {
  private:
   void readDesktopSettings();
   void armTimer();
-  void dispatchPointer(PointerType type, PointerKind kind, int pointer, int buttons, double x, double y);
+  void dispatchPointer(PointerType type, PointerKind kind, int pointer, int buttons, double x, double y,
+                       int modifiers = 0);
 
   engine::View& view_;
   GtkWidget* widget_;

@@ -4,7 +4,7 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/tests/example_tree.h"
-#include "engine/ui/text_components.h"
+#include "engine/ui/editable_text.h"
 
 namespace engine::ui {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/ui/layout.h"
 #include "engine/ui/tests/example_tree.h"
-#include "engine/ui/text_components.h"
+#include "engine/ui/editable_text.h"
 #include "engine/ui/window_host.h"
 #include "engine/view.h"
 
@@ -97,6 +97,36 @@ TEST_F(WindowTest, RootIsDrawnInTheViewAndTypingReachesTheField) {
   sendKey(GDK_KEY_dead_acute);
   sendKey(GDK_KEY_e);
   EXPECT_TRUE(runUntil([&] { return text.text() == "hi\xc3\xa9"; })) << text.text();
+}
+
+// Clicks from the window reach the field with the keyboard modifiers held: shift+click extends.
+TEST_F(WindowTest, ShiftClickFromTheWindowExtendsTheSelection) {
+  TextEditingController text("hello world");
+  FocusNode node("field");
+  host_->setApp(make<ColoredBox>(Color{1, 1, 1, 1}, make<Padding>(EdgeInsets::all(10), make<EditableText>(text, node))));
+  gtk_widget_show_all(window_);
+  ASSERT_TRUE(runUntil([&] { return firstFrame_; }));
+  Paragraph p(text.text(), TextStyle{});
+  p.layout(kInfinity);
+  auto click = [&](int index, guint state) {
+    Rect caret = p.caretAt(index);
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* e = gdk_event_new(type);
+      e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view_->widget())));
+      e->button.button = 1;
+      e->button.x = 10 + caret.left;
+      e->button.y = 10 + caret.center().y;
+      e->button.state = state;
+      e->button.time = GDK_CURRENT_TIME;
+      gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+      gtk_widget_event(view_->widget(), e);
+      gdk_event_free(e);
+    }
+  };
+  click(2, 0);
+  ASSERT_TRUE(runUntil([&] { return text.cursor() == 2; })) << text.cursor();
+  click(8, GDK_SHIFT_MASK);
+  EXPECT_TRUE(runUntil([&] { return text.base() == 2 && text.extent() == 8; })) << text.base() << " " << text.extent();
 }
 
 // A screen reader starts at the window and walks down: through the view it reaches the framework's tree.
