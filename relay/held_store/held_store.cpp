@@ -237,10 +237,28 @@ void HeldStore::closeFile() {
   fileSegment_ = -1;
 }
 
+void HeldStore::whenWritten(std::function<void()> done) {
+  if (failed_ || closed_ || pending_.empty()) {
+    done();
+    return;
+  }
+  written_.push_back(std::move(done));
+}
+
+void HeldStore::written() {
+  auto waiting = std::move(written_);
+  written_.clear();
+  for (auto& done : waiting)
+    done();
+}
+
 void HeldStore::flushNow() {
   clock_.cancel(timer_);
   timer_ = 0;
-  if (failed_ || pending_.empty()) return;
+  if (failed_ || pending_.empty()) {
+    written();
+    return;
+  }
   base::Bytes buffer;
   auto writeOut = [&]() {
     std::size_t done = 0;
@@ -272,6 +290,7 @@ void HeldStore::flushNow() {
   } catch (const std::exception& e) {
     fail(std::string("could not write: ") + e.what());
   }
+  written();
 }
 
 void HeldStore::fail(const std::string& text) {

@@ -48,6 +48,9 @@ class HeldStore {
                         base::ByteView frame);
   void drop(std::uint64_t n);
   void flushNow();
+  // Runs `done` once everything queued so far has been handed to the file system (at once when nothing
+  // waits, or when the store can no longer write and keeps things in memory only).
+  void whenWritten(std::function<void()> done);
   std::int64_t diskBytes() const;
   std::int64_t liveBytes() const { return liveBytes_; }
   void close(std::optional<std::int64_t> since);
@@ -79,7 +82,10 @@ class HeldStore {
   void fail(const std::string& text);
   void closeFile();
 
+  void written();
+
   std::filesystem::path folder_;
+  std::vector<std::function<void()>> written_;
   HubClock& clock_;
   std::unordered_map<std::uint64_t, Record> records_;
   std::map<std::int64_t, std::int64_t> sizes_;

@@ -124,7 +124,18 @@ void Hub::directPacket(const EndPtr& end, base::ByteView bytes) {
   if (hold(to, std::move(frame), byDevice)) {
     auto m = answer("ack", seq);
     m["here"] = false;
-    tell(end->socket, m);
+    // "Held" is said only once the packet is in the held store's file: a relay that dies in between must
+    // not have promised what it lost.
+    if (HeldStore* s = store()) {
+      std::weak_ptr<bool> alive = alive_;
+      std::weak_ptr<HubEnd> weakEnd = end;
+      s->whenWritten([this, alive, weakEnd, m] {
+        auto end = weakEnd.lock();
+        if (alive.lock() && end) tell(end->socket, m);
+      });
+    } else {
+      tell(end->socket, m);
+    }
   } else {
     auto m = answer("nak", seq);
     m["err"] = "full";

@@ -1,3 +1,4 @@
+#include "relay/held_store/held_store.h"
 #include "relay/hub/tests/hub_fixture.h"
 
 namespace relay::testing {
@@ -258,6 +259,26 @@ TEST_F(HubRoutingTest, HeldPacketsAndRoomHistorySurviveARestart) {
   makeHub(config);
   EXPECT_EQ(hub_->heldCount(bob.id()), 0u);
   EXPECT_GT(hub_->keptBytes(), 0);
+}
+
+// With a held store, "held" is said only once the packet is in the store's file.
+TEST_F(HubRoutingTest, HeldIsSaidOnlyOnceThePacketIsWritten) {
+  HubConfig config;
+  config.folder = folder();
+  config.storeHeld = true;
+  makeHub(config);
+  TestKey alice, bob;
+  auto a = signIn(alice);
+  const std::size_t before = a->texts().size();
+  a->sayBytes(direct(7, bob.id(), "later"));
+  clock_.runPosted();
+  EXPECT_EQ(a->texts().size(), before);
+  clock_.advance(HeldStore::kWriteDelayMs);
+  clock_.runPosted();
+  ASSERT_EQ(a->texts().size(), before + 1);
+  EXPECT_EQ(a->texts().back()["ack"], 7);
+  EXPECT_EQ(a->texts().back()["here"], false);
+  EXPECT_GT(std::filesystem::file_size(folder() / "held" / "seg-00000001.log"), 8u);
 }
 
 }  // namespace
