@@ -12,10 +12,10 @@
 #include "app/net/sealing/fs_store.h"
 #include "app/net/sealing/fs_worker.h"
 #include "app/net/sealing/ml_kem768.h"
-#include "app/net/sealing/ordered_map.h"
 #include "app/net/sealing/prekey.h"
 #include "base/bytes.h"
 #include "base/clock.h"
+#include "base/linked_map.h"
 #include "base/task.h"
 
 namespace net {
@@ -129,8 +129,8 @@ class ForwardSecrecy {
 
   std::vector<Prekey> prekeys_;
   std::map<std::string, std::map<std::string, FsBundle>> peers_;
-  OrderedMap<std::string, std::string> seen_;  // replay key to prekey id
-  OrderedMap<std::string, int> passed_;        // packet key to count
+  base::LinkedMap<std::string, std::string> seen_;  // replay key to prekey id
+  base::LinkedMap<std::string, int> passed_;        // packet key to count
   std::map<std::string, std::map<std::string, std::int64_t>> old_;
   bool pqPreferred_ = true;
   std::optional<std::string> replacedDevice_;

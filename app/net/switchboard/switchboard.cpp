@@ -16,7 +16,8 @@ constexpr base::Millis passWindowLength = std::chrono::seconds(600);
 
 bool isDeviceId(const std::string& text) {
   if (text.size() != 32) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string bodyText(const Envelope& e, const char* key) {
@@ -29,7 +30,8 @@ std::string bodyText(const Envelope& e, const char* key) {
 Switchboard::Switchboard(std::vector<Carrier*> carriers, FsEngine* secrecy, std::string me, PeerBook& net,
                          base::Clock& clock, const Retirements* moves)
     : clock_(clock), secrecy_(secrecy), me_(std::move(me)), net_(net), moves_(moves), joiner_(clock) {
-  for (Carrier* c : carriers) add(c);
+  for (Carrier* c : carriers)
+    add(c);
 }
 
 Switchboard::~Switchboard() {
@@ -49,7 +51,7 @@ void Switchboard::add(Carrier* carrier) {
     reg->arrivals = carrier->arrived().listen([this](const Arrived& a) { enter(a); });
     reg->states = carrier->stateChanges().listen([this](const CarrierState&) { bump(); });
   }
-  carriers_.put(id, std::move(reg));
+  carriers_.set(id, std::move(reg));
   bump();
 }
 
@@ -59,7 +61,8 @@ void Switchboard::remove(const std::string& id) {
 
 std::vector<Carrier*> Switchboard::inOrder() const {
   std::vector<Carrier*> all;
-  for (const auto& [id, reg] : carriers_) all.push_back(reg->carrier);
+  for (const auto& [id, reg] : carriers_)
+    all.push_back(reg->carrier);
   auto position = [this](Carrier* c) {
     auto it = std::find(order_.begin(), order_.end(), c->id());
     return it == order_.end() ? order_.size() : static_cast<std::size_t>(it - order_.begin());
@@ -98,7 +101,8 @@ base::Task<void> Switchboard::start() {
 base::Task<void> Switchboard::stop() {
   co_await base::boundTo(lifetime_);
   std::vector<Carrier*> all;
-  for (const auto& [id, reg] : carriers_) all.push_back(reg->carrier);
+  for (const auto& [id, reg] : carriers_)
+    all.push_back(reg->carrier);
   for (Carrier* c : all) {
     try {
       co_await c->stop();
@@ -149,17 +153,18 @@ void Switchboard::use(const std::string& peerId, const std::optional<std::string
     record.cameBy = cameBy;
     record.cameAt = now;
   }
-  used_.put(peerId, record);
-  while (used_.size() > maxRouteUse) used_.dropFirst();
+  used_.set(peerId, record);
+  while (used_.size() > maxRouteUse)
+    used_.popFront();
   ++usedChanges_;
 }
 
-void Switchboard::seedUsed(const LinkedMap<std::string, RouteUse>& stored) {
+void Switchboard::seedUsed(const base::LinkedMap<std::string, RouteUse>& stored) {
   if (stored.empty()) return;
-  LinkedMap<std::string, RouteUse> current = std::move(used_);
+  base::LinkedMap<std::string, RouteUse> current = std::move(used_);
   used_.clear();
   for (const auto& [id, record] : stored)
-    if (!current.contains(id)) used_.put(id, record);
+    if (!current.contains(id)) used_.set(id, record);
   for (const auto& [id, record] : current) {
     RouteUse merged = record;
     if (const RouteUse* old = stored.find(id)) {
@@ -172,9 +177,10 @@ void Switchboard::seedUsed(const LinkedMap<std::string, RouteUse>& stored) {
         merged.cameAt = old->cameAt;
       }
     }
-    used_.put(id, merged);
+    used_.set(id, merged);
   }
-  while (used_.size() > maxRouteUse) used_.dropFirst();
+  while (used_.size() > maxRouteUse)
+    used_.popFront();
   ++usedChanges_;
 }
 
@@ -219,7 +225,8 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
   // An acknowledgement still goes to a retired peer: its "moved" envelope is taken and must be answered.
   if (moves_ && moves_->retired(peer.id) && envelope.kind() != "ack")
     co_return refused("they started over with new keys");
-  if (moves_ && moves_->retired(me_)) co_return refused("this account started over with new keys on another device");
+  if (moves_ && moves_->retired(me_))
+    co_return refused("this account started over with new keys on another device");
   if (o.sealed && !peer.key) co_return refused("no key is held for them, and it was to be sealed");
   if (o.sealed && envelope.ack()) remember(peer, envelope, o.metered, o.only);
 
@@ -244,7 +251,8 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
                       FsEngine::pqSize(targets.size(), bytes.size()) + Packet::headerSize <= bigRoom();
       const bool needsOld = secrecy_->needsOld(peer.id);
       // Every wait below awaits a named task: GCC 12 mishandles temporaries inside co_await expressions.
-      base::Task<base::Bytes> sealing = secrecy_->sealAway(bytes, me_, *peer.key, pq, std::move(targets), peer.id);
+      base::Task<base::Bytes> sealing =
+          secrecy_->sealAway(bytes, me_, *peer.key, pq, std::move(targets), peer.id);
       base::Bytes body = co_await sealing;
       big = Packet::wrap(me_, body, true, true);
       if (needsOld) oldForm = Packet::wrap(me_, NetCrypto::seal(*peer.key, bytes), true);
@@ -297,7 +305,8 @@ base::Task<Delivery> Switchboard::send(Peer peer, Envelope envelope, SendOptions
     const std::string cid = c->id();
     const CarrierTraits t = c->traits();
     bool laterLastResort = false;
-    for (std::size_t m = n + 1; m < candidates.size(); ++m) laterLastResort |= candidates[m]->traits().lastResort;
+    for (std::size_t m = n + 1; m < candidates.size(); ++m)
+      laterLastResort |= candidates[m]->traits().lastResort;
     const bool linkMode = isLinkCarrier(cid) && (o.linksOnly || heldSome || waitRanOut || o.answering ||
                                                  (o.urgent && laterLastResort));
     if (linkMode && !o.answering && !c->linked(peer)) continue;
@@ -406,8 +415,9 @@ base::Task<bool> Switchboard::raceAck(base::Completer<void> signal, base::Millis
   return race->outcome.task();
 }
 
-std::optional<std::string> Switchboard::byOpenLink(const Peer& peer, std::vector<Carrier*> later,
-                                                   const std::function<const base::Bytes&(Carrier*)>& packetFor) {
+std::optional<std::string> Switchboard::byOpenLink(
+    const Peer& peer, std::vector<Carrier*> later,
+    const std::function<const base::Bytes&(Carrier*)>& packetFor) {
   for (Carrier* c : later) {
     if (!isLinkCarrier(c->id()) || !c->linked(peer)) continue;
     auto parts = Packet::split(packetFor(c), c->traits().largest, c->traits().parts);
@@ -474,11 +484,13 @@ void Switchboard::remember(const Peer& peer, const Envelope& envelope, bool mete
   std::vector<PeerAndId> stale;
   for (const auto& [key, u] : unacked_)
     if (now - u.since > rememberFor) stale.push_back(key);
-  for (const auto& key : stale) unacked_.erase(key);
+  for (const auto& key : stale)
+    unacked_.erase(key);
 
   bool ownDevices = only && !only->empty();
   if (ownDevices)
-    for (const auto& id : *only) ownDevices &= isHidden(id);
+    for (const auto& id : *only)
+      ownDevices &= isHidden(id);
 
   const PeerAndId key{peer.id, envelope.id()};
   const Unacked* earlier = unacked_.find(key);
@@ -499,8 +511,9 @@ void Switchboard::remember(const Peer& peer, const Envelope& envelope, bool mete
     record.since = earlier->since;
     record.ownRoutes = earlier->ownRoutes;
   }
-  unacked_.put(key, std::move(record));
-  while (unacked_.size() > maxUnacked) unacked_.dropFirst();
+  unacked_.set(key, std::move(record));
+  while (unacked_.size() > maxUnacked)
+    unacked_.popFront();
 }
 
 void Switchboard::takeAck(const Peer& peer, const std::string& envelopeId) {
@@ -608,8 +621,9 @@ base::Task<void> Switchboard::drainChain() {
 
 bool Switchboard::fresh(const std::string& key) {
   if (seen_.contains(key)) return false;
-  seen_.put(key, true);
-  while (seen_.size() > maxSeen) seen_.dropFirst();
+  seen_.set(key, true);
+  while (seen_.size() > maxSeen)
+    seen_.popFront();
   return true;
 }
 
@@ -732,14 +746,16 @@ void Switchboard::maybeOld(const Peer& peer, const Envelope& envelope, const std
   if (envelope.kind() == "fsk") {
     auto nofs = envelope.body().find("nofs");
     const std::string d = bodyText(envelope, "d");
-    if (nofs != envelope.body().end() && nofs->is_number() && nofs->get<double>() == 1.0 && isDeviceId(d)) device = d;
+    if (nofs != envelope.body().end() && nofs->is_number() && nofs->get<double>() == 1.0 && isDeviceId(d))
+      device = d;
   }
   secrecy_->sawOld(peer.id, device);
 }
 
 void Switchboard::askForKeys(const Peer& peer, const Arrived& arrived) {
   const base::Millis now = clock_.now();
-  if (auto it = keysAskedAt_.find(peer.id); it != keysAskedAt_.end() && now - it->second < keyRequestEvery) return;
+  if (auto it = keysAskedAt_.find(peer.id); it != keysAskedAt_.end() && now - it->second < keyRequestEvery)
+    return;
   keysAskedAt_[peer.id] = now;
   Envelope::Options options;
   options.ack = false;

@@ -13,10 +13,10 @@
 #include "app/net/switchboard/carrier.h"
 #include "app/net/switchboard/envelope.h"
 #include "app/net/switchboard/fs_engine.h"
-#include "app/net/switchboard/linked_map.h"
 #include "app/net/switchboard/packet.h"
 #include "app/net/switchboard/switchboard_hooks.h"
 #include "base/clock.h"
+#include "base/linked_map.h"
 #include "base/stream.h"
 #include "base/task.h"
 
@@ -69,7 +69,9 @@ class Switchboard {
 
   // Sending.
   base::Task<Delivery> send(Peer peer, Envelope envelope, SendOptions options);
-  base::Task<Delivery> send(Peer peer, Envelope envelope) { return send(std::move(peer), std::move(envelope), SendOptions()); }
+  base::Task<Delivery> send(Peer peer, Envelope envelope) {
+    return send(std::move(peer), std::move(envelope), SendOptions());
+  }
   std::vector<Carrier*> routes(const Peer& peer, bool metered = false,
                                const std::optional<std::set<std::string>>& only = std::nullopt) const;
   base::Task<std::vector<Delivery>> sendEveryWay(Peer peer, Envelope envelope);
@@ -86,9 +88,9 @@ class Switchboard {
   base::Stream<std::string>& acked() { return acked_; }
 
   // Route use.
-  const LinkedMap<std::string, RouteUse>& used() const { return used_; }
+  const base::LinkedMap<std::string, RouteUse>& used() const { return used_; }
   std::uint64_t usedChanges() const { return usedChanges_; }
-  void seedUsed(const LinkedMap<std::string, RouteUse>& stored);
+  void seedUsed(const base::LinkedMap<std::string, RouteUse>& stored);
   void clearUsed();
 
   // Whether no arrival is waiting or being taken (for tests and shutdown).
@@ -145,7 +147,8 @@ class Switchboard {
   void maybeOld(const Peer& peer, const Envelope& envelope, const std::string& carrierId);
   void askForKeys(const Peer& peer, const Arrived& arrived);
   void passOn(const Packet& packet, const std::string& carrierId);
-  base::Task<void> passAlong(std::vector<Carrier*> candidates, base::Bytes packet, std::string tag, bool again);
+  base::Task<void> passAlong(std::vector<Carrier*> candidates, base::Bytes packet, std::string tag,
+                             bool again);
   void sendQuietly(Peer peer, Envelope envelope, SendOptions options);
 
   base::Clock& clock_;
@@ -156,7 +159,7 @@ class Switchboard {
   SendLedger* ledger_ = nullptr;
 
   std::map<std::string, base::Millis> keysAskedAt_;
-  LinkedMap<PeerAndId, Unacked> unacked_;
+  base::LinkedMap<PeerAndId, Unacked, base::PairHash> unacked_;
   std::deque<Arrived> chain_;
   bool draining_ = false;
   std::map<std::string, std::size_t> queued_;
@@ -164,15 +167,15 @@ class Switchboard {
   std::optional<base::Millis> passWindow_;
   std::vector<std::string> order_{"hub", "p2p", "lan", "sms"};
   std::set<std::string> off_;
-  LinkedMap<std::string, std::shared_ptr<Registered>> carriers_;
+  base::LinkedMap<std::string, std::shared_ptr<Registered>> carriers_;
   PartJoiner joiner_;
   base::Stream<Received> received_;
   base::Stream<StrangerGreeting> strangers_;
   base::Stream<std::string> acked_;
-  LinkedMap<std::string, bool> seen_;
+  base::LinkedMap<std::string, bool> seen_;
   std::map<PeerAndId, base::Completer<void>> waiting_;
   std::uint64_t changes_ = 0;
-  LinkedMap<std::string, RouteUse> used_;
+  base::LinkedMap<std::string, RouteUse> used_;
   std::uint64_t usedChanges_ = 0;
   std::set<std::string> passing_;
   bool disposed_ = false;

@@ -262,9 +262,10 @@ TEST_F(SwitchboardTest, MalformedAndUnwantedArrivalsAreDroppedWithoutHarm) {
       {"unsealed from a known peer", Packet::wrap(aliceId, base::bytesOf(good), false), aliceId},
       {"sealed from a stranger", Packet::wrap(stranger, sealedWith(key, R"({"i":"h","k":"hello"})"), true),
        std::nullopt},
-      {"forward secrecy without an engine", Packet::wrap(aliceId, sealedWith(key, good), true, true), aliceId},
-      {"a part on a carrier that never splits", *Packet::split(Packet::wrap(aliceId, base::Bytes(300, 1), true), 200, 6)->begin(),
+      {"forward secrecy without an engine", Packet::wrap(aliceId, sealedWith(key, good), true, true),
        aliceId},
+      {"a part on a carrier that never splits",
+       *Packet::split(Packet::wrap(aliceId, base::Bytes(300, 1), true), 200, 6)->begin(), aliceId},
       {"a part larger than the small carrier takes",
        *Packet::split(Packet::wrap(aliceId, base::Bytes(900, 1), true), 400, 6)->begin(), aliceId, "lora"},
   };
@@ -337,7 +338,8 @@ TEST_F(SwitchboardTest, AnUnsealedSendCarriesThePlainEnvelope) {
   Envelope::Options e;
   e.id = "h";
   e.ack = false;
-  Delivery d = finish(alice.board->send(Peer{bobId, std::nullopt, std::nullopt, std::nullopt}, Envelope("hello", e), o));
+  Delivery d = finish(
+      alice.board->send(Peer{bobId, std::nullopt, std::nullopt, std::nullopt}, Envelope("hello", e), o));
   EXPECT_EQ(d.via, "hub");
   EXPECT_EQ(alice["hub"].sent[0].bytes[0], 0x10);
   EXPECT_EQ(alice.board->unackedCount(), 0u);
@@ -348,7 +350,8 @@ TEST_F(SwitchboardTest, AnUnsealedSendCarriesThePlainEnvelope) {
 TEST_F(SwitchboardTest, CarriersAreKeptInRouteOrderAndCanBeSwitchedOff) {
   Device& alice = world.add(aliceId, {"hub", "sms", "lora", "p2p", "lan", "own"});
   std::vector<std::string> ids;
-  for (Carrier* c : alice.board->carriers()) ids.push_back(c->id());
+  for (Carrier* c : alice.board->carriers())
+    ids.push_back(c->id());
   EXPECT_EQ(ids, (std::vector<std::string>{"hub", "p2p", "lan", "sms", "lora"}));
   alice.board->off().insert("lan");
   base::runUntilDone(alice.board->start());
@@ -378,13 +381,13 @@ TEST_F(SwitchboardTest, RouteUseIsMergedWithWhatWasStored) {
   const auto before = alice.board->usedChanges();
   alice.board->seedUsed({});
   EXPECT_EQ(alice.board->usedChanges(), before);
-  LinkedMap<std::string, RouteUse> stored;
-  stored.put(bobId, RouteUse{"p2p", "lan", 5, 6});
-  stored.put(carolId, RouteUse{"hub", std::nullopt, 7, std::nullopt});
+  base::LinkedMap<std::string, RouteUse> stored;
+  stored.set(bobId, RouteUse{"p2p", "lan", 5, 6});
+  stored.set(carolId, RouteUse{"hub", std::nullopt, 7, std::nullopt});
   alice.board->seedUsed(stored);
   const RouteUse* bob = alice.board->used().find(bobId);
-  EXPECT_EQ(bob->sentBy, "hub");   // the current side wins where it is set
-  EXPECT_EQ(bob->cameBy, "lan");   // the stored side fills the gap
+  EXPECT_EQ(bob->sentBy, "hub");  // the current side wins where it is set
+  EXPECT_EQ(bob->cameBy, "lan");  // the stored side fills the gap
   EXPECT_EQ(bob->cameAt, 6);
   EXPECT_EQ(alice.board->used().begin()->first, carolId);
   alice.board->clearUsed();
@@ -397,7 +400,8 @@ TEST_F(SwitchboardTest, TheTwoHundredAndFirstRememberedEnvelopeDropsTheFirst) {
   Device& alice = world.add(aliceId, {"hub"});
   world.add(bobId, {"hub"});
   alice["hub"].setState(CarrierState::down);
-  for (int i = 0; i < 201; ++i) finish(alice.board->send(alice.peers.peers[bobId], text("hi", "e" + std::to_string(i))));
+  for (int i = 0; i < 201; ++i)
+    finish(alice.board->send(alice.peers.peers[bobId], text("hi", "e" + std::to_string(i))));
   EXPECT_EQ(alice.board->unackedCount(), 200u);
   EXPECT_FALSE(alice.board->held(bobId, "e0"));
   EXPECT_TRUE(alice.board->held(bobId, "e1"));
@@ -407,7 +411,6 @@ TEST_F(SwitchboardTest, TheTwoHundredAndFirstRememberedEnvelopeDropsTheFirst) {
   alice.board->answeredBy(bobId, "e1");
   EXPECT_FALSE(alice.board->held(bobId, "e1"));
 }
-
 
 TEST_F(SwitchboardTest, ALinkCarriersBacklogIsCappedAndTheRelaysToo) {
   Device& alice = world.add(aliceId, {"hub", "p2p"});
@@ -425,7 +428,8 @@ TEST_F(SwitchboardTest, ALinkCarriersBacklogIsCappedAndTheRelaysToo) {
       bob[carrier].inject(a);
     }
     World::settle();
-    for (int i = 0; i < 20 && !bob.board->idle(); ++i) World::settle();
+    for (int i = 0; i < 20 && !bob.board->idle(); ++i)
+      World::settle();
   };
   flood("p2p", 200);
   EXPECT_EQ(bob.received.size(), Switchboard::maxQueuedOnLink);
@@ -472,7 +476,6 @@ TEST_F(SwitchboardTest, ACancelledCallIsNotSentAgain) {
   ASSERT_EQ(bob.received.size(), 1u);
   EXPECT_EQ(bob.received[0].envelope.id(), "c2");
 }
-
 
 TEST_F(SwitchboardTest, ACarrierThatFailsMidwayGetsNoFurtherParts) {
   Device& alice = world.add(aliceId, {"lora"});
@@ -530,9 +533,12 @@ TEST_F(SwitchboardTest, AfterDisposeNothingMoreIsTaken) {
 TEST_F(SwitchboardTest, TheLedgerBooksSendsArrivalsAndAnswers) {
   struct Book : SendLedger {
     void sent(const Peer& p, const Envelope& e, Handed h, const std::string& c) override {
-      lines.push_back("sent " + p.id.substr(0, 3) + " " + e.id() + " " + c + (h == Handed::held ? " held" : ""));
+      lines.push_back("sent " + p.id.substr(0, 3) + " " + e.id() + " " + c +
+                      (h == Handed::held ? " held" : ""));
     }
-    void answered(const Peer& p, const std::string& id) override { lines.push_back("answered " + p.id.substr(0, 3) + " " + id); }
+    void answered(const Peer& p, const std::string& id) override {
+      lines.push_back("answered " + p.id.substr(0, 3) + " " + id);
+    }
     void came(const Peer& p, const Envelope& e, const std::string& c) override {
       lines.push_back("came " + p.id.substr(0, 3) + " " + e.id() + " " + c);
       throw std::runtime_error("a failing ledger changes nothing");
@@ -632,7 +638,8 @@ TEST_F(SecrecyRoutesTest, SmallCarriersCarryOnlyThePlainSeal) {
   (*alice)["hub"].setState(CarrierState::down);
   Delivery d = finish(alice->board->send(alice->peers.peers[bobId], text(std::string(150, 'x'))));
   EXPECT_EQ(d.via, "lora");
-  for (const auto& s : (*alice)["lora"].sent) EXPECT_EQ(s.bytes[0], 0x13);
+  for (const auto& s : (*alice)["lora"].sent)
+    EXPECT_EQ(s.bytes[0], 0x13);
   ASSERT_EQ(bob->received.size(), 1u);
   EXPECT_FALSE(bob->received[0].envelope.fs());
 }
@@ -667,15 +674,13 @@ TEST_F(SecrecyRoutesTest, UnopenablePacketsAskForKeysOncePerTenMinutes) {
 
 TEST_F(SecrecyRoutesTest, APlainSealFromAPeerIsNoted) {
   Arrived a;
-  a.bytes = Packet::wrap(aliceId,
-                         NetCrypto::seal(*bob->peers.peers[aliceId].key, text("hi").encode()), true);
+  a.bytes = Packet::wrap(aliceId, NetCrypto::seal(*bob->peers.peers[aliceId].key, text("hi").encode()), true);
   a.from = aliceId;
   (*bob)["hub"].inject(a);
   World::settle();
   ASSERT_EQ(bob->received.size(), 1u);
   EXPECT_EQ(bob->fs->old, std::vector<std::string>{aliceId + "/"});
 }
-
 
 TEST_F(SecrecyRoutesTest, APeerThatStillSealsPlainlyGetsAnOldFormCopyFirst) {
   struct NeedsOld : FakeFsEngine {
@@ -734,7 +739,8 @@ TEST_F(SecrecyRoutesTest, PassingOnStaysWithinItsBudget) {
   bob->fs->sealedTo = {std::string(32, 'e')};
   auto passes = [&] {
     int n = 0;
-    for (const auto& s : (*bob)["hub"].sent) n += s.to == bobId && s.bytes[0] == 0x1D;
+    for (const auto& s : (*bob)["hub"].sent)
+      n += s.to == bobId && s.bytes[0] == 0x1D;
     return n;
   };
   auto inject = [&](std::size_t size, const std::string& carrier) {
@@ -753,7 +759,8 @@ TEST_F(SecrecyRoutesTest, PassingOnStaysWithinItsBudget) {
   inject(100, "lora");
   EXPECT_EQ(passes(), 0);
   (*bob)["hub"].setState(CarrierState::up);
-  for (int i = 0; i < 6; ++i) inject(60000, "hub");
+  for (int i = 0; i < 6; ++i)
+    inject(60000, "hub");
   EXPECT_EQ(passes(), 4);  // a fifth would pass 300,000 bytes in the window
   clock.advance(std::chrono::seconds(601));
   inject(60000, "hub");
