@@ -110,6 +110,15 @@ struct RawClient {
   }
 };
 
+// What a fake server reads of a dialled request: everything up to the blank line.
+std::string readHead(tcp::socket& s) {
+  std::string got;
+  char c;
+  while (got.find("\r\n\r\n") == std::string::npos && s.read_some(asio::buffer(&c, 1)) == 1)
+    got += c;
+  return got;
+}
+
 std::string upgradeRequest(const std::string& extra, const std::string& key = "dGhlIHNhbXBsZSBub25jZQ==") {
   return "GET /hub HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: keep-alive, Upgrade\r\n"
          "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: " +
@@ -269,10 +278,8 @@ TEST(WsDoor, BytesAfterTheHandshakeInTheSameChunkReachTheEngine) {
   std::thread fake([&] {
     tcp::socket s(loop.io);
     acceptor.accept(s);
-    std::string got;
+    const std::string got = readHead(s);
     char c;
-    while (got.find("\r\n\r\n") == std::string::npos && s.read_some(asio::buffer(&c, 1)) == 1)
-      got += c;
     auto at = got.find("Sec-WebSocket-Key: ") + 19;
     auto key = got.substr(at, got.find("\r\n", at) - at);
     auto answer = base::bytesOf(
@@ -314,10 +321,8 @@ TEST(WsDoor, DialRefusesAnAnswerThatIsNotAnUpgrade) {
     std::thread fake([&] {
       tcp::socket s(loop.io);
       acceptor.accept(s);
-      std::string got;
+      readHead(s);
       char ch;
-      while (got.find("\r\n\r\n") == std::string::npos && s.read_some(asio::buffer(&ch, 1)) == 1)
-        got += ch;
       asio::write(s, asio::buffer(c.answer));
       boost::system::error_code ignored;
       s.shutdown(tcp::socket::shutdown_send, ignored);

@@ -1,23 +1,17 @@
+#include "vendrel/src/tokens/css_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "vendrel/src/tokens/css_format_exception.h"
-#include "vendrel/src/tokens/css_values.h"
+#include "vendrel/src/tokens/tests/css_test_support.h"
 
 namespace vendrel {
 namespace {
 
-template <typename F>
-std::string messageOf(F f) {
-  try {
-    f();
-  } catch (const CssFormatException& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
+using testing::messageOf;
 
 TEST(CssShadows, Layers) {
   auto layers = evalShadows("0 1px 2px rgb(0 0 0 / 20%), inset 0 0 0 1px white");
@@ -141,7 +135,8 @@ TEST(CssGradients, PositionsAndInsertedStops) {
   ASSERT_TRUE(spread);
   std::vector<double> expected = {0, 0.3, 0.6, 0.6 + 0.4 / 3, 0.6 + 0.8 / 3, 1};
   ASSERT_EQ(spread->stops.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(spread->stops[i], expected[i], 1e-12) << i;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_NEAR(spread->stops[i], expected[i], 1e-12) << i;
 
   auto fading = evalGradient("linear-gradient(to top left, black, white 40%, transparent)");
   ASSERT_TRUE(fading);

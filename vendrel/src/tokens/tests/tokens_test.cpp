@@ -1,10 +1,12 @@
+#include "vendrel/src/tokens/tokens.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "vendrel/src/tokens/css_format_exception.h"
 #include "vendrel/src/tokens/line_box.h"
-#include "vendrel/src/tokens/tokens.h"
+#include "vendrel/src/tokens/tests/css_test_support.h"
 
 namespace vendrel {
 namespace {
@@ -37,15 +39,7 @@ std::shared_ptr<const TokenSheet> sheetOf(std::string_view text) {
   return std::make_shared<const TokenSheet>(TokenSheet::parse(text));
 }
 
-template <typename F>
-std::string messageOf(F f) {
-  try {
-    f();
-  } catch (const CssFormatException& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
+using testing::messageOf;
 
 TEST(Tokens, RawWithOrWithoutDashes) {
   auto tokens = Tokens::root(sheetOf(":root { --vendrel-bg: #102030 }"), {});
@@ -58,11 +52,12 @@ TEST(Tokens, RawWithOrWithoutDashes) {
 }
 
 TEST(Tokens, ReferencesAndFallbacks) {
-  auto tokens = Tokens::root(sheetOf(":root { --a: 1px; --b: var(--a); --x: var(--missing); "
-                                     "--y: var(--missing, 4px); --z: calc(var(--a) + 1px); --w: somevar(--a); "
-                                     "--nested: var(--missing, var(--also-missing, var(--a))); --empty: var(--e,); "
-                                     "--open: var(--a }"),
-                             {}, withEnv({{"safe-area-inset-top", "24px"}}));
+  auto tokens =
+      Tokens::root(sheetOf(":root { --a: 1px; --b: var(--a); --x: var(--missing); "
+                           "--y: var(--missing, 4px); --z: calc(var(--a) + 1px); --w: somevar(--a); "
+                           "--nested: var(--missing, var(--also-missing, var(--a))); --empty: var(--e,); "
+                           "--open: var(--a }"),
+                   {}, withEnv({{"safe-area-inset-top", "24px"}}));
   EXPECT_EQ(tokens->len("b"), 1);
   EXPECT_FALSE(tokens->raw("x"));
   EXPECT_EQ(messageOf([&] { tokens->len("x"); }), "no token \"--x\"");
@@ -81,7 +76,8 @@ TEST(Tokens, ReferencesAndFallbacks) {
 
 TEST(Tokens, CyclesResolveToNothing) {
   auto tokens = Tokens::root(
-      sheetOf(":root { --a: var(--b); --b: var(--a); --self: var(--self); --c: var(--d, 3px); --d: var(--c); }"),
+      sheetOf(
+          ":root { --a: var(--b); --b: var(--a); --self: var(--self); --c: var(--d, 3px); --d: var(--c); }"),
       {});
   EXPECT_FALSE(tokens->raw("a"));
   EXPECT_FALSE(tokens->raw("b"));
@@ -93,7 +89,8 @@ TEST(Tokens, CyclesResolveToNothing) {
 
 TEST(Tokens, LongChainsAndExplosiveReferencesStayBounded) {
   std::string chain = ":root { --n0: 1px; ";
-  for (int i = 1; i <= 200; ++i) chain += "--n" + std::to_string(i) + ": var(--n" + std::to_string(i - 1) + "); ";
+  for (int i = 1; i <= 200; ++i)
+    chain += "--n" + std::to_string(i) + ": var(--n" + std::to_string(i - 1) + "); ";
   chain += "}";
   auto chained = Tokens::root(sheetOf(chain), {});
   EXPECT_EQ(chained->len("n10"), 1);
@@ -111,7 +108,8 @@ TEST(Tokens, LongChainsAndExplosiveReferencesStayBounded) {
   EXPECT_EQ(doubled->raw("d2")->size(), 64u);
 
   std::string fallbacks;
-  for (int i = 0; i < 20000; ++i) fallbacks += "var(--m, ";
+  for (int i = 0; i < 20000; ++i)
+    fallbacks += "var(--m, ";
   fallbacks += "1px";
   fallbacks += std::string(20000, ')');
   auto nested = Tokens::root(sheetOf(":root { --f: " + fallbacks + "; --g: var(--m, var(--m, 2px)) }"), {});
@@ -168,8 +166,9 @@ TEST(Tokens, ScopesApplyWhatTheyAdd) {
 }
 
 TEST(Tokens, ReducedMotion) {
-  auto sheet = sheetOf(":root { --vendrel-duration-fast: 150ms } "
-                       "@media (prefers-reduced-motion: reduce) { :root { --vendrel-duration-fast: 0ms } }");
+  auto sheet = sheetOf(
+      ":root { --vendrel-duration-fast: 150ms } "
+      "@media (prefers-reduced-motion: reduce) { :root { --vendrel-duration-fast: 0ms } }");
   EXPECT_EQ(Tokens::root(sheet, {})->duration("vendrel-duration-fast"), Duration(150000));
   auto reduced = Tokens::root(sheet, {}, withMotion(true));
   EXPECT_EQ(reduced->duration("vendrel-duration-fast"), Duration(0));
@@ -200,7 +199,8 @@ TEST(Tokens, TypedLookups) {
               "--vendrel-font-weight-a: 350; --vendrel-font-weight-b: 0; --vendrel-font-weight-c: 450; "
               "--vendrel-font-weight-d: 1000; --vendrel-font-weight-e: 2em; "
               "--fam: 'Inter Variable', \"Segoe UI\", Arimo, system-ui, sans-serif; "
-              "--ease: cubic-bezier(0.2, 0, 0, 1); --t: 200ms ease-out; --sh: 0 1px 2px black, inset 0 0 1px #f00; "
+              "--ease: cubic-bezier(0.2, 0, 0, 1); --t: 200ms ease-out; --sh: 0 1px 2px black, inset 0 0 1px "
+              "#f00; "
               "--g: linear-gradient(black, white); --gn: none; --e: 2em }"),
       {});
   EXPECT_EQ(tokens->space(4), 16);
@@ -224,13 +224,15 @@ TEST(Tokens, TypedLookups) {
 
 TEST(Tokens, ValueCachesAreBounded) {
   auto tokens = Tokens::root(sheetOf(":root { --a: 2px }"), {});
-  for (int i = 0; i < 2048; ++i) tokens->lenOf(std::to_string(i) + "px");
+  for (int i = 0; i < 2048; ++i)
+    tokens->lenOf(std::to_string(i) + "px");
   EXPECT_EQ(tokens->lengthCacheSize(), 2048u);
   tokens->lenOf("1px");  // already held: nothing changes
   EXPECT_EQ(tokens->lengthCacheSize(), 2048u);
   EXPECT_EQ(tokens->lenOf("var(--a)"), 2);  // a new text past the limit empties the cache first
   EXPECT_EQ(tokens->lengthCacheSize(), 1u);
-  for (int i = 0; i < 2049; ++i) tokens->colorOf("rgb(" + std::to_string(i % 256) + " 0 " + std::to_string(i / 256) + ")");
+  for (int i = 0; i < 2049; ++i)
+    tokens->colorOf("rgb(" + std::to_string(i % 256) + " 0 " + std::to_string(i / 256) + ")");
   EXPECT_EQ(tokens->colorCacheSize(), 1u);
   Color current{1, 0, 0, 1};
   EXPECT_EQ(tokens->colorOf("currentColor", current), current);
@@ -293,7 +295,7 @@ TEST(Tokens, TextStyles) {
   EXPECT_EQ(plain.weight, 400);
   EXPECT_EQ(plain.variations, (std::vector<FontVariation>{{"wght", 400}, {"opsz", 20}}));
   EXPECT_NEAR(*plain.height, 23.0 / 20, 1e-12);  // natural ascent 18 plus descent 5
-  EXPECT_FALSE(plain.shadows);                     // dark text gets no shadow
+  EXPECT_FALSE(plain.shadows);                   // dark text gets no shadow
   EXPECT_FALSE(plain.inherit);
 
   TextOptions monoOptions;
