@@ -14,6 +14,10 @@ struct AsideResult {
   using type = T;
   static T settle(T&& value) { return std::move(value); }
 };
+template <>
+struct AsideResult<void> {
+  using type = void;
+};
 // Work that hands back a future is waited for on the worker, never on the UI event loop.
 template <typename T>
 struct AsideResult<std::future<T>> {
