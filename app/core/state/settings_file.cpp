@@ -1,5 +1,7 @@
 #include "app/core/state/settings_file.h"
 
+#include <glib.h>
+
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -43,6 +45,10 @@ std::optional<SettingsMap> parseSettings(const base::Bytes& bytes) {
 
 std::shared_ptr<SettingsFile> SettingsFile::open(std::filesystem::path path) {
   return std::shared_ptr<SettingsFile>(new SettingsFile(std::move(path)));
+}
+
+std::filesystem::path SettingsFile::defaultPath() {
+  return std::filesystem::path(g_get_user_config_dir()) / "zelko-doviridaz" / "settings.json";
 }
 
 bool SettingsFile::isSecretKey(const std::string& key) {
@@ -96,7 +102,10 @@ void SettingsFile::save(const SettingsMap& settings) {
 
 void SettingsFile::startSave() {
   saving_ = true;
-  auto write = [path = path_, text = std::move(*pending_)] { base::writePrivateFile(path, text); };
+  auto write = [path = path_, text = std::move(*pending_)] {
+    base::ensurePrivateFolder(path.parent_path());
+    base::writePrivateFile(path, text);
+  };
   pending_.reset();
   base::Task<void> written = runAside(std::move(write));
   std::weak_ptr<SettingsFile> weak = weak_from_this();

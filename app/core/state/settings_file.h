@@ -19,6 +19,8 @@ using SettingsMap = base::LinkedMap<std::string, std::string>;
 class SettingsFile : public std::enable_shared_from_this<SettingsFile> {
  public:
   static std::shared_ptr<SettingsFile> open(std::filesystem::path path);
+  // This user's settings file: "zelko-doviridaz/settings.json" in the user's configuration folder.
+  static std::filesystem::path defaultPath();
 
   // What the file holds; empty for a missing file or one that had to be moved aside.
   SettingsMap read();

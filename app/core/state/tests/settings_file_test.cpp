@@ -86,6 +86,7 @@ TEST_F(SettingsFileTest, UnreadableFilesAreKeptAsideAndTheStoreStartsClean) {
 }
 
 TEST_F(SettingsFileTest, SavesFoldIntoTheLatestAndAMissingFileIsEmpty) {
+  path = folder / "new" / "settings.json";  // the folder is made on the first save
   auto file = SettingsFile::open(path);
   EXPECT_TRUE(file->read().empty());
   EXPECT_FALSE(file->setAside());
@@ -102,10 +103,12 @@ TEST_F(SettingsFileTest, SavesFoldIntoTheLatestAndAMissingFileIsEmpty) {
 TEST_F(SettingsFileTest, AFailedSaveIsLoggedAndTheStoreGoesOn) {
   SettingsMap settings;
   settings.set("theme", "dark");
-  auto blocked = SettingsFile::open(folder / "missing" / "settings.json");
+  // A file where the folder should be makes every save fail.
+  std::ofstream(folder / "taken") << "x";
+  auto blocked = SettingsFile::open(folder / "taken" / "settings.json");
   blocked->save(settings);
   EXPECT_NO_THROW(base::runUntilDone(blocked->saved()));
-  EXPECT_FALSE(fs::exists(folder / "missing" / "settings.json"));
+  EXPECT_EQ(readRaw(folder / "taken"), "x");
   blocked->save(settings);  // a later save is still tried
   EXPECT_NO_THROW(base::runUntilDone(blocked->saved()));
 }

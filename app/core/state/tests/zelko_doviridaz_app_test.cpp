@@ -13,6 +13,7 @@
 #include "app/core/state/system_bars.h"
 #include "app/core/state/zelko_typography.h"
 #include "app/core/words/tests/words_fixture.h"
+#include "app/core/words/tr.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/media.h"
@@ -150,6 +151,27 @@ TEST_F(RootTest, GatesWrapTheNavigatorInOrder) {
   h.pump(std::make_shared<ZelkoDoviridazApp>(settings, probe(&seen)));
   EXPECT_EQ(order, (std::vector<std::string>{"pip", "notes", "lock", "version"}));  // innermost first
   EXPECT_TRUE(h.byText("home").found());
+}
+
+// A picture to look at: a Hebrew interface in the dark theme, with a toast over the home screen.
+TEST_F(RootTest, PictureOfAToastInAHebrewDarkInterface) {
+  ui::MediaData media;
+  media.size = {480, 320};
+  h.root().setMedia(media);
+  h.resize({480, 320});
+  settings.setTheme("dark");
+  use("he");
+  vendrel::VendrelToastController* toasts = nullptr;
+  auto home = std::make_shared<vendrel::BuildHere>([&toasts](ui::BuildContext& context) -> ui::Child {
+    toasts = &vendrel::VendrelToast::of(context);
+    return std::make_shared<ui::Center>(std::make_shared<Tr>("Archived"));
+  });
+  h.pump(std::make_shared<ZelkoDoviridazApp>(settings, home));
+  ASSERT_NE(toasts, nullptr);
+  toasts->toast(std::make_shared<Tr>("Archived"), std::nullopt, vendrel::VendrelToastTone::success);
+  h.advance(ui::ms(600));
+  EXPECT_EQ(h.byText("בארכיון").size(), 2u);
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/core_root_hebrew_toast.png"));
 }
 
 TEST(TypographyTest, OneRecordPerChoiceWithTheSetsEmojiFont) {
