@@ -200,22 +200,18 @@ base::Task<std::optional<base::Bytes>> Sms::fetchPart(std::int64_t id) {
 }
 
 base::Task<std::optional<base::Bytes>> Sms::part(std::int64_t id) {
-  auto& parts = caches_->parts;
-  std::optional<base::Task<std::optional<base::Bytes>>> request = parts.take(id);
-  if (!request) request = fetchPart(id);
-  parts.put(id, *request);
-  parts.dropOldestBeyond(kPartCacheSize);
-  // A request that brings nothing or fails leaves the cache, so the next ask starts afresh.
-  std::weak_ptr<char> alive = alive_;
-  std::weak_ptr<base::detail::State<std::optional<base::Bytes>>> state = request->state();
-  request->whenDone([this, alive, id, state] {
-    auto done = state.lock();
-    if (alive.expired() || !done) return;
-    if (!done->error && done->value && done->value->has_value()) return;
-    auto* current = caches_->parts.find(id);
-    if (current && current->state() == done) caches_->parts.erase(id);
-  });
-  return *request;
+  return cachedRequest<std::int64_t, std::optional<base::Bytes>>(
+      caches_->parts, id, kPartCacheSize, [this, id] { return fetchPart(id); },
+      [](const std::optional<base::Bytes>& bytes) { return bytes.has_value(); }, alive_);
+}
+
+base::Task<void> Sms::command(std::string method, Json arguments) {
+  co_await invoke(std::move(method), std::move(arguments));
+}
+
+base::Task<Json> Sms::envelope(std::string method, Json arguments) {
+  const Json answer = co_await invoke(method, std::move(arguments));
+  co_return answers::map(answer, method, false);
 }
 
 }  // namespace core
