@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "app/net/sealing/fast_gcm.h"
 #include "app/net/sealing/net_crypto.h"
 #include "app/net/sealing/seal_labels.h"
+#include "crypto/fast_gcm.h"
 
 namespace net {
 namespace {
@@ -94,7 +94,7 @@ base::Bytes FileSeal::sealRun(const SealRun& run) {
       throw std::invalid_argument("the run goes past the file's end");
     throw std::invalid_argument("chunk " + std::to_string(walk.stoppedAt) + " is short");
   }
-  FastGcm gcm(run.key);
+  crypto::FastGcm gcm(run.key);
   base::Bytes out;
   out.reserve(run.plain.size() + tagSize * walk.chunks.size());
   for (const RunChunk& c : walk.chunks) {
@@ -111,7 +111,7 @@ std::optional<base::Bytes> FileSeal::openRun(const OpenRun& run) {
   Walk walk = runChunks(run.sealed.size(), run.first, run.fileLength, run.chunkSize, true);
   if (!walk.whole) return std::nullopt;
   try {
-    FastGcm gcm(run.key);
+    crypto::FastGcm gcm(run.key);
     base::Bytes out;
     out.reserve(run.sealed.size());
     for (const RunChunk& c : walk.chunks) {
@@ -132,7 +132,7 @@ std::optional<base::Bytes> FileSeal::openChunk(base::ByteView key, base::ByteVie
                                                base::ByteView sealedChunk) {
   if (sealedChunk.size() <= 15 || index < 0 || index > kMaxIndex) return std::nullopt;
   try {
-    FastGcm gcm(key);
+    crypto::FastGcm gcm(key);
     return gcm.open(nonceOf(noncePrefix, index), associatedDataOf(blobId, index, last), sealedChunk);
   } catch (const std::exception&) {
     return std::nullopt;

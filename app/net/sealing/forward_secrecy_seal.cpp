@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "app/net/sealing/fast_gcm.h"
 #include "app/net/sealing/forward_secrecy.h"
 #include "app/net/sealing/fs_labels.h"
 #include "app/net/sealing/net_crypto.h"
 #include "base/failure.h"
+#include "crypto/fast_gcm.h"
 
 namespace net {
 namespace {
@@ -118,14 +118,14 @@ Bytes ForwardSecrecy::seal(ByteView plain, const std::string& fromId, ByteView p
     base::wipe(*shared);
     const Bytes nonce = NetCrypto::randomBytes(kNonceSize);
     append(out, nonce);
-    append(out, FastGcm(wrapKey).seal(nonce, wrapKeyLabel(pq), bodyKey));
+    append(out, crypto::FastGcm(wrapKey).seal(nonce, wrapKeyLabel(pq), bodyKey));
     base::wipe(wrapKey);
   }
 
   const Bytes head(out.begin(), out.end());
   const Bytes nonce = NetCrypto::randomBytes(kNonceSize);
   append(out, nonce);
-  append(out, FastGcm(bodyKey).seal(nonce, bodyData(pq, from, to, head), plain));
+  append(out, crypto::FastGcm(bodyKey).seal(nonce, bodyData(pq, from, to, head), plain));
   base::wipe(bodyKey);
   return out;
 }
@@ -166,14 +166,14 @@ std::optional<Bytes> ForwardSecrecy::unwrap(const FsOpenJob& job, const MlKem768
     }
     base::wipe(*shared);
 
-    auto bodyKey = FastGcm(wrapKey).open(body.subspan(nonceAt, kNonceSize), wrapKeyLabel(pq),
-                                         body.subspan(nonceAt + kNonceSize, 48));
+    auto bodyKey = crypto::FastGcm(wrapKey).open(body.subspan(nonceAt, kNonceSize), wrapKeyLabel(pq),
+                                                 body.subspan(nonceAt + kNonceSize, 48));
     base::wipe(wrapKey);
     if (!bodyKey || bodyKey->size() != 32) return std::nullopt;
     const ByteView head = body.first(job.headLength);
     auto plain =
-        FastGcm(*bodyKey).open(body.subspan(job.headLength, kNonceSize), bodyData(pq, from, to, head),
-                               body.subspan(job.headLength + kNonceSize));
+        crypto::FastGcm(*bodyKey).open(body.subspan(job.headLength, kNonceSize), bodyData(pq, from, to, head),
+                                       body.subspan(job.headLength + kNonceSize));
     base::wipe(*bodyKey);
     return plain;
   } catch (...) {

@@ -4,15 +4,15 @@
 #include <array>
 #include <string>
 
-#include "app/net/sealing/ml_kem768_core.h"
 #include "app/net/sealing/ml_kem_native.h"
 #include "app/net/sealing/net_crypto.h"
 #include "base/failure.h"
+#include "crypto/ml_kem768_core.h"
 
 namespace net {
 namespace {
 
-namespace mk = mlkem768;
+namespace mk = crypto::mlkem768;
 
 constexpr std::int32_t kNativeDone = 0;
 constexpr std::int32_t kNativeBadKey = -1;
