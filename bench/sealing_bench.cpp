@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include "app/net/sealing/fast_gcm.h"
 #include "app/net/sealing/net_crypto.h"
+#include "crypto/fast_gcm.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr std::size_t kBody = 1 << 20;
 void sealOpenFastGcm(benchmark::State& state) {
   const base::Bytes key(32, 7), nonce(12, 9), aad(17, 1), body(kBody, 0x5c);
   for (auto _ : state) {
-    net::FastGcm gcm(key);
+    crypto::FastGcm gcm(key);
     base::Bytes sealed = gcm.seal(nonce, aad, body);
     std::optional<base::Bytes> opened = gcm.open(nonce, aad, sealed);
     benchmark::DoNotOptimize(opened);

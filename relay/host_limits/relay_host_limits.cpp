@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "relay/sha256/sha256.h"
+#include "crypto/sha256.h"
 
 namespace relay {
 
@@ -151,7 +151,7 @@ RelayHostLimits::Shares RelayHostLimits::shareBytes(const std::vector<std::strin
 }
 
 std::string roomHashOf(std::string_view name) {
-  return hexOf(sha256(base::ByteView(reinterpret_cast<const std::uint8_t*>(name.data()), name.size())));
+  return base::toHex(::crypto::sha256(base::bytesOf(name)));
 }
 
 }  // namespace relay

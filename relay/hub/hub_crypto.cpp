@@ -1,22 +1,18 @@
 #include "relay/hub/hub_crypto.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-
-#include <memory>
-#include <stdexcept>
-
-#include "relay/p256/p256.h"
-#include "relay/sha256/sha256.h"
+#include "crypto/hmac.h"
+#include "crypto/p256.h"
+#include "crypto/pbkdf2.h"
+#include "crypto/random.h"
+#include "crypto/sha256.h"
 
 namespace relay::crypto {
 
-// Signatures, keys and digests come from the relay's one P-256 and SHA-256 implementation; this file
-// adds the hub's few other primitives.
+// Every primitive comes from crypto/, the library the app and the native library share; these are the
+// hub's names for them.
 
 base::Bytes sha256(base::ByteView bytes) {
-  return relay::sha256(bytes);
+  return ::crypto::sha256(bytes);
 }
 
 std::string sha256Hex(std::string_view text) {
@@ -24,24 +20,16 @@ std::string sha256Hex(std::string_view text) {
 }
 
 base::Bytes hmacSha256(base::ByteView key, base::ByteView message) {
-  base::Bytes out(32);
-  unsigned int n = 32;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), message.data(), message.size(), out.data(),
-       &n);
-  return out;
+  return ::crypto::hmacSha256(key, message);
 }
 
 base::Bytes pbkdf2Sha256(base::ByteView password, base::ByteView salt, int iterations) {
-  base::Bytes out(32);
-  PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(password.data()), static_cast<int>(password.size()),
-                    salt.data(), static_cast<int>(salt.size()), iterations, EVP_sha256(), 32, out.data());
-  return out;
+  return ::crypto::pbkdf2(::crypto::Pbkdf2Digest::sha256, password, salt,
+                          static_cast<std::uint32_t>(iterations), 32);
 }
 
 base::Bytes randomBytes(std::size_t n) {
-  base::Bytes out(n);
-  if (RAND_bytes(out.data(), static_cast<int>(n)) != 1) throw std::runtime_error("no secure random bytes");
-  return out;
+  return ::crypto::randomBytes(n);
 }
 
 std::string nameOf(base::ByteView key) {
@@ -50,28 +38,20 @@ std::string nameOf(base::ByteView key) {
 }
 
 bool isKey(base::ByteView key) {
-  return P256::isKey(key);
+  return ::crypto::p256::isPublicKey(key);
 }
 
 bool verify(base::ByteView key, base::ByteView message, base::ByteView signature) {
-  return P256::verify(key, message, signature);
+  return ::crypto::p256::verify(key, message, signature);
 }
 
 bool isScalar(base::ByteView scalar) {
-  try {
-    P256::publicOf(scalar);
-    return true;
-  } catch (const std::invalid_argument&) {
-    return false;
-  }
+  return ::crypto::p256::validScalar(scalar);
 }
 
 std::optional<base::Bytes> publicOf(base::ByteView scalar) {
-  try {
-    return P256::publicOf(scalar);
-  } catch (const std::invalid_argument&) {
-    return std::nullopt;
-  }
+  if (!::crypto::p256::validScalar(scalar)) return std::nullopt;
+  return ::crypto::p256::publicKeyOf(scalar);
 }
 
 }  // namespace relay::crypto

@@ -1,8 +1,7 @@
 #pragma once
 
 // The few primitives the hub and its books need: SHA-256, HMAC, PBKDF2 and P-256 checks over compressed
-// keys and raw r||s signatures. Backed by OpenSSL's EVP layer; a relay-wide P-256 unit can take its place
-// behind these same calls.
+// keys and raw r||s signatures, as the hub names them; all of them come from crypto/.
 
 #include <optional>
 #include <string>

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/net/sealing/net_crypto.h"
-#include "app/net/sealing/pbkdf2.h"
 #include "base/run_aside.h"
+#include "crypto/pbkdf2.h"
 #include "relay/wire/hub_wire.h"
 
 namespace net {
@@ -31,7 +31,7 @@ bool HubPass::saltOk(const base::Json& value) {
 base::Bytes HubPass::keyNow(std::string_view phrase, std::string_view salt) {
   const base::Bytes saltBytes =
       base::concat({base::bytesOf(relay::wire::kPassLabel), base::bytesOf(" "), base::bytesOf(salt)});
-  return pbkdf2(Pbkdf2Digest::sha256, base::bytesOf(phrase), saltBytes, kIterations, 32);
+  return crypto::pbkdf2(crypto::Pbkdf2Digest::sha256, base::bytesOf(phrase), saltBytes, kIterations, 32);
 }
 
 base::Task<base::Bytes> HubPass::keyOf(const std::string& phrase, const std::string& salt) {

@@ -6,12 +6,12 @@
 #include <stdexcept>
 
 #include "app/net/sealing/account_crypto.h"
-#include "app/net/sealing/fast_gcm.h"
 #include "app/net/sealing/net_crypto.h"
 #include "app/net/sealing/password_key.h"
 #include "app/net/sealing/seal_labels.h"
 #include "base/json.h"
 #include "base/run_aside.h"
+#include "crypto/fast_gcm.h"
 
 namespace net {
 namespace {
@@ -29,8 +29,8 @@ base::Bytes associatedData(std::string_view address, std::string_view form) {
 // 12-byte nonce, then ciphertext and tag.
 base::Bytes sealed(base::ByteView key, base::ByteView packed, std::string_view address,
                    std::string_view form) {
-  FastGcm gcm(key);
-  base::Bytes nonce = NetCrypto::randomBytes(FastGcm::nonceSize);
+  crypto::FastGcm gcm(key);
+  base::Bytes nonce = NetCrypto::randomBytes(crypto::FastGcm::nonceSize);
   base::Bytes body = gcm.seal(nonce, associatedData(address, form), packed);
   nonce.insert(nonce.end(), body.begin(), body.end());
   return nonce;
@@ -49,9 +49,9 @@ std::optional<base::Bytes> opened(std::string_view text, std::string_view kind, 
       return std::nullopt;
     std::optional<base::Bytes> bytes = base::fromBase64(c->get<std::string>());
     if (!bytes || bytes->size() <= 27) return std::nullopt;
-    FastGcm gcm(key);
-    return gcm.open(base::ByteView(*bytes).first(FastGcm::nonceSize), associatedData(address, form),
-                    base::ByteView(*bytes).subspan(FastGcm::nonceSize));
+    crypto::FastGcm gcm(key);
+    return gcm.open(base::ByteView(*bytes).first(crypto::FastGcm::nonceSize), associatedData(address, form),
+                    base::ByteView(*bytes).subspan(crypto::FastGcm::nonceSize));
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -11,12 +11,12 @@
 #include <unordered_map>
 
 #include "app/net/sealing/bip39_words.h"
-#include "app/net/sealing/keccak.h"
 #include "app/net/sealing/net_crypto.h"
-#include "app/net/sealing/p256.h"
-#include "app/net/sealing/pbkdf2.h"
 #include "app/net/sealing/seal_labels.h"
 #include "base/text.h"
+#include "crypto/keccak.h"
+#include "crypto/p256.h"
+#include "crypto/pbkdf2.h"
 
 namespace net {
 namespace {
@@ -63,7 +63,6 @@ void putU32(base::Bytes& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
-
 
 }  // namespace
 
@@ -170,7 +169,8 @@ base::Bytes AccountCrypto::seedOf(const Words& words) {
     if (!phrase.empty()) phrase.push_back(' ');
     phrase.insert(phrase.end(), word.begin(), word.end());
   }
-  base::Bytes seed = pbkdf2(Pbkdf2Digest::sha512, phrase, base::bytesOf("mnemonic"), 2048, 64);
+  base::Bytes seed =
+      crypto::pbkdf2(crypto::Pbkdf2Digest::sha512, phrase, base::bytesOf("mnemonic"), 2048, 64);
   base::wipe(phrase);
   return seed;
 }
@@ -182,7 +182,7 @@ base::Bytes AccountCrypto::hkdf(base::ByteView inputKey, std::string_view info) 
 NetKeys AccountCrypto::identityOf(base::ByteView seed) {
   for (int i = 0;; ++i) {
     base::Bytes d = hkdf(seed, std::string(labels::accountIdentity) + std::to_string(i));
-    const bool usable = p256::validScalar(d);
+    const bool usable = crypto::p256::validScalar(d);
     if (usable) {
       NetKeys keys = NetKeys::fromScalar(d);
       base::wipe(d);
@@ -242,7 +242,7 @@ base::Bytes AccountCrypto::publicOf(base::ByteView privateKey, bool compressed) 
 
 base::Bytes AccountCrypto::keccak(base::ByteView bytes) {
   // Keccak-256: the SHA3-256 rate with the original padding byte 0x01.
-  Keccak sponge(Keccak::kSha3_256Rate, 0x01);
+  crypto::Keccak sponge(crypto::Keccak::kSha3_256Rate, 0x01);
   sponge.absorb(bytes);
   return sponge.read(32);
 }
@@ -327,7 +327,8 @@ std::optional<std::string> AccountCrypto::signer(base::ByteView message, base::B
 }
 
 base::Bytes AccountCrypto::bindProof(const NetKeys& identity, std::string_view address) {
-  return NetCrypto::sign(identity, base::bytesOf(std::string(labels::accountBind) + base::asciiLower(address)));
+  return NetCrypto::sign(identity,
+                         base::bytesOf(std::string(labels::accountBind) + base::asciiLower(address)));
 }
 
 base::Bytes AccountCrypto::fixed(base::ByteView number) {

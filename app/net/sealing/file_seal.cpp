@@ -2,39 +2,39 @@
 
 #include <stdexcept>
 
-#include "app/net/sealing/fast_gcm.h"
 #include "app/net/sealing/net_crypto.h"
 #include "app/net/sealing/seal_labels.h"
+#include "crypto/fast_gcm.h"
 
 namespace net {
 namespace {
 
 constexpr std::int64_t kMaxIndex = 0xFFFFFFFF;
 
-std::int64_t chunkCount(std::int64_t fileLength, std::int64_t chunk) {
-  if (fileLength <= 0) return 1;
-  return (fileLength + chunk - 1) / chunk;
-}
-
 void putU32(base::Bytes& out, std::int64_t value) {
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-base::Bytes nonceOf(base::ByteView prefix, std::int64_t index) {
-  base::Bytes nonce(prefix.begin(), prefix.end());
+}  // namespace
+
+std::int64_t FileSeal::chunkCount(std::int64_t fileLength, std::int64_t chunk) {
+  if (fileLength <= 0) return 1;
+  return (fileLength + chunk - 1) / chunk;
+}
+
+base::Bytes FileSeal::chunkNonce(base::ByteView noncePrefix, std::int64_t index) {
+  base::Bytes nonce(noncePrefix.begin(), noncePrefix.end());
   putU32(nonce, index);
   return nonce;
 }
 
-base::Bytes associatedDataOf(std::string_view blobId, std::int64_t index, bool last) {
+base::Bytes FileSeal::chunkData(std::string_view blobId, std::int64_t index, bool last) {
   base::Bytes out = base::concat({base::bytesOf(labels::fileChunk), NetCrypto::unhex(blobId)});
   putU32(out, index);
   out.push_back(last ? 1 : 0);
   return out;
 }
-
-}  // namespace
 
 base::Bytes FileSeal::filesKey(std::string_view circleKey) {
   return NetCrypto::derive(NetCrypto::unhex(circleKey), labels::filesKeyPurpose);
@@ -87,36 +87,21 @@ FileSeal::Walk FileSeal::runChunks(std::size_t length, std::int64_t first, std::
   }
 }
 
-base::Bytes FileSeal::sealRun(const SealRun& run) {
-  Walk walk = runChunks(run.plain.size(), run.first, run.fileLength, chunkSize, false);
-  if (!walk.whole) {
-    if (walk.stoppedAt >= chunkCount(run.fileLength, chunkSize) || run.first < 0)
-      throw std::invalid_argument("the run goes past the file's end");
-    throw std::invalid_argument("chunk " + std::to_string(walk.stoppedAt) + " is short");
-  }
-  FastGcm gcm(run.key);
-  base::Bytes out;
-  out.reserve(run.plain.size() + tagSize * walk.chunks.size());
-  for (const RunChunk& c : walk.chunks) {
-    base::Bytes sealed =
-        gcm.seal(nonceOf(run.noncePrefix, c.index), associatedDataOf(run.blobId, c.index, c.last),
-                 base::ByteView(run.plain).subspan(c.start, c.end - c.start));
-    out.insert(out.end(), sealed.begin(), sealed.end());
-  }
-  return out;
-}
-
 std::optional<base::Bytes> FileSeal::openRun(const OpenRun& run) {
-  if (run.sealed.empty()) return base::Bytes{};
+  // An answer of no bytes, or of fewer whole chunks than were asked for, must not pass for a shorter file.
+  if (run.sealed.empty() || run.chunks < 0) return std::nullopt;
   Walk walk = runChunks(run.sealed.size(), run.first, run.fileLength, run.chunkSize, true);
   if (!walk.whole) return std::nullopt;
+  if (run.chunks == 0 ? !walk.chunks.back().last
+                      : static_cast<std::int64_t>(walk.chunks.size()) != run.chunks)
+    return std::nullopt;
   try {
-    FastGcm gcm(run.key);
+    crypto::FastGcm gcm(run.key);
     base::Bytes out;
     out.reserve(run.sealed.size());
     for (const RunChunk& c : walk.chunks) {
       std::optional<base::Bytes> plain =
-          gcm.open(nonceOf(run.noncePrefix, c.index), associatedDataOf(run.blobId, c.index, c.last),
+          gcm.open(chunkNonce(run.noncePrefix, c.index), chunkData(run.blobId, c.index, c.last),
                    base::ByteView(run.sealed).subspan(c.start, c.end - c.start));
       if (!plain) return std::nullopt;
       out.insert(out.end(), plain->begin(), plain->end());
@@ -132,8 +117,8 @@ std::optional<base::Bytes> FileSeal::openChunk(base::ByteView key, base::ByteVie
                                                base::ByteView sealedChunk) {
   if (sealedChunk.size() <= 15 || index < 0 || index > kMaxIndex) return std::nullopt;
   try {
-    FastGcm gcm(key);
-    return gcm.open(nonceOf(noncePrefix, index), associatedDataOf(blobId, index, last), sealedChunk);
+    crypto::FastGcm gcm(key);
+    return gcm.open(chunkNonce(noncePrefix, index), chunkData(blobId, index, last), sealedChunk);
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -10,15 +10,11 @@
 
 namespace net {
 
-// A run of consecutive chunks of one file, from chunk index `first`, to be sealed.
+// A run of consecutive chunks of one file, from chunk index `first`, to be sealed by that file's
+// FileSealer, which holds the file's key, nonce prefix, blob id and length.
 struct SealRun {
-  base::Bytes key;          // 32-byte file key
-  base::Bytes noncePrefix;  // 8 bytes
-  std::string blobId;       // hex
-  std::int64_t fileLength = 0;
   std::int64_t first = 0;
   base::Bytes plain;
-  std::int64_t chunkSize = 262144;
 };
 
 // The same run as stored: sealed chunks, chunk size as recorded with the file.
@@ -30,6 +26,9 @@ struct OpenRun {
   std::int64_t first = 0;
   base::Bytes sealed;
   std::int64_t chunkSize = 262144;
+  // How many chunks the reader asked for; 0 asks for every chunk from `first` to the file's end. Fewer
+  // whole chunks than that is a truncated answer and does not open.
+  std::int64_t chunks = 0;
 };
 
 // One chunk of a run: its bytes are [start, end) of the run's bytes.
@@ -52,6 +51,8 @@ class FileSeal {
   static std::string filesRoom(std::string_view circleKey);
   static std::string filesToken(std::string_view circleKey);
 
+  // k = ⌈n / c⌉ chunks for n > 0, one empty chunk for an empty file.
+  static std::int64_t chunkCount(std::int64_t fileLength, std::int64_t chunk);
   static std::int64_t plainLength(std::int64_t index, std::int64_t fileLength, std::int64_t chunk);
   static std::int64_t sealedOffset(std::int64_t index, std::int64_t chunk);
   static std::int64_t sealedSize(std::int64_t fileLength);
@@ -66,14 +67,18 @@ class FileSeal {
   static Walk runChunks(std::size_t length, std::int64_t first, std::int64_t fileLength, std::int64_t chunk,
                         bool sealed);
 
-  // Throws std::invalid_argument "chunk {i} is short" when the bytes end inside a chunk, and "the run goes
-  // past the file's end" when bytes are left after the file's last chunk.
-  static base::Bytes sealRun(const SealRun& run);
-  // nullopt when any chunk is damaged, reordered, foreign, or the bytes do not end on a chunk boundary.
+  // nullopt when any chunk is damaged, reordered or foreign, when the bytes do not end on a chunk boundary,
+  // and when they hold fewer chunks than the run asks for; empty bytes never open (an empty file seals to
+  // one 16-byte chunk).
   static std::optional<base::Bytes> openRun(const OpenRun& run);
   static std::optional<base::Bytes> openChunk(base::ByteView key, base::ByteView noncePrefix,
                                               std::string_view blobId, std::int64_t index, bool last,
                                               base::ByteView sealedChunk);
+
+  // The layout of chunk i, shared by FileSealer and the openers: its 12-byte nonce (the prefix, then i as
+  // 4 bytes big-endian) and its associated data.
+  static base::Bytes chunkNonce(base::ByteView noncePrefix, std::int64_t index);
+  static base::Bytes chunkData(std::string_view blobId, std::int64_t index, bool last);
 };
 
 }  // namespace net

@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
-#include "app/net/sealing/fast_gcm.h"
 #include "app/net/sealing/forward_secrecy.h"
 #include "app/net/sealing/fs_labels.h"
 #include "app/net/sealing/net_crypto.h"
 #include "base/failure.h"
+#include "crypto/fast_gcm.h"
+#include "crypto/wipe_on_exit.h"
 
 namespace net {
 namespace {
@@ -83,7 +84,9 @@ Bytes ForwardSecrecy::seal(ByteView plain, const std::string& fromId, ByteView p
   const Bytes from = NetCrypto::unhex(fromId);
   const Bytes to = NetCrypto::unhex(toId);
   const NetKeys ephemeral = NetKeys::generate();
+  // Every secret below is wiped on the way out, also when a bad bundle ends the seal half way.
   Bytes bodyKey = NetCrypto::randomBytes(32);
+  const crypto::WipeOnExit bodyKeyGone(bodyKey);
 
   Bytes out;
   out.reserve((pq ? 64 + kPqWrap * bundles.size() : 62 + kClassicWrap * bundles.size()) + plain.size());
@@ -97,36 +100,35 @@ Bytes ForwardSecrecy::seal(ByteView plain, const std::string& fromId, ByteView p
   for (const FsBundle& bundle : bundles) {
     auto shared = NetCrypto::agree(ephemeral, bundle.key);
     if (!shared) throw zelko::Failure("a prekey that is no key");
+    const crypto::WipeOnExit sharedGone(*shared);
     const Bytes device = NetCrypto::unhex(bundle.device);
     const Bytes prekeyId = NetCrypto::unhex(bundle.prekeyId);
     Bytes wrapKey;
+    const crypto::WipeOnExit wrapKeyGone(wrapKey);
     append(out, device);
     append(out, prekeyId);
     if (pq) {
       MlKemEncapsulation kemOut = kem.encapsulate(*bundle.q);
+      const crypto::WipeOnExit kemSecretGone(kemOut.sharedSecret);
       Bytes input = base::concat({*shared, kemOut.sharedSecret});
+      const crypto::WipeOnExit inputGone(input);
       wrapKey = NetCrypto::hkdf(
           input, wrapInfo(true, from, to, device, prekeyId, ephemeral.publicKey(), kemOut.ciphertext),
           pairKey);
       append(out, kemOut.ciphertext);
-      base::wipe(input);
-      base::wipe(kemOut.sharedSecret);
     } else {
       wrapKey = NetCrypto::hkdf(
           *shared, wrapInfo(false, from, to, device, prekeyId, ephemeral.publicKey(), {}), pairKey);
     }
-    base::wipe(*shared);
     const Bytes nonce = NetCrypto::randomBytes(kNonceSize);
     append(out, nonce);
-    append(out, FastGcm(wrapKey).seal(nonce, wrapKeyLabel(pq), bodyKey));
-    base::wipe(wrapKey);
+    append(out, crypto::FastGcm(wrapKey).seal(nonce, wrapKeyLabel(pq), bodyKey));
   }
 
   const Bytes head(out.begin(), out.end());
   const Bytes nonce = NetCrypto::randomBytes(kNonceSize);
   append(out, nonce);
-  append(out, FastGcm(bodyKey).seal(nonce, bodyData(pq, from, to, head), plain));
-  base::wipe(bodyKey);
+  append(out, crypto::FastGcm(bodyKey).seal(nonce, bodyData(pq, from, to, head), plain));
   return out;
 }
 
@@ -141,8 +143,10 @@ std::optional<Bytes> ForwardSecrecy::unwrap(const FsOpenJob& job, const MlKem768
     const bool pq = layout->pq;
     const ByteView ephemeral = body.subspan(layout->keyAt, kKeySize);
     const NetKeys prekey = NetKeys::fromScalar(job.scalar);
+    // Every secret below is wiped on the way out, also when a bad key or body throws half way.
     auto shared = NetCrypto::agree(prekey, ephemeral);
     if (!shared) return std::nullopt;
+    const crypto::WipeOnExit sharedGone(*shared);
     const Bytes from = NetCrypto::unhex(job.fromId);
     const Bytes to = NetCrypto::unhex(job.toId);
     const Bytes device = NetCrypto::unhex(job.ownDevice);
@@ -150,32 +154,31 @@ std::optional<Bytes> ForwardSecrecy::unwrap(const FsOpenJob& job, const MlKem768
     std::size_t nonceAt = job.at + kIdSize + kPrekeyIdSize;
 
     Bytes wrapKey;
+    const crypto::WipeOnExit wrapKeyGone(wrapKey);
     if (pq) {
       if (!job.dk) return std::nullopt;
       const ByteView ciphertext = body.subspan(nonceAt, kCiphertextSize);
       Bytes secret = kem.decapsulate(*job.dk, ciphertext);
+      const crypto::WipeOnExit secretGone(secret);
       Bytes input = base::concat({*shared, secret});
+      const crypto::WipeOnExit inputGone(input);
       wrapKey = NetCrypto::hkdf(input, wrapInfo(true, from, to, device, prekeyId, ephemeral, ciphertext),
                                 job.pairKey);
-      base::wipe(secret);
-      base::wipe(input);
       nonceAt += kCiphertextSize;
     } else {
       wrapKey =
           NetCrypto::hkdf(*shared, wrapInfo(false, from, to, device, prekeyId, ephemeral, {}), job.pairKey);
     }
-    base::wipe(*shared);
 
-    auto bodyKey = FastGcm(wrapKey).open(body.subspan(nonceAt, kNonceSize), wrapKeyLabel(pq),
-                                         body.subspan(nonceAt + kNonceSize, 48));
-    base::wipe(wrapKey);
-    if (!bodyKey || bodyKey->size() != 32) return std::nullopt;
+    auto bodyKey = crypto::FastGcm(wrapKey).open(body.subspan(nonceAt, kNonceSize), wrapKeyLabel(pq),
+                                                 body.subspan(nonceAt + kNonceSize, 48));
+    if (!bodyKey) return std::nullopt;
+    const crypto::WipeOnExit bodyKeyGone(*bodyKey);
+    if (bodyKey->size() != 32) return std::nullopt;
     const ByteView head = body.first(job.headLength);
-    auto plain =
-        FastGcm(*bodyKey).open(body.subspan(job.headLength, kNonceSize), bodyData(pq, from, to, head),
-                               body.subspan(job.headLength + kNonceSize));
-    base::wipe(*bodyKey);
-    return plain;
+    return crypto::FastGcm(*bodyKey).open(body.subspan(job.headLength, kNonceSize),
+                                          bodyData(pq, from, to, head),
+                                          body.subspan(job.headLength + kNonceSize));
   } catch (...) {
     return std::nullopt;
   }

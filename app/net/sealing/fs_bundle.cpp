@@ -1,6 +1,6 @@
 #include "app/net/sealing/fs_bundle.h"
 
-#include "app/net/sealing/ml_kem768_core.h"
+#include "crypto/ml_kem768_core.h"
 
 namespace net {
 namespace {
@@ -12,8 +12,8 @@ bool isPublicKey(const base::Bytes& key) {
 }
 
 bool isEncapsulationKey(const base::Bytes& q) {
-  return q.size() == mlkem768::kEkBytes &&
-         mlkem768::firstBadEkGroup(mlkem768::EkIn(q.data(), mlkem768::kEkBytes)) < 0;
+  return q.size() == crypto::mlkem768::kEkBytes &&
+         crypto::mlkem768::firstBadEkGroup(crypto::mlkem768::EkIn(q.data(), crypto::mlkem768::kEkBytes)) < 0;
 }
 
 std::optional<std::string> textAt(const base::Json& json, const char* key) {

@@ -6,13 +6,13 @@
 #include <array>
 #include <cstring>
 
-#include "app/net/sealing/ml_kem768_core.h"
 #include "base/failure.h"
+#include "crypto/ml_kem768_core.h"
 
 namespace net {
 namespace {
 
-namespace mk = mlkem768;
+namespace mk = crypto::mlkem768;
 
 std::string executablePath() {
   std::array<char, 4096> buffer{};

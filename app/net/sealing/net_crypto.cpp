@@ -1,17 +1,18 @@
 #include "app/net/sealing/net_crypto.h"
 
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/net/sealing/fast_gcm.h"
-#include "app/net/sealing/p256.h"
 #include "app/net/sealing/seal_labels.h"
 #include "app/net/sealing/verdict_memory.h"
+#include "crypto/fast_gcm.h"
+#include "crypto/hmac.h"
+#include "crypto/p256.h"
+#include "crypto/random.h"
+#include "crypto/sha256.h"
 
 namespace net {
 namespace {
@@ -61,28 +62,15 @@ base::Bytes NetCrypto::unhex(std::string_view text) {
 }
 
 base::Bytes NetCrypto::sha256(base::ByteView bytes) {
-  base::Bytes out(SHA256_DIGEST_LENGTH);
-  if (EVP_Digest(bytes.data(), bytes.size(), out.data(), nullptr, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 failed");
-  return out;
+  return crypto::sha256(bytes);
 }
 
 base::Bytes NetCrypto::hmac(base::ByteView key, base::ByteView data) {
-  base::Bytes out(SHA256_DIGEST_LENGTH);
-  unsigned int length = 0;
-  static const std::uint8_t empty = 0;
-  if (HMAC(EVP_sha256(), key.empty() ? &empty : key.data(), static_cast<int>(key.size()), data.data(),
-           data.size(), out.data(), &length) == nullptr)
-    throw std::runtime_error("HMAC-SHA-256 failed");
-  return out;
+  return crypto::hmacSha256(key, data);
 }
 
 base::Bytes NetCrypto::hkdf(base::ByteView inputKey, base::ByteView info, base::ByteView salt) {
-  base::Bytes prk = hmac(salt, inputKey);
-  const std::uint8_t one = 0x01;
-  base::Bytes out = hmac(prk, base::concat({info, {&one, 1}}));
-  base::wipe(prk);
-  return out;
+  return crypto::hkdfSha256(inputKey, info, salt, 32);
 }
 
 base::Bytes NetCrypto::derive(base::ByteView secret, std::string_view name) {
@@ -91,15 +79,7 @@ base::Bytes NetCrypto::derive(base::ByteView secret, std::string_view name) {
 }
 
 base::Bytes NetCrypto::randomBytes(std::size_t count) {
-  base::Bytes out(count);
-  std::size_t done = 0;
-  while (done < count) {
-    const std::size_t step = std::min<std::size_t>(count - done, 1 << 20);
-    if (RAND_bytes(out.data() + done, static_cast<int>(step)) != 1)
-      throw std::runtime_error("the secure random source failed");
-    done += step;
-  }
-  return out;
+  return crypto::randomBytes(count);
 }
 
 std::string NetCrypto::idOf(base::ByteView publicKey) {
@@ -108,8 +88,9 @@ std::string NetCrypto::idOf(base::ByteView publicKey) {
 }
 
 std::optional<base::Bytes> NetCrypto::agree(const NetKeys& own, base::ByteView peerKey) {
-  if (peerKey.size() != p256::publicKeySize || (peerKey[0] != 2 && peerKey[0] != 3)) return std::nullopt;
-  return p256::sharedX(own.scalar(), peerKey);
+  if (peerKey.size() != crypto::p256::publicKeySize || (peerKey[0] != 2 && peerKey[0] != 3))
+    return std::nullopt;
+  return crypto::p256::sharedX(own.scalar(), peerKey);
 }
 
 std::optional<base::Bytes> NetCrypto::conversationKey(const NetKeys& own, base::ByteView peerKey) {
@@ -131,35 +112,30 @@ std::optional<base::Bytes> NetCrypto::conversationKey(const NetKeys& own, base::
 }
 
 base::Bytes NetCrypto::seal(base::ByteView key, base::ByteView plain) {
-  FastGcm gcm(key);
-  base::Bytes nonce = randomBytes(FastGcm::nonceSize);
+  crypto::FastGcm gcm(key);
+  base::Bytes nonce = randomBytes(crypto::FastGcm::nonceSize);
   base::Bytes sealed = gcm.seal(nonce, base::bytesOf(labels::plainSeal), plain);
   nonce.insert(nonce.end(), sealed.begin(), sealed.end());
   return nonce;
 }
 
 std::optional<base::Bytes> NetCrypto::open(base::ByteView key, base::ByteView sealed) {
-  if (sealed.size() <= FastGcm::nonceSize + FastGcm::tagSize - 1) return std::nullopt;
+  if (sealed.size() <= crypto::FastGcm::nonceSize + crypto::FastGcm::tagSize - 1) return std::nullopt;
   try {
-    FastGcm gcm(key);
-    return gcm.open(sealed.first(FastGcm::nonceSize), base::bytesOf(labels::plainSeal),
-                    sealed.subspan(FastGcm::nonceSize));
+    crypto::FastGcm gcm(key);
+    return gcm.open(sealed.first(crypto::FastGcm::nonceSize), base::bytesOf(labels::plainSeal),
+                    sealed.subspan(crypto::FastGcm::nonceSize));
   } catch (const std::exception&) {
     return std::nullopt;
   }
 }
 
 base::Bytes NetCrypto::sign(const NetKeys& keys, base::ByteView message) {
-  return p256::sign(keys.scalar(), sha256(message));
+  return crypto::p256::sign(keys.scalar(), message);
 }
 
 bool NetCrypto::verify(base::ByteView publicKey, base::ByteView message, base::ByteView signature) {
-  if (signature.size() != p256::signatureSize || publicKey.size() != p256::publicKeySize) return false;
-  try {
-    return p256::verify(publicKey, sha256(message), signature);
-  } catch (const std::exception&) {
-    return false;
-  }
+  return crypto::p256::verify(publicKey, message, signature);
 }
 
 bool NetCrypto::verifyOnce(base::ByteView publicKey, base::ByteView message, base::ByteView signature) {
@@ -172,7 +148,7 @@ bool NetCrypto::verifyOnce(base::ByteView publicKey, base::ByteView message, bas
 }
 
 const base::Bytes& NetCrypto::curveOrder() {
-  return p256::order();
+  return crypto::p256::order();
 }
 
 }  // namespace net

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/net/sealing/net_crypto.h"
-#include "app/net/sealing/p256.h"
+#include "crypto/p256.h"
 
 namespace net {
 
@@ -36,9 +36,9 @@ NetKeys& NetKeys::operator=(NetKeys&& other) noexcept {
 NetKeys NetKeys::generate() {
   // Rejection sampling: a uniformly random scalar in [1, n − 1].
   for (;;) {
-    base::Bytes d = NetCrypto::randomBytes(p256::scalarSize);
-    if (p256::validScalar(d)) {
-      base::Bytes pub = p256::publicKeyOf(d);
+    base::Bytes d = NetCrypto::randomBytes(crypto::p256::scalarSize);
+    if (crypto::p256::validScalar(d)) {
+      base::Bytes pub = crypto::p256::publicKeyOf(d);
       return NetKeys(std::move(d), std::move(pub));
     }
     base::wipe(d);
@@ -48,14 +48,14 @@ NetKeys NetKeys::generate() {
 NetKeys NetKeys::fromScalar(base::ByteView bytes) {
   auto first = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b != 0; });
   const auto significant = static_cast<std::size_t>(bytes.end() - first);
-  if (significant > p256::scalarSize) throw std::invalid_argument("not a P-256 private key");
-  base::Bytes d(p256::scalarSize - significant, 0);
+  if (significant > crypto::p256::scalarSize) throw std::invalid_argument("not a P-256 private key");
+  base::Bytes d(crypto::p256::scalarSize - significant, 0);
   d.insert(d.end(), first, bytes.end());
-  if (!p256::validScalar(d)) {
+  if (!crypto::p256::validScalar(d)) {
     base::wipe(d);
     throw std::invalid_argument("not a P-256 private key");
   }
-  base::Bytes pub = p256::publicKeyOf(d);
+  base::Bytes pub = crypto::p256::publicKeyOf(d);
   return NetKeys(std::move(d), std::move(pub));
 }
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "app/net/sealing/ml_kem768_core.h"
+#include "crypto/ml_kem768_core.h"
 #include "native/src/ffi/zelko_p2p.h"
 
-namespace mk = net::mlkem768;
+namespace mk = crypto::mlkem768;
 
 namespace {
 

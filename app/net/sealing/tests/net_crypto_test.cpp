@@ -5,11 +5,10 @@
 #include <stdexcept>
 
 #include "app/net/sealing/keys_signer.h"
-#include "app/net/sealing/p256.h"
-#include "app/net/sealing/rfc6979.h"
 #include "app/net/sealing/tests/vectors.h"
 #include "app/net/sealing/verdict_memory.h"
 #include "base/task.h"
+#include "crypto/rfc6979.h"
 
 namespace net {
 namespace {
@@ -41,43 +40,6 @@ TEST(NetCrypto, UnhexReadsPairsAndIgnoresATrailingCharacter) {
   EXPECT_EQ(NetCrypto::hex(base::Bytes{0x00, 0xab, 0x7f}), "00ab7f");
 }
 
-TEST(NetCrypto, HmacWycheproof) {
-  base::Json file = testing::wycheproof("hmac_sha256_test.json");
-  int run = 0;
-  for (const auto& group : file["testGroups"]) {
-    const std::size_t tagBytes = group["tagSize"].get<std::size_t>() / 8;
-    for (const auto& test : group["tests"]) {
-      ++run;
-      base::Bytes tag = NetCrypto::hmac(unhexed(test["key"]), unhexed(test["msg"]));
-      tag.resize(tagBytes);
-      EXPECT_EQ(tag == unhexed(test["tag"]), test["result"] == "valid") << caseName(test);
-    }
-  }
-  EXPECT_EQ(run, 174);
-}
-
-TEST(NetCrypto, HkdfWycheproof) {
-  base::Json file = testing::wycheproof("hkdf_sha256_test.json");
-  int run = 0, skipped = 0;
-  for (const auto& group : file["testGroups"]) {
-    for (const auto& test : group["tests"]) {
-      // One block is all this HKDF gives: longer outputs (and the invalid, over-long requests) cannot be
-      // asked.
-      const std::size_t size = test["size"].get<std::size_t>();
-      if (size > 32 || test["result"] != "valid") {
-        ++skipped;
-        continue;
-      }
-      ++run;
-      base::Bytes out = NetCrypto::hkdf(unhexed(test["ikm"]), unhexed(test["info"]), unhexed(test["salt"]));
-      out.resize(size);
-      EXPECT_EQ(out, unhexed(test["okm"])) << caseName(test);
-    }
-  }
-  EXPECT_EQ(run, 30);
-  EXPECT_EQ(skipped, 56);
-}
-
 TEST(NetCrypto, AgreeWycheproof) {
   base::Json file = testing::wycheproof("ecdh_secp256r1_ecpoint_test.json");
   int run = 0;
@@ -101,20 +63,6 @@ TEST(NetCrypto, AgreeWycheproof) {
   EXPECT_EQ(run, 355);
 }
 
-TEST(NetCrypto, VerifyWycheproof) {
-  base::Json file = testing::wycheproof("ecdsa_secp256r1_sha256_p1363_test.json");
-  int run = 0;
-  for (const auto& group : file["testGroups"]) {
-    base::Bytes key = compressed(unhexed(group["publicKey"]["uncompressed"]));
-    for (const auto& test : group["tests"]) {
-      ++run;
-      EXPECT_EQ(NetCrypto::verify(key, unhexed(test["msg"]), unhexed(test["sig"])), test["result"] == "valid")
-          << caseName(test);
-    }
-  }
-  EXPECT_EQ(run, 262);
-}
-
 // RFC 6979, A.2.5: P-256 with SHA-256.
 TEST(NetCrypto, SignMatchesRfc6979) {
   NetKeys keys =
@@ -132,7 +80,7 @@ TEST(NetCrypto, SignMatchesRfc6979) {
                 "019f4113742a2b14bd25926b49c649155f267e60d3814b4c0cc84250e46f0083"},
        }) {
     base::Bytes message = base::bytesOf(c.message);
-    Rfc6979 nonces(NetCrypto::curveOrder(), keys.scalar(), NetCrypto::sha256(message));
+    crypto::Rfc6979 nonces(NetCrypto::curveOrder(), keys.scalar(), NetCrypto::sha256(message));
     EXPECT_EQ(NetCrypto::hex(nonces.next()), c.k) << c.message;
     base::Bytes signature = NetCrypto::sign(keys, message);
     EXPECT_EQ(NetCrypto::hex(signature), c.r + c.s) << c.message;

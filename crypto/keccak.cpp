@@ -1,4 +1,4 @@
-#include "app/net/sealing/keccak.h"
+#include "crypto/keccak.h"
 
 #include <string.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/failure.h"
 
-namespace net {
+namespace crypto {
 namespace {
 
 constexpr std::array<std::uint64_t, 24> kRoundConstants = {
@@ -204,4 +204,4 @@ std::array<std::uint8_t, 64> Keccak::sha3_512Of(std::span<const std::uint8_t> by
   return out;
 }
 
-}  // namespace net
+}  // namespace crypto

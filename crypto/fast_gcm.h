@@ -6,7 +6,7 @@
 
 typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 
-namespace net {
+namespace crypto {
 
 // AES-GCM with 96-bit nonces and full 16-byte tags; the one AES-GCM of the app. Bound to one key for its
 // life; one object serves one seal or open at a time.
@@ -30,4 +30,4 @@ class FastGcm {
   EVP_CIPHER_CTX* context_;
 };
 
-}  // namespace net
+}  // namespace crypto

@@ -1,11 +1,11 @@
-#include "app/net/sealing/fast_gcm.h"
+#include "crypto/fast_gcm.h"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-namespace net {
+namespace crypto {
 namespace {
 
 constexpr const char* kNonceSentence = "a 96-bit nonce";
@@ -90,4 +90,4 @@ std::optional<base::Bytes> FastGcm::open(base::ByteView nonce, base::ByteView as
   return out;
 }
 
-}  // namespace net
+}  // namespace crypto

@@ -1,12 +1,12 @@
-#include "app/net/sealing/ml_kem768_core.h"
+#include "crypto/ml_kem768_core.h"
 
 #include <string.h>
 
 #include <array>
 
-#include "app/net/sealing/keccak.h"
+#include "crypto/keccak.h"
 
-namespace net::mlkem768 {
+namespace crypto::mlkem768 {
 namespace {
 
 constexpr int kK = 3;
@@ -412,4 +412,4 @@ void decapsulate(DkIn dk, CiphertextIn ct, SecretOut ss) {
   wipe(again, sizeof again);
 }
 
-}  // namespace net::mlkem768
+}  // namespace crypto::mlkem768

@@ -1,36 +1,52 @@
-#include "app/net/sealing/rfc6979.h"
+#include "crypto/rfc6979.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
-namespace net {
+namespace crypto {
 namespace {
 
 constexpr std::size_t kSize = 32;
 
-bool isZero(base::ByteView value) {
-  return std::all_of(value.begin(), value.end(), [](std::uint8_t b) { return b == 0; });
+// All ones when the condition bit is 1, zero otherwise.
+std::uint8_t maskOf(unsigned bit) {
+  return static_cast<std::uint8_t>(0u - (bit & 1u));
 }
 
-// Big-endian comparison of two 32-byte numbers.
-bool lessThan(base::ByteView a, base::ByteView b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+// 1 when a < b as 32-byte big-endian numbers: the borrow out of a − b, taken over every byte so the time does
+// not depend on where the numbers differ. The difference goes to `difference` when asked for.
+unsigned borrowOf(base::ByteView a, base::ByteView b, std::uint8_t* difference = nullptr) {
+  unsigned borrow = 0;
+  for (std::size_t i = kSize; i-- > 0;) {
+    const unsigned d = unsigned{a[i]} - unsigned{b[i]} - borrow;
+    borrow = (d >> 8) & 1u;
+    if (difference != nullptr) difference[i] = static_cast<std::uint8_t>(d);
+  }
+  return borrow;
 }
 
-// bits2octets: the digest reduced modulo q. Both are 256-bit numbers, so one subtraction is enough.
+// 1 when any byte is not zero, again over every byte.
+unsigned nonZero(base::ByteView value) {
+  unsigned any = 0;
+  for (std::uint8_t b : value)
+    any |= b;
+  return (any + 0xFFu) >> 8;
+}
+
+// bits2octets: the digest reduced modulo q. Both are 256-bit numbers, so one subtraction is enough; like
+// every comparison here it is always computed and the result chosen by mask.
 base::Bytes reduced(base::ByteView digest, base::ByteView order) {
   base::Bytes out(digest.begin(), digest.end());
-  if (lessThan(out, order)) return out;
-  int borrow = 0;
-  for (std::size_t i = kSize; i-- > 0;) {
-    int d = int{out[i]} - int{order[i]} - borrow;
-    borrow = d < 0 ? 1 : 0;
-    out[i] = static_cast<std::uint8_t>(d + (borrow << 8));
-  }
+  std::uint8_t difference[kSize];
+  const std::uint8_t keep = maskOf(borrowOf(digest, order, difference));
+  for (std::size_t i = 0; i < kSize; ++i)
+    out[i] = static_cast<std::uint8_t>((out[i] & keep) | (difference[i] & static_cast<std::uint8_t>(~keep)));
+  OPENSSL_cleanse(difference, sizeof difference);
   return out;
 }
 
@@ -64,7 +80,8 @@ base::Bytes Rfc6979::next() {
     started_ = true;
     // qlen equals hlen, so one block of V is T.
     hmacInto(v_, {v_});
-    if (!isZero(v_) && lessThan(v_, order_)) return v_;
+    // Whether this candidate is taken is all the loop shows; the candidate's bytes do not steer the time.
+    if ((nonZero(v_) & borrowOf(v_, order_)) != 0) return v_;
   }
 }
 
@@ -80,4 +97,4 @@ void Rfc6979::hmacInto(base::Bytes& out, std::initializer_list<base::ByteView> p
   OPENSSL_cleanse(digest, sizeof digest);
 }
 
-}  // namespace net
+}  // namespace crypto

@@ -7,7 +7,7 @@
 // ML-KEM-768 (FIPS 203) on caller buffers of fixed size, with no heap and no library beyond the C++ runtime,
 // so that the app and the native library compile this same code and give the same bytes. Work on secrets
 // is free of secret-dependent branches and table lookups, and every local copy of a secret is wiped.
-namespace net::mlkem768 {
+namespace crypto::mlkem768 {
 
 inline constexpr std::size_t kSeedBytes = 64;
 inline constexpr std::size_t kEkBytes = 1184;
@@ -45,4 +45,4 @@ void decapsulate(DkIn dk, CiphertextIn ct, SecretOut ss);
 // Zero bytes that held a secret, in a way the compiler keeps.
 void wipe(void* data, std::size_t size);
 
-}  // namespace net::mlkem768
+}  // namespace crypto::mlkem768

@@ -1,4 +1,4 @@
-#include "app/net/sealing/keccak.h"
+#include "crypto/keccak.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -8,7 +8,7 @@
 #include "base/bytes.h"
 #include "base/failure.h"
 
-namespace net {
+namespace crypto {
 namespace {
 
 using base::Bytes;
@@ -130,4 +130,4 @@ TEST(Keccak, ReadsContinueOneStreamAndInputAfterReadingIsRefused) {
 }
 
 }  // namespace
-}  // namespace net
+}  // namespace crypto

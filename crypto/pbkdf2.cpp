@@ -1,11 +1,11 @@
-#include "app/net/sealing/pbkdf2.h"
+#include "crypto/pbkdf2.h"
 
 #include <openssl/evp.h>
 
 #include <climits>
 #include <stdexcept>
 
-namespace net {
+namespace crypto {
 
 base::Bytes pbkdf2(Pbkdf2Digest digest, base::ByteView password, base::ByteView salt,
                    std::uint32_t iterations, std::size_t length) {
@@ -24,4 +24,4 @@ base::Bytes pbkdf2(Pbkdf2Digest digest, base::ByteView password, base::ByteView 
   return out;
 }
 
-}  // namespace net
+}  // namespace crypto

@@ -4,7 +4,7 @@
 
 #include "base/bytes.h"
 
-namespace net {
+namespace crypto {
 
 enum class Pbkdf2Digest { sha256, sha512 };
 
@@ -12,4 +12,4 @@ enum class Pbkdf2Digest { sha256, sha512 };
 base::Bytes pbkdf2(Pbkdf2Digest digest, base::ByteView password, base::ByteView salt,
                    std::uint32_t iterations, std::size_t length);
 
-}  // namespace net
+}  // namespace crypto

@@ -7,7 +7,7 @@
 
 #include "base/bytes.h"
 
-namespace net {
+namespace crypto {
 
 // An incremental sponge over Keccak-f[1600]. Input goes in with absorb; the first squeeze or read pads the
 // input and from then on successive reads continue one output stream. The state is wiped when the sponge
@@ -50,4 +50,4 @@ class Keccak {
   bool read_ = false;
 };
 
-}  // namespace net
+}  // namespace crypto

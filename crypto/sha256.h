@@ -2,17 +2,13 @@
 
 #include <memory>
 #include <stdexcept>
-#include <string>
 
 #include "base/bytes.h"
 
-namespace relay {
+namespace crypto {
 
-// Names keys, rooms and accounts; also checks stored content.
+// SHA-256 of the bytes, 32 bytes.
 base::Bytes sha256(base::ByteView bytes);
-
-// Lower-case hex, two digits per byte.
-std::string hexOf(base::ByteView bytes);
 
 // Raised when a finished hash is used again.
 class HashClosed : public std::logic_error {
@@ -37,4 +33,4 @@ class Sha256 {
   std::unique_ptr<State> state_;
 };
 
-}  // namespace relay
+}  // namespace crypto

@@ -1,10 +1,10 @@
-#include "relay/sha256/sha256.h"
+#include "crypto/sha256.h"
 
 #include <openssl/evp.h>
 
 #include <new>
 
-namespace relay {
+namespace crypto {
 
 base::Bytes sha256(base::ByteView bytes) {
   base::Bytes digest(32);
@@ -13,10 +13,6 @@ base::Bytes sha256(base::ByteView bytes) {
       length != 32)
     throw std::bad_alloc();
   return digest;
-}
-
-std::string hexOf(base::ByteView bytes) {
-  return base::toHex(bytes);
 }
 
 struct Sha256::State {
@@ -51,4 +47,4 @@ base::Bytes Sha256::close() {
   return digest;
 }
 
-}  // namespace relay
+}  // namespace crypto

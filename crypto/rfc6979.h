@@ -2,7 +2,7 @@
 
 #include "base/bytes.h"
 
-namespace net {
+namespace crypto {
 
 // Deterministic ECDSA nonces by HMAC-DRBG with HMAC-SHA-256 (RFC 6979, section 3.2), for curves whose order
 // and digest both have 256 bits (P-256 and secp256k1 with SHA-256). K and V are wiped when the object goes.
@@ -27,4 +27,4 @@ class Rfc6979 {
   bool started_ = false;
 };
 
-}  // namespace net
+}  // namespace crypto

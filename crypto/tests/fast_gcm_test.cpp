@@ -1,13 +1,13 @@
-#include "app/net/sealing/fast_gcm.h"
+#include "crypto/fast_gcm.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <stdexcept>
 
-#include "app/net/sealing/tests/vectors.h"
+#include "crypto/tests/vectors.h"
 
-namespace net {
+namespace crypto {
 namespace {
 
 using testing::caseName;
@@ -107,4 +107,4 @@ TEST(FastGcm, OnlyNinetySixBitNoncesAndAesKeys) {
 }
 
 }  // namespace
-}  // namespace net
+}  // namespace crypto

@@ -1,8 +1,8 @@
-#include "relay/sha256/sha256.h"
+#include "crypto/sha256.h"
 
 #include <gtest/gtest.h>
 
-namespace relay {
+namespace crypto {
 namespace {
 
 TEST(Sha256, KnownDigests) {
@@ -17,7 +17,7 @@ TEST(Sha256, KnownDigests) {
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(hexOf(sha256(base::bytesOf(c.input))), c.digest) << c.input;
+    EXPECT_EQ(base::toHex(sha256(base::bytesOf(c.input))), c.digest) << c.input;
 }
 
 TEST(Sha256, StreamingAgreesWithOneShotForEveryLengthAndSplit) {
@@ -51,10 +51,5 @@ TEST(Sha256, ClosedHashRefusesMore) {
   }
 }
 
-TEST(Sha256, HexOf) {
-  EXPECT_EQ(hexOf(base::Bytes{0, 15, 255}), "000fff");
-  EXPECT_EQ(hexOf(base::Bytes{}), "");
-}
-
 }  // namespace
-}  // namespace relay
+}  // namespace crypto
