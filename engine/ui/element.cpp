@@ -215,7 +215,10 @@ void Element::addDependency(InheritedElement* e) {
 
 InheritedElement* Element::findInherited(const std::type_info& type) const {
   for (Element* e = parent_; e; e = e->parent_) {
-    if (auto* ie = dynamic_cast<InheritedElement*>(e); ie && typeid(ie->component()) == type) return ie;
+    auto* ie = dynamic_cast<InheritedElement*>(e);
+    if (!ie) continue;
+    const auto& component = ie->component();
+    if (typeid(component) == type) return ie;
   }
   return nullptr;
 }

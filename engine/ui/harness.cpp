@@ -98,7 +98,10 @@ Finder Harness::byText(const std::string& text) {
 
 Finder Harness::byType(const std::type_info& type) {
   Finder f;
-  if (root_->rootElement()) collect(*root_->rootElement(), [&](Element& e) { return typeid(e.component()) == type; }, f.elements);
+  if (root_->rootElement()) collect(*root_->rootElement(), [&](Element& e) {
+    const auto& component = e.component();
+    return typeid(component) == type;
+  }, f.elements);
   return f;
 }
 

@@ -238,7 +238,7 @@ void UiRoot::dispatchPointer(PointerEvent e) {
     auto copy = targets;
     for (auto& [el, m] : copy) {
       auto& live = pointerTargets_[e.pointer];
-      if (std::find_if(live.begin(), live.end(), [&](auto& t) { return t.first == el; }) == live.end()) continue;
+      if (std::find_if(live.begin(), live.end(), [target = el](auto& t) { return t.first == target; }) == live.end()) continue;
       PointerEvent local = e;
       local.localPosition = m.apply(e.position);
       local.toLocal = m;

@@ -4,6 +4,7 @@
 
 #include "engine/ui/focus.h"
 #include "engine/ui/semantics.h"
+#include "engine/ui/tests/example_tree.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/tests/test_support.h"
 
@@ -180,6 +181,17 @@ TEST(FocusRingTest, TogglingTheRingKeepsTheChildState) {
   EXPECT_EQ(h.byType<Keeper>().state<KeeperState>().value, 7);
   h.pump(tree(false));
   EXPECT_EQ(h.byType<Keeper>().state<KeeperState>().value, 7);
+}
+
+TEST_F(PressableTest, MovingToAnotherParentIsNoTap) {
+  // The framework re-activates a state that a global key moves; that lifecycle step is not a press.
+  ui::GlobalKey key("moving");
+  auto pressable = ui::keyed(key, probe.make(true, false));
+  h.pump(themed(vendrel::make<ui::testing::Swap>([&] { return vendrel::make<ui::Center>(pressable); })));
+  h.byType<ui::testing::Swap>().state<ui::testing::SwapState>().rebuild(
+      [&] { return vendrel::make<ui::Padding>(ui::EdgeInsets::all(4), pressable); });
+  h.pump();
+  EXPECT_EQ(probe.taps, 0);
 }
 
 }  // namespace
