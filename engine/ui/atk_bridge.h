@@ -4,13 +4,19 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "engine/ui/semantics.h"
 
 namespace engine::ui {
 
 // Mirrors the semantics tree as ATK objects, so screen readers see roles, labels, values, states and
-// actions. Objects keep their identity across updates while their node does.
+// actions, and read labels as text. Objects keep their identity across updates while their node does.
+// ATK here has no announcement signal, so live regions speak the way screen readers already listen for:
+// the region and everything in it carry "container-live" (the region also "live") with its politeness;
+// a region that appears is added to its parent (children-changed) and shows (state-change showing);
+// text that changes in it is removed and inserted (text-remove, text-insert); nodes added inside it are
+// added to their parent.
 class AtkBridge {
  public:
   // perform runs a node's action; origin gives the window's position on screen for extents.
@@ -29,7 +35,8 @@ class AtkBridge {
   Offset origin() const { return origin_ ? origin_() : Offset{}; }
 
  private:
-  AtkObject* sync(const SemanticsNode& node, AtkObject* parent, std::map<int, AtkObject*>& seen);
+  AtkObject* sync(const SemanticsNode& node, AtkObject* parent, LiveRegion inherited,
+                  std::map<int, AtkObject*>& seen, std::vector<AtkObject*>& appeared);
   std::function<bool(int, SemanticsAction)> perform_;
   std::function<Offset()> origin_;
   AtkObject* root_ = nullptr;
