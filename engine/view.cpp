@@ -41,6 +41,14 @@ GType viewAccessibleType() {
         AtkObject* root = view ? view->accessibleRoot() : nullptr;
         return i == 0 && root ? ATK_OBJECT(g_object_ref(root)) : nullptr;
       };
+      // The view is all the window holds, so it goes by the window's name unless given its own.
+      atk->get_name = [](AtkObject* object) -> const gchar* {
+        auto* parent = ATK_OBJECT_CLASS(g_type_class_peek(GTK_TYPE_WIDGET_ACCESSIBLE));
+        if (const gchar* own = parent->get_name(object)) return own;
+        GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+        GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+        return top && GTK_IS_WINDOW(top) ? atk_object_get_name(gtk_widget_get_accessible(top)) : nullptr;
+      };
     };
     return g_type_register_static(GTK_TYPE_WIDGET_ACCESSIBLE, "ZkViewAccessible", &info, GTypeFlags(0));
   }();
@@ -57,6 +65,7 @@ GType viewWidgetType() {
     info.instance_size = static_cast<guint16>(query.instance_size);
     info.class_init = [](gpointer klass, gpointer) {
       gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), viewAccessibleType());
+      gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), ATK_ROLE_PANEL);
       firstFrameSignal = g_signal_new("first-frame", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
                                       nullptr, nullptr, G_TYPE_NONE, 0);
     };
