@@ -127,10 +127,12 @@ class AccessibilityWindow : public ::testing::Test {
 TEST_F(AccessibilityWindow, AScreenReaderFindsCorvelAndReadsItsLabels) {
   AtspiAccessible* desktop = atspi_get_desktop(0);
   ASSERT_NE(desktop, nullptr);
-  // The one app on this private accessibility bus is the program.
+  // Other programs on the same display may find this accessibility bus too: the program is known by its
+  // process.
+  const guint pid = static_cast<guint>(std::stoul(g_subprocess_get_identifier(program_)));
   AtspiAccessible* app = poll([&] {
-    return childOf(desktop, [](AtspiAccessible* a) {
-      return atspi_accessible_get_role(a, nullptr) == ATSPI_ROLE_APPLICATION &&
+    return childOf(desktop, [&](AtspiAccessible* a) {
+      return atspi_accessible_get_process_id(a, nullptr) == pid &&
              atspi_accessible_get_child_count(a, nullptr) > 0;
     });
   });
@@ -147,6 +149,8 @@ TEST_F(AccessibilityWindow, AScreenReaderFindsCorvelAndReadsItsLabels) {
   EXPECT_EQ(nameOf(view), "Corvel");
 
   AtspiAccessible* label = poll([&] {
+    // Read afresh each time: a client that listens for no events keeps whatever it read first.
+    atspi_accessible_clear_cache(view);
     return below(
         view, [](AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr) == ATSPI_ROLE_LABEL; });
   });
