@@ -319,8 +319,37 @@ AtkBridge::~AtkBridge() {
 
 void AtkBridge::setParent(AtkObject* parent) { atk_object_set_parent(root_, parent); }
 
-AtkObject* AtkBridge::sync(const SemanticsNode& node, AtkObject* parent, LiveRegion inherited,
-                           std::map<int, AtkObject*>& seen, std::vector<AtkObject*>& appeared) {
+namespace {
+
+// The words a live region holds: its own label and the text below it, in order.
+void collectWords(AtkObject* o, std::string& out) {
+  const SemanticsProperties& p = *self(o)->properties;
+  if (!p.label.empty() && (carriesText(p) || self(o)->liveRoot)) out += (out.empty() ? "" : " ") + p.label;
+  for (AtkObject* c : *self(o)->children)
+    collectWords(c, out);
+}
+
+// ATK from 2.50 on has a signal that hands words and their politeness to the screen reader outright; where
+// the running ATK has it, a region's words go through it too.
+void notify(AtkObject* region) {
+  guint id = g_signal_lookup("notification", ATK_TYPE_OBJECT);
+  if (!id) return;
+  std::string words;
+  collectWords(region, words);
+  if (words.empty()) return;
+  const gint politeness = self(region)->live == LiveRegion::assertive ? 2 : 1;  // AtkLive
+  g_signal_emit(region, id, 0, words.c_str(), politeness);
+}
+
+}  // namespace
+
+struct AtkBridge::Pass {
+  std::map<int, AtkObject*> seen;
+  std::vector<AtkObject*> appeared;  // live regions that showed
+  std::vector<AtkObject*> changed;   // live regions whose words changed
+};
+
+AtkObject* AtkBridge::sync(const SemanticsNode& node, AtkObject* parent, AtkObject* region, Pass& pass) {
   const bool text = node.id != 0 && carriesText(node.properties);
   AtkObject* o;
   bool fresh = false;
@@ -334,14 +363,15 @@ AtkObject* AtkBridge::sync(const SemanticsNode& node, AtkObject* parent, LiveReg
     o = newAccessible(this, node.id, text);
     fresh = true;
   }
-  seen[node.id] = o;
+  pass.seen[node.id] = o;
   ZkAccessible* z = self(o);
   SemanticsProperties old = *z->properties;
   const bool wasLiveRoot = z->liveRoot;
   *z->properties = node.properties;
   *z->rect = node.rect;
   z->liveRoot = node.properties.liveRegion != LiveRegion::off;
-  z->live = z->liveRoot ? node.properties.liveRegion : inherited;
+  z->live = z->liveRoot ? node.properties.liveRegion : region ? self(region)->live : LiveRegion::off;
+  if (z->liveRoot) region = o;
   if (node.id != 0) {
     const std::string& label = node.properties.label;
     atk_object_set_role(o, roleOf(node.properties));
@@ -357,12 +387,17 @@ AtkObject* AtkBridge::sync(const SemanticsNode& node, AtkObject* parent, LiveReg
       // What a live region says when its text changes, and what keeps a reader's copy of the text true.
       if (gint n = charCount(old.label)) g_signal_emit_by_name(o, "text-remove", 0, n, old.label.c_str());
       if (gint n = charCount(label)) g_signal_emit_by_name(o, "text-insert", 0, n, label.c_str());
+      if (region) pass.changed.push_back(region);
     }
-    if (z->liveRoot && (fresh || !wasLiveRoot)) appeared.push_back(o);
+    if (z->liveRoot && (fresh || !wasLiveRoot)) {
+      pass.appeared.push_back(o);
+    } else if (region && fresh && text) {
+      pass.changed.push_back(region);
+    }
   }
   std::vector<AtkObject*> children;
   for (auto& c : node.children)
-    children.push_back(sync(c, o, z->live, seen, appeared));
+    children.push_back(sync(c, o, region, pass));
   std::vector<AtkObject*> before = std::move(*z->children);
   auto holds = [](const std::vector<AtkObject*>& list, AtkObject* x) {
     return std::find(list.begin(), list.end(), x) != list.end();
@@ -382,17 +417,24 @@ AtkObject* AtkBridge::sync(const SemanticsNode& node, AtkObject* parent, LiveReg
 }
 
 void AtkBridge::update(const SemanticsNode& root) {
-  std::map<int, AtkObject*> seen;
-  std::vector<AtkObject*> appeared;
+  Pass pass;
   SemanticsNode top = root;
   top.id = 0;
-  AtkObject* r = sync(top, nullptr, LiveRegion::off, seen, appeared);
+  AtkObject* r = sync(top, nullptr, nullptr, pass);
   g_object_unref(r);
   // Objects whose node is gone are released by their old parents above; forget them here.
-  objects_ = std::move(seen);
-  // A live region that appears is announced as it shows, once the whole tree is in place for the reader.
-  for (AtkObject* o : appeared)
+  objects_ = std::move(pass.seen);
+  // Regions speak once the whole tree is in place for the reader: one that appears as it shows.
+  auto& told = pass.appeared;
+  for (AtkObject* o : told) {
     atk_object_notify_state_change(o, ATK_STATE_SHOWING, TRUE);
+    notify(o);
+  }
+  for (AtkObject* o : pass.changed) {
+    if (std::find(told.begin(), told.end(), o) != told.end()) continue;
+    told.push_back(o);
+    notify(o);
+  }
 }
 
 }  // namespace engine::ui

@@ -183,5 +183,58 @@ TEST(AtkBridgeTest, LiveRegionsAnnounceWhatAppearsAndChanges) {
   g_object_unref(label);
 }
 
+// Newer ATK hands words to the screen reader outright ("notification": the words and their politeness,
+// 1 polite, 2 assertive); this ATK lacks the signal, so the test gives it one of that form.
+TEST(AtkBridgeTest, WhereAtkHasNotificationsRegionsHandTheirWordsOver) {
+  g_type_class_unref(g_type_class_ref(ATK_TYPE_OBJECT));
+  guint id = g_signal_lookup("notification", ATK_TYPE_OBJECT);
+  if (!id)
+    id = g_signal_new("notification", ATK_TYPE_OBJECT, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
+                      G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_INT);
+  std::vector<std::string> heard;
+  gulong hook = g_signal_add_emission_hook(
+      id, 0,
+      [](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        static_cast<std::vector<std::string>*>(data)->push_back(
+            std::string(g_value_get_string(&values[1])) + " " + std::to_string(g_value_get_int(&values[2])));
+        return TRUE;
+      },
+      &heard, nullptr);
+
+  Harness h({300, 100});
+  std::optional<std::string> message;
+  LiveRegion politeness = LiveRegion::polite;
+  auto tree = [&]() -> Child {
+    if (!message) return make<SizedBox>(10.0, 10.0);
+    SemanticsProperties live;
+    live.container = true;
+    live.liveRegion = politeness;
+    SemanticsProperties close;
+    close.role = SemanticsRole::button;
+    close.label = "Dismiss";
+    close.onTap = [] {};
+    return make<Semantics>(
+        live, make<Row>(Children{make<Text>(*message), make<Semantics>(close, make<SizedBox>(20.0, 20.0))}));
+  };
+  h.pump(make<Swap>(tree));
+  AtkBridge bridge([](int, SemanticsAction) { return false; });
+  auto change = [&] {
+    h.byType<Swap>().state<SwapState>().setState();
+    h.pump();
+    bridge.update(h.root().semantics().root());
+  };
+  bridge.update(h.root().semantics().root());
+  message = "Saved";
+  change();
+  message = "Saved again";
+  change();
+  change();  // nothing new: nothing said
+  politeness = LiveRegion::assertive;
+  message = "Not saved";
+  change();
+  g_signal_remove_emission_hook(id, hook);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Saved 1", "Saved again 1", "Not saved 2"}));
+}
+
 }  // namespace
 }  // namespace engine::ui
