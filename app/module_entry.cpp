@@ -20,12 +20,14 @@ namespace {
 
 using namespace engine::ui;
 
+constexpr Color kBackground{0.06, 0.07, 0.08, 1};
+
 // Until the screens exist, the first frame is the plain name of the app on the window's background.
 Child firstScreen() {
   TextStyle name;
   name.size = 28;
   name.color = Color{0.92, 0.93, 0.95, 1};
-  return std::make_shared<ColoredBox>(Color{0.06, 0.07, 0.08, 1},
+  return std::make_shared<ColoredBox>(kBackground,
                                       std::make_shared<Center>(std::make_shared<core::Tr>("Corvel", name)));
 }
 
@@ -59,6 +61,8 @@ extern "C" __attribute__((visibility("default"))) int zelko_app_main(ZkView* han
                                                                      const char* const*) {
   engine::View* view = engine::View::fromHandle(handle);
   Module* m = module();
+  // What the window shows wherever no frame has been drawn yet, as when it has just grown.
+  view->setBackgroundColor(GdkRGBA{kBackground.r, kBackground.g, kBackground.b, kBackground.a});
   m->host = std::make_unique<WindowHost>(*view);
   core::AppSeen::bind(&m->host->root());
   core::Words::bindRoot(&m->host->root());

@@ -12,6 +12,7 @@ struct ViewAccess {
   static void produce(View* v) { v->produceFrame(); }
   static void draw(View* v, cairo_t* cr) { v->draw(cr); }
   static void start(View* v) { v->startModule(); }
+  static void resized(View* v) { v->resized(); }
 };
 
 namespace {
@@ -41,6 +42,14 @@ GType viewAccessibleType() {
         AtkObject* root = view ? view->accessibleRoot() : nullptr;
         return i == 0 && root ? ATK_OBJECT(g_object_ref(root)) : nullptr;
       };
+      // The view is all the window holds, so it goes by the window's name unless given its own.
+      atk->get_name = [](AtkObject* object) -> const gchar* {
+        auto* parent = ATK_OBJECT_CLASS(g_type_class_peek(GTK_TYPE_WIDGET_ACCESSIBLE));
+        if (const gchar* own = parent->get_name(object)) return own;
+        GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(object));
+        GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+        return top && GTK_IS_WINDOW(top) ? atk_object_get_name(gtk_widget_get_accessible(top)) : nullptr;
+      };
     };
     return g_type_register_static(GTK_TYPE_WIDGET_ACCESSIBLE, "ZkViewAccessible", &info, GTypeFlags(0));
   }();
@@ -57,6 +66,7 @@ GType viewWidgetType() {
     info.instance_size = static_cast<guint16>(query.instance_size);
     info.class_init = [](gpointer klass, gpointer) {
       gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), viewAccessibleType());
+      gtk_widget_class_set_accessible_role(GTK_WIDGET_CLASS(klass), ATK_ROLE_PANEL);
       firstFrameSignal = g_signal_new("first-frame", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
                                       nullptr, nullptr, G_TYPE_NONE, 0);
     };
@@ -86,7 +96,7 @@ View* View::create(const Project& project) {
                    }),
                    nullptr);
   g_signal_connect(w, "size-allocate", G_CALLBACK(+[](GtkWidget* widget, GdkRectangle*, gpointer) {
-                     View::fromWidget(widget)->scheduleFrame();
+                     ViewAccess::resized(View::fromWidget(widget));
                    }),
                    nullptr);
   g_signal_connect_after(w, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
@@ -158,10 +168,12 @@ void View::scheduleFrame() {
   framePending_ = true;
   std::weak_ptr<char> alive = alive_;
   if (gtk_widget_get_mapped(widget_)) {
-    gtk_widget_add_tick_callback(
+    tick_ = gtk_widget_add_tick_callback(
         widget_,
         [](GtkWidget* widget, GdkFrameClock*, gpointer) -> gboolean {
-          ViewAccess::produce(View::fromWidget(widget));
+          View* v = View::fromWidget(widget);
+          v->tick_ = 0;
+          ViewAccess::produce(v);
           return G_SOURCE_REMOVE;
         },
         nullptr, nullptr);
@@ -172,8 +184,24 @@ void View::scheduleFrame() {
   }
 }
 
+void View::resized() {
+  const double s = scale();
+  const bool stale =
+      frame_ && (cairo_image_surface_get_width(frame_) != static_cast<int>(frameWidth() * s) ||
+                 cairo_image_surface_get_height(frame_) != static_cast<int>(frameHeight() * s));
+  // Size changes arrive in the frame's layout phase, just before it paints: a frame of the new size made
+  // now is what that paint shows, where waiting for the next tick shows the old frame beside a strip.
+  if (stale && delegate_ && gtk_widget_get_mapped(widget_)) {
+    produceFrame();
+  } else {
+    scheduleFrame();
+  }
+}
+
 void View::produceFrame() {
   framePending_ = false;
+  if (tick_) gtk_widget_remove_tick_callback(widget_, tick_);
+  tick_ = 0;
   if (!delegate_) return;
   const double s = scale();
   const int widthPx = static_cast<int>(frameWidth() * s);

@@ -74,6 +74,7 @@ class View {
   friend struct ViewAccess;
 
   void produceFrame();
+  void resized();
   void draw(cairo_t* cr);
   void startModule();
 
@@ -85,6 +86,7 @@ class View {
   GdkRGBA background_{0, 0, 0, 1};
   cairo_surface_t* frame_ = nullptr;
   bool framePending_ = false;
+  guint tick_ = 0;  // the tick callback that will produce the pending frame
   bool firstFrameDone_ = false;
   bool moduleStarted_ = false;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);

@@ -8,6 +8,8 @@
 #include <gdk/gdkwayland.h>
 #endif
 
+#include <gtk/gtk-a11y.h>
+
 #include "engine/view.h"
 #include "launcher/generated_plugin_registrant.h"
 #include "launcher/links.h"
@@ -97,6 +99,8 @@ static void my_application_activate(GApplication* application) {
       gtk_window_set_decorated(window, FALSE);
       break;
     case Decoration::headerBar: {
+      // The window keeps its title too: screen readers and the desktop's window lists read it there.
+      gtk_window_set_title(window, kTitle);
       GtkHeaderBar* header = GTK_HEADER_BAR(gtk_header_bar_new());
       gtk_widget_show(GTK_WIDGET(header));
       gtk_header_bar_set_title(header, kTitle);
@@ -165,6 +169,14 @@ static gboolean my_application_local_command_line(GApplication* application, gch
 
 static void my_application_startup(GApplication* application) {
   G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+  g_set_application_name(kTitle);
+  // Screen readers list the app by its accessible root's name, which GTK takes from the program name, the
+  // identifier; people know it by its title.
+  AtkObject* root = atk_get_root();
+  if (root && GTK_IS_TOPLEVEL_ACCESSIBLE(root))
+    ATK_OBJECT_GET_CLASS(root)->get_name = [](AtkObject*) -> const gchar* {
+      return g_get_application_name();
+    };
   links_add_action(application);
 }
 

@@ -219,6 +219,23 @@ function mismatches(grid, outline) {
 const used = { whole: 0, segments: 0, unmerged: 0 };
 const doubtful = [];
 
+// A path that ends where it began without a close command (the bell's body) encloses an area all the
+// same; its fill is the area it draws around.
+function returnsToStart(subpath) {
+  const segments = subpath.segments;
+  return segments.length > 2 && segments[0].point.getDistance(segments[segments.length - 1].point) < 1e-3;
+}
+
+// The same outline, closed at its first point: the last segment's incoming curve now ends there.
+function closedCopy(subpath) {
+  const copy = subpath.clone({ insert: false });
+  const last = copy.lastSegment;
+  copy.firstSegment.handleIn = last.handleIn;
+  last.remove();
+  copy.closed = true;
+  return copy;
+}
+
 function iconOf(name, elements) {
   const drawn = [];
   const solid = [];
@@ -229,6 +246,7 @@ function iconOf(name, elements) {
     for (const subpath of subpathsOf(shape)) {
       drawn.push(subpath);
       if (subpath.closed) enclosed.push(subpath);
+      else if (returnsToStart(subpath)) enclosed.push(closedCopy(subpath));
       if (filled) solid.push(subpath);
     }
   }

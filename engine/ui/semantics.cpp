@@ -1,5 +1,7 @@
 #include "engine/ui/semantics.h"
 
+#include <algorithm>
+
 #include "engine/ui/text_components.h"
 
 namespace engine::ui {
@@ -22,6 +24,7 @@ void mergeInto(SemanticsProperties& into, const SemanticsProperties& p) {
   into.focusable = into.focusable || p.focusable;
   into.focused = into.focused || p.focused;
   into.inMutuallyExclusiveGroup = into.inMutuallyExclusiveGroup || p.inMutuallyExclusiveGroup;
+  into.liveRegion = std::max(into.liveRegion, p.liveRegion);
   if (!into.onTap) into.onTap = p.onTap;
   if (!into.onLongPress) into.onLongPress = p.onLongPress;
   if (!into.onIncrease) into.onIncrease = p.onIncrease;

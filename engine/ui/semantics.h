@@ -12,6 +12,10 @@ namespace engine::ui {
 
 enum class SemanticsRole { none, button, checkbox, toggle, slider, textField, dialog, menu, menuItem, list, listItem, heading, image, link, tab, group };
 
+// How a screen reader announces what appears or changes inside a node: not at all (off), once it has
+// finished speaking (polite), or at once, interrupting it (assertive).
+enum class LiveRegion { off, polite, assertive };
+
 struct SemanticsProperties {
   SemanticsRole role = SemanticsRole::none;
   std::string label, value, hint, identifier;
@@ -19,6 +23,7 @@ struct SemanticsProperties {
   bool focusable = false, focused = false, inMutuallyExclusiveGroup = false;
   // A container keeps its own node even when nothing marks it; explicit children are not merged into it.
   bool container = false, explicitChildNodes = false;
+  LiveRegion liveRegion = LiveRegion::off;
   std::function<void()> onTap, onLongPress, onIncrease, onDecrease, onDismiss;
 };
 

@@ -105,5 +105,21 @@ TEST(LucideIcons, OutlinesFillTheBoxAndFillsOnlyEnclosedAreas) {
   }
 }
 
+// The filled look needs the enclosed area, also where the drawing closes a shape by ending where it began
+// rather than with a close command (the bell's body, the heart, the speech bubble, the handset).
+TEST(LucideIcons, ShapesThatReturnToTheirStartHaveTheirFill) {
+  struct Case {
+    const char* name;
+    bool encloses;
+  } cases[] = {
+      {"bell", true},    {"heart", true}, {"message-circle", true}, {"phone", true}, {"moon", true},
+      {"map-pin", true}, {"x", false},    {"check", false},         {"send", true},  {"arrow-left", false}};
+  for (const Case& c : cases) {
+    const LucideIcon* icon = findLucideIcon(c.name);
+    ASSERT_NE(icon, nullptr) << c.name;
+    EXPECT_EQ(!icon->fill.empty(), c.encloses) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace corvel_icons

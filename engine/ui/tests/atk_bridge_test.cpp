@@ -1,7 +1,9 @@
+#include "engine/ui/atk_bridge.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/ui/atk_bridge.h"
 #include "engine/ui/harness.h"
+#include "engine/ui/tests/atk_event_log.h"
 #include "engine/ui/tests/example_tree.h"
 
 namespace engine::ui {
@@ -59,6 +61,179 @@ TEST(AtkBridgeTest, MirrorsRolesNamesStatesAndActions) {
   g_object_unref(label);
   g_object_unref(again);
   g_object_unref(toggle);
+}
+
+// Screen readers and GUI tests read a label's words through AtkText; controls are not text.
+TEST(AtkBridgeTest, LabelsAreReadAsText) {
+  Harness h({300, 100});
+  SemanticsProperties send;
+  send.role = SemanticsRole::button;
+  send.label = "Send";
+  send.onTap = [] {};
+  h.pump(make<Column>(Children{make<Text>("Grüße an alle\nzweite Zeile"),
+                               make<Semantics>(send, make<SizedBox>(40.0, 20.0))}));
+  AtkBridge bridge([](int, SemanticsAction) { return false; });
+  bridge.update(h.root().semantics().root());
+  AtkObject* label = atk_object_ref_accessible_child(bridge.root(), 0);
+  AtkObject* button = atk_object_ref_accessible_child(bridge.root(), 1);
+  ASSERT_TRUE(ATK_IS_TEXT(label));
+  EXPECT_FALSE(ATK_IS_TEXT(button));
+  AtkText* text = ATK_TEXT(label);
+  EXPECT_EQ(atk_text_get_character_count(text), 26);
+  EXPECT_EQ(atk_text_get_character_at_offset(text, 3), gunichar(0xdf));  // ß, counted in characters
+  struct Case {
+    gint start, end;
+    AtkTextGranularity granularity;
+    gint offset;
+    const char* expect;
+    gint expectStart, expectEnd;
+  } cases[] = {
+      {0, -1, ATK_TEXT_GRANULARITY_CHAR, -1, "Grüße an alle\nzweite Zeile", 0, 0},
+      {6, 8, ATK_TEXT_GRANULARITY_CHAR, -1, "an", 0, 0},
+      {0, 0, ATK_TEXT_GRANULARITY_CHAR, 2, "ü", 2, 3},
+      {0, 0, ATK_TEXT_GRANULARITY_WORD, 7, "an ", 6, 9},
+      {0, 0, ATK_TEXT_GRANULARITY_LINE, 2, "Grüße an alle\n", 0, 14},
+      {0, 0, ATK_TEXT_GRANULARITY_LINE, 20, "zweite Zeile", 14, 26},
+  };
+  for (const Case& c : cases) {
+    gchar* got;
+    gint start = 0, end = 0;
+    if (c.offset < 0) {
+      got = atk_text_get_text(text, c.start, c.end);
+    } else {
+      got = atk_text_get_string_at_offset(text, c.offset, c.granularity, &start, &end);
+    }
+    EXPECT_STREQ(got, c.expect);
+    EXPECT_EQ(start, c.expectStart) << c.expect;
+    EXPECT_EQ(end, c.expectEnd) << c.expect;
+    g_free(got);
+  }
+  g_object_unref(button);
+  g_object_unref(label);
+}
+
+// A live region tells a screen reader when it appears and when its words change; everything in it says
+// how politely.
+TEST(AtkBridgeTest, LiveRegionsAnnounceWhatAppearsAndChanges) {
+  Harness h({300, 100});
+  std::optional<std::string> message;
+  LiveRegion politeness = LiveRegion::polite;
+  auto tree = [&]() -> Child {
+    if (!message) return make<SizedBox>(10.0, 10.0);
+    SemanticsProperties live;
+    live.container = true;
+    live.liveRegion = politeness;
+    return make<Semantics>(live, make<Column>(Children{make<Text>(*message)}));
+  };
+  h.pump(make<Swap>(tree));
+  AtkBridge bridge([](int, SemanticsAction) { return false; });
+  bridge.update(h.root().semantics().root());
+  auto change = [&] {
+    h.byType<Swap>().state<SwapState>().setState();
+    h.pump();
+    bridge.update(h.root().semantics().root());
+  };
+
+  AtkEventLog log;
+  message = "Message sent";
+  change();
+  const AtkEvent* added = nullptr;
+  for (const AtkEvent& e : log.events)
+    if (e.signal == "children-changed::add" && e.source == bridge.root()) added = &e;
+  ASSERT_NE(added, nullptr);
+  AtkObject* region = added->child;
+  EXPECT_EQ(attributesOf(region),
+            (std::map<std::string, std::string>{
+                {"live", "polite"}, {"container-live", "polite"}, {"container-relevant", "additions text"}}));
+  EXPECT_EQ(textsBelow(region), "Message sent\n");
+  AtkObject* label = atk_object_ref_accessible_child(region, 0);
+  EXPECT_EQ(attributesOf(label).at("container-live"), "polite");
+  EXPECT_EQ(attributesOf(label).count("live"), 0u);
+  bool shown = false;
+  for (const AtkEvent& e : log.events)
+    shown |= e.signal == "state-change::showing" && e.source == region && e.on;
+  EXPECT_TRUE(shown);
+
+  // New words in the same region: the old are removed and the new inserted, in the label.
+  log.events.clear();
+  message = "Message sent twice";
+  change();
+  std::vector<std::string> said;
+  for (const AtkEvent& e : log.events)
+    if (e.source == label && e.signal.rfind("text-", 0) == 0) said.push_back(e.signal + " " + e.text);
+  EXPECT_EQ(said, (std::vector<std::string>{"text-remove Message sent", "text-insert Message sent twice"}));
+  AtkObject* same = atk_object_ref_accessible_child(bridge.root(), 0);
+  EXPECT_EQ(same, region);
+  g_object_unref(same);
+
+  // Urgent words interrupt.
+  politeness = LiveRegion::assertive;
+  change();
+  EXPECT_EQ(attributesOf(region).at("live"), "assertive");
+  EXPECT_EQ(attributesOf(label).at("container-live"), "assertive");
+
+  // Gone again: its parent says so.
+  log.events.clear();
+  message.reset();
+  change();
+  bool removed = false;
+  for (const AtkEvent& e : log.events)
+    removed |= e.signal == "children-changed::remove" && e.child == region;
+  EXPECT_TRUE(removed);
+  g_object_unref(label);
+}
+
+// Newer ATK hands words to the screen reader outright ("notification": the words and their politeness,
+// 1 polite, 2 assertive); this ATK lacks the signal, so the test gives it one of that form.
+TEST(AtkBridgeTest, WhereAtkHasNotificationsRegionsHandTheirWordsOver) {
+  g_type_class_unref(g_type_class_ref(ATK_TYPE_OBJECT));
+  guint id = g_signal_lookup("notification", ATK_TYPE_OBJECT);
+  if (!id)
+    id = g_signal_new("notification", ATK_TYPE_OBJECT, G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
+                      G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_INT);
+  std::vector<std::string> heard;
+  gulong hook = g_signal_add_emission_hook(
+      id, 0,
+      [](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        static_cast<std::vector<std::string>*>(data)->push_back(
+            std::string(g_value_get_string(&values[1])) + " " + std::to_string(g_value_get_int(&values[2])));
+        return TRUE;
+      },
+      &heard, nullptr);
+
+  Harness h({300, 100});
+  std::optional<std::string> message;
+  LiveRegion politeness = LiveRegion::polite;
+  auto tree = [&]() -> Child {
+    if (!message) return make<SizedBox>(10.0, 10.0);
+    SemanticsProperties live;
+    live.container = true;
+    live.liveRegion = politeness;
+    SemanticsProperties close;
+    close.role = SemanticsRole::button;
+    close.label = "Dismiss";
+    close.onTap = [] {};
+    return make<Semantics>(
+        live, make<Row>(Children{make<Text>(*message), make<Semantics>(close, make<SizedBox>(20.0, 20.0))}));
+  };
+  h.pump(make<Swap>(tree));
+  AtkBridge bridge([](int, SemanticsAction) { return false; });
+  auto change = [&] {
+    h.byType<Swap>().state<SwapState>().setState();
+    h.pump();
+    bridge.update(h.root().semantics().root());
+  };
+  bridge.update(h.root().semantics().root());
+  message = "Saved";
+  change();
+  message = "Saved again";
+  change();
+  change();  // nothing new: nothing said
+  politeness = LiveRegion::assertive;
+  message = "Not saved";
+  change();
+  g_signal_remove_emission_hook(id, hook);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Saved 1", "Saved again 1", "Not saved 2"}));
 }
 
 }  // namespace

@@ -153,5 +153,33 @@ TEST_F(WindowTest, AssistiveTechnologyReachesTheTreeFromTheWindow) {
   EXPECT_TRUE(runUntil([&] { return holdsSend(view); }));
 }
 
+// A window that grows shows the app over its new area in the very paint that follows, with no strip of
+// the view's bare background beside the old frame.
+TEST_F(WindowTest, GrowingTheWindowShowsTheAppInTheNewAreaAtOnce) {
+  host_->setApp(make<ColoredBox>(Color{0, 1, 0, 1}, nullptr));
+  gtk_widget_show_all(window_);
+  ASSERT_TRUE(runUntil([&] { return firstFrame_; }));
+  ASSERT_TRUE(runUntil([&] { return gtk_widget_get_allocated_width(view_->widget()) == 320; }));
+  gtk_window_resize(GTK_WINDOW(window_), 420, 260);
+  // Stop at the first turn that allocates the new size: the paint of that frame cycle has run, the next
+  // tick not yet.
+  ASSERT_TRUE(runUntil([&] {
+    return gtk_widget_get_allocated_width(view_->widget()) == 420 &&
+           gtk_widget_get_allocated_height(view_->widget()) == 260;
+  }));
+  cairo_surface_t* shot = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 420, 260);
+  cairo_t* cr = cairo_create(shot);
+  gtk_widget_draw(view_->widget(), cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(shot);
+  const unsigned char* data = cairo_image_surface_get_data(shot);
+  const int stride = cairo_image_surface_get_stride(shot);
+  auto green = [&](int x, int y) { return data[y * stride + x * 4 + 1]; };  // ARGB32, little-endian
+  EXPECT_EQ(green(10, 10), 255);
+  EXPECT_EQ(green(400, 100), 255) << "the new strip on the right";
+  EXPECT_EQ(green(100, 250), 255) << "the new strip at the bottom";
+  cairo_surface_destroy(shot);
+}
+
 }  // namespace
 }  // namespace engine::ui

@@ -76,6 +76,8 @@ class AppIcon : public ui::StatelessComponent {
   double size;
   double strokeWidth = 2;  // kept for callers; the icons are filled shapes
   std::optional<Color> color;
+  // The filled look: the icon's enclosed area, faint, under its shape. Icons of open strokes enclose
+  // nothing and have no filled form; they draw their shape alone.
   bool filled = false;
   std::optional<std::string> label;
 };

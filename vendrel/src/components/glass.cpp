@@ -46,12 +46,12 @@ ui::Child VendrelArrowGlass::build(ui::BuildContext& context) const {
   auto decoration = make<ui::CustomPaint>(
       [=](ui::Canvas& c, ui::Size s) {
         ui::Path outline = shape(s);
+        // The underlay is the outline itself, dropped by the arrow's height and blurred: a soft shadow
+        // that fades out around the panel. Cutting a blurred box to the dropped outline instead leaves a
+        // hard-edged band showing under the glass.
         c.save();
         c.translate({0, kArrowHeight});
-        c.clipPath(outline);
-        ui::Path whole;
-        whole.addRect({0, 0, s.width, s.height});
-        fillBlurred(c, whole, underlay, 14);
+        fillBlurred(c, outline, underlay, 14);
         c.restore();
         c.save();
         c.clipPath(outline);

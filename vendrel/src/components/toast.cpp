@@ -407,7 +407,8 @@ ui::Child VendrelToast::build(ui::BuildContext& context) const {
   auto limited = make<ui::ConstrainedBox>(ui::Constraints{0, t.lenOf("28rem"), 0, ui::kInfinity}, region);
   ui::SemanticsProperties live;
   live.container = true;
-  live.hint = "live region";
+  // A failure interrupts what the screen reader is saying; any other toast waits its turn.
+  live.liveRegion = tone == VendrelToastTone::danger ? ui::LiveRegion::assertive : ui::LiveRegion::polite;
   return make<ui::Semantics>(live, limited);
 }
 

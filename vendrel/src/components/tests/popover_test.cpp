@@ -1,11 +1,15 @@
+#include "vendrel/src/components/popover.h"
+
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/ui/focus.h"
 #include "vendrel/src/components/glass.h"
-#include "vendrel/src/components/popover.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/tests/test_support.h"
 #include "vendrel/src/components/vendrel_anchored.h"
@@ -233,6 +237,33 @@ TEST(VendrelLayerStackTest, EmptyOrAbsentPanelsHoldNothing) {
   stack.add(key);
   EXPECT_EQ(stack.size(), 1u);
   EXPECT_FALSE(stack.holds({}));
+}
+
+// Under the arrow glass lies a soft shadow that fades out below the panel, not a band cut off sharply.
+TEST(VendrelArrowGlassTest, TheUnderlayFadesOutBelowThePanel) {
+  ui::Harness h({300, 200}, 1);
+  auto glass = make<VendrelArrowGlass>(Placement::bottom, 50.0, make<ui::SizedBox>(100.0, 40.0));
+  h.pump(themed(make<ui::ColoredBox>(
+      ui::Color{1, 1, 1, 1},
+      make<ui::Align>(ui::Alignment::topLeft(), make<ui::Padding>(ui::EdgeInsets::all(40), glass)))));
+  ui::Rect box = h.byType<VendrelArrowGlass>().rect();
+  cairo_surface_t* s = h.surface();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  auto red = [&](int x, int y) { return int(data[y * stride + x * 4 + 2]); };  // ARGB32, little-endian
+  int x = static_cast<int>(box.center().x);
+  int below = static_cast<int>(box.bottom());
+  std::vector<int> column;
+  for (int y = below + 2; y < below + 40; ++y)
+    column.push_back(red(x, y));
+  int steepest = 0;
+  for (size_t i = 1; i < column.size(); ++i)
+    steepest = std::max(steepest, std::abs(column[i] - column[i - 1]));
+  EXPECT_LT(steepest, 16) << "a hard edge under the panel";
+  EXPECT_LT(column[10], 245) << "no shadow a little below the panel";
+  EXPECT_LT(column[0], column[10]);
+  EXPECT_GT(column.back(), 245) << "the shadow does not fade out";
 }
 
 }  // namespace

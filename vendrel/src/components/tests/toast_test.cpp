@@ -1,12 +1,15 @@
+#include "vendrel/src/components/toast.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/ui/atk_bridge.h"
 #include "engine/ui/semantics.h"
+#include "engine/ui/tests/atk_event_log.h"
 #include "vendrel/src/components/tests/test_support.h"
-#include "vendrel/src/components/toast.h"
 
 namespace vendrel {
 namespace {
@@ -114,6 +117,35 @@ TEST_F(ToastTest, ReducedMotionShowsAtOnceAndLeavesOneFrameAfterDismissal) {
   h.pump();
   h.pump();
   EXPECT_FALSE(visible("quiet"));
+}
+
+// A screen reader hears a toast as it appears: a live region, polite unless it reports a failure.
+TEST_F(ToastTest, AToastIsAnnouncedAsALiveRegion) {
+  pumpApp();
+  ui::AtkBridge bridge([&](int id, ui::SemanticsAction a) { return h.root().semantics().perform(id, a); });
+  bridge.update(h.root().semantics().root());
+  struct Case {
+    VendrelToastTone tone;
+    std::string text, politeness;
+  } cases[] = {{VendrelToastTone::success, "Message sent", "polite"},
+               {VendrelToastTone::danger, "Could not send", "assertive"}};
+  for (const Case& c : cases) {
+    ui::testing::AtkEventLog log;
+    show(c.text, c.tone);
+    h.advance(ui::ms(300));
+    bridge.update(h.root().semantics().root());
+    std::vector<AtkObject*> regions;
+    for (const ui::testing::AtkEvent& e : log.events)
+      if (e.signal == "state-change::showing" && e.on) regions.push_back(e.source);
+    ASSERT_EQ(regions.size(), 1u) << c.text;
+    AtkObject* toast = regions[0];
+    EXPECT_EQ(ui::testing::attributesOf(toast).at("live"), c.politeness);
+    EXPECT_EQ(ui::testing::textsBelow(toast), c.text + "\n");
+    bool added = false;
+    for (const ui::testing::AtkEvent& e : log.events)
+      added |= e.signal == "children-changed::add" && e.child == toast;
+    EXPECT_TRUE(added) << c.text;
+  }
 }
 
 TEST_F(ToastTest, OfWithoutProviderFails) {
