@@ -55,10 +55,13 @@ void MemoryCalls::forget(const std::string& method) {
   handlers_.erase(method);
 }
 
-void MemoryCalls::release() {
-  auto waiting = std::move(waiting_);
-  waiting_.clear();
-  for (auto& settle : waiting)
+void MemoryCalls::release(std::size_t count) {
+  std::vector<std::function<void()>> going;
+  while (count-- > 0 && !waiting_.empty()) {
+    going.push_back(std::move(waiting_.front()));
+    waiting_.pop_front();
+  }
+  for (auto& settle : going)
     settle();
 }
 
