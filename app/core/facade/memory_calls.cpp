@@ -55,10 +55,13 @@ void MemoryCalls::forget(const std::string& method) {
   handlers_.erase(method);
 }
 
-void MemoryCalls::release() {
-  auto waiting = std::move(waiting_);
-  waiting_.clear();
-  for (auto& settle : waiting)
+void MemoryCalls::release(std::size_t count) {
+  std::vector<std::function<void()>> going;
+  while (count-- > 0 && !waiting_.empty()) {
+    going.push_back(std::move(waiting_.front()));
+    waiting_.pop_front();
+  }
+  for (auto& settle : going)
     settle();
 }
 
@@ -229,24 +232,27 @@ Json MemoryCalls::answerFromMemory(const std::string& method, const Json& args) 
 
 Json MemoryCalls::conversationsPage(const Json& args) const {
   const bool archived = exactlyTrue(args, "archived");
-  std::vector<const Json*> rows;
+  struct Row {
+    std::int64_t date, id;
+    const Json* map;
+  };
+  std::vector<Row> rows;
+  rows.reserve(threads_.size());
   for (const auto& [id, r] : threads_)
-    if (exactlyTrue(r, "archived") == archived) rows.push_back(&r);
-  std::sort(rows.begin(), rows.end(), [](const Json* a, const Json* b) {
-    const auto da = dateOf(*a), db = dateOf(*b);
-    return da != db ? da > db : idOf(*a) > idOf(*b);
-  });
+    if (exactlyTrue(r, "archived") == archived) rows.push_back(Row{dateOf(r), idOf(r), &r});
+  std::sort(rows.begin(), rows.end(),
+            [](const Row& a, const Row& b) { return a.date != b.date ? a.date > b.date : a.id > b.id; });
   const auto offset = static_cast<std::size_t>(std::max<std::int64_t>(0, wholeOr(args, "offset", 0)));
   const std::int64_t limit = wholeOr(args, "limit", 0);
   const std::size_t end =
       limit > 0 ? std::min(rows.size(), offset + static_cast<std::size_t>(limit)) : rows.size();
   Json items = Json::array();
   for (std::size_t i = offset; i < end; ++i)
-    items.push_back(*rows[i]);
+    items.push_back(*rows[i].map);
   // The first page brings the pinned threads that lie beyond it.
   if (offset == 0 && exactlyTrue(args, "pinned"))
     for (std::size_t i = end; i < rows.size(); ++i)
-      if (exactlyTrue(*rows[i], "pinned")) items.push_back(*rows[i]);
+      if (exactlyTrue(*rows[i].map, "pinned")) items.push_back(*rows[i].map);
   Json page = {{"items", std::move(items)}};
   if (end < rows.size()) page["next"] = end;
   return page;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -37,9 +38,10 @@ class MemoryCalls : public SmsCalls {
   void fail(const std::string& method, const std::string& text);
   void forget(const std::string& method);
 
-  // While held, answers wait (in order) until release() or for `delay` on `clock` when one is set.
+  // While held, answers wait (in order) until released; with a delay they come `delay` later on `clock`.
   void hold(bool on) { held_ = on; }
-  void release();
+  // Lets the oldest `count` held answers go.
+  void release(std::size_t count = SIZE_MAX);
   std::size_t waiting() const { return waiting_.size(); }
   void delay(base::Millis by, base::Clock& clock);
 

@@ -334,6 +334,8 @@ class Sms {
   std::uint64_t nextWrite_ = 0;
   // Expires with the facade, so answers that arrive later touch nothing.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+  // Calls that touch the facade again after their answer are bound to it.
+  base::Lifetime lifetime_;
 };
 
 }  // namespace core

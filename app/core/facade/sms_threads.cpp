@@ -89,12 +89,14 @@ base::Task<std::int64_t> Sms::threadFor(std::vector<std::string> addresses) {
 }
 
 base::Task<void> Sms::markRead(std::int64_t thread) {
+  co_await base::boundTo(lifetime_);
   Json args = {{"thread", thread}};
   co_await invoke("markRead", std::move(args));
   read_.add(thread);
 }
 
 base::Task<void> Sms::archive(std::int64_t thread, bool archived) {
+  co_await base::boundTo(lifetime_);
   Json args = {{"thread", thread}, {"archived", archived}};
   co_await invoke("archive", std::move(args));
   changed_.add(thread);

@@ -129,6 +129,7 @@ base::Task<void> Sms::updateOnPage() {
 }
 
 base::Task<bool> Sms::restartApp() {
+  co_await base::boundTo(lifetime_);
   // A setting written just before the restart must not be lost.
   co_await prefsWritten();
   co_return answers::boolean(co_await invoke("restartApp"), "restartApp");
