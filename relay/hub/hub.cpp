@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/text.h"
 #include "relay/held_store/held_store.h"
 #include "relay/hub/hub_conn.h"
 #include "relay/hub/hub_crypto.h"
 #include "relay/kept_log/kept_log.h"
 #include "relay/moves/relay_moves.h"
 #include "relay/wire/hub_wire.h"
-#include "base/text.h"
 
 namespace relay {
 
@@ -27,8 +27,6 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-
-
 }  // namespace
 
 Hub::Hub(HubConfig config, HubFederation& federation, HubClock& clock, HubWorker& worker, HubTraffic* traffic)
@@ -36,7 +34,7 @@ Hub::Hub(HubConfig config, HubFederation& federation, HubClock& clock, HubWorker
   helpers_ = linkHelpers(config_.helpers);
   names_ = hubNames(config_.names);
   since_ = clock_.now();
-  moves_ = std::make_unique<RelayMoves>(config_.folder, clock_);
+  moves_ = std::make_unique<RelayMoves>(config_.folder, clock_, config_.mostMoves);
   moves_->listen([this](MoveEntry& entry, MoveChange change) { moveChanged(entry, change); });
   if (config_.folder) {
     v2Log_ = std::make_unique<KeptLog>(*config_.folder / "hub-v2.json", clock_, worker_);

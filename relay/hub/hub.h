@@ -20,6 +20,7 @@
 #include "relay/hub/hub_federation.h"
 #include "relay/hub/hub_socket.h"
 #include "relay/hub/linked_map.h"
+#include "relay/turn/turn_config.h"
 
 namespace relay {
 
@@ -40,6 +41,8 @@ struct HubConfig {
   std::string relayId;
   std::optional<base::OrderedJson> place;  // {"city", "lat", "lon"}
   std::int64_t keptBudget = 8'388'608;
+  TurnConfig turn;                  // the defaults hand out no TURN credentials
+  std::size_t mostMoves = 100'000;  // entries of the move ledger before new moves are refused "busy"
 };
 
 using TextSet = LinkedMap<std::string, char>;
