@@ -41,8 +41,9 @@ struct HubConfig {
   std::string relayId;
   std::optional<base::OrderedJson> place;  // {"city", "lat", "lon"}
   std::int64_t keptBudget = 8'388'608;
-  TurnConfig turn;                  // the defaults hand out no TURN credentials
-  std::size_t mostMoves = 100'000;  // entries of the move ledger before new moves are refused "busy"
+  std::int64_t keptRoomBytes = 33'554'432;  // one room's kept frames; never pushes out its only frame
+  TurnConfig turn;                          // the defaults hand out no TURN credentials
+  std::size_t mostMoves = 100'000;          // entries of the move ledger before new moves are refused "busy"
 };
 
 using TextSet = LinkedMap<std::string, char>;

@@ -15,7 +15,6 @@ constexpr std::size_t kMostHeld = 2'000;
 constexpr std::int64_t kMostHeldBytes = 8 * 1024 * 1024;
 constexpr std::int64_t kHeldExtra = 256;
 constexpr std::size_t kMostKept = 5'000;
-constexpr std::int64_t kMostKeptBytes = 32 * 1024 * 1024;
 constexpr std::size_t kMostSmallPayload = 512;
 
 std::uint32_t readU32(base::ByteView bytes, std::size_t at) {
@@ -373,7 +372,7 @@ void Hub::keep(const std::string& key, const std::string& hash, base::Bytes fram
   room->frames.push_back(item);
   room->bytes += length;
   keptBytes_ += length;
-  while (room->frames.size() > kMostKept || (room->bytes > kMostKeptBytes && room->frames.size() > 1))
+  while (room->frames.size() > kMostKept || (room->bytes > config_.keptRoomBytes && room->frames.size() > 1))
     removeOldestKept(key, *room);
   while (keptBytes_ > config_.keptBudget && !kept_.empty()) {
     std::string biggest;
