@@ -418,7 +418,7 @@ HeldStore* Hub::store() {
     storeMade_ = true;
     if (config_.storeHeld && (config_.heldFolder || config_.folder))
       store_ = std::make_unique<HeldStore>(
-          config_.heldFolder ? *config_.heldFolder : *config_.folder / "held", clock_);
+          config_.heldFolder ? *config_.heldFolder : *config_.folder / "held", clock_, worker_);
   }
   return store_.get();
 }
