@@ -166,7 +166,7 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
     socket->close(1001);
     return;
   }
-  if (sockets_ >= kMostSockets) {
+  if ((!own && waitingIn(from) >= kMostWaitingPerPlace) || (sockets_ >= kMostSockets && !makeRoom())) {
     socket->close(4503, "full");
     return;
   }
@@ -176,6 +176,11 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
   conn->from = std::move(from);
   conn->own = own;
   conn->counted = true;
+  if (!own) {
+    conn->waiting = true;
+    conn->waitingAt = waiting_.insert(waiting_.end(), conn.get());
+    ++waitingByPlace_[conn->from];
+  }
   conn->challenge = crypto::randomBytes(32);
   conn->challengeHex = base::toHex(conn->challenge);
   challenges_.insert(conn->challengeHex);
@@ -204,6 +209,49 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
           if (alive.lock() && conn) leave(conn);
         });
       });
+}
+
+bool Hub::acceptsMore(const std::string& place) const {
+  if (stopped_ || waitingIn(place) >= kMostWaitingPerPlace) return false;
+  return sockets_ < kMostSockets || !waiting_.empty();
+}
+
+int Hub::waitingIn(const std::string& place) const {
+  const auto it = waitingByPlace_.find(place);
+  return it == waitingByPlace_.end() ? 0 : it->second;
+}
+
+void Hub::stopWaiting(Conn& conn) {
+  if (!conn.waiting) return;
+  conn.waiting = false;
+  waiting_.erase(conn.waitingAt);
+  const auto it = waitingByPlace_.find(conn.from);
+  if (it != waitingByPlace_.end() && --it->second <= 0) waitingByPlace_.erase(it);
+}
+
+// A full hub makes room for a newcomer by closing a connection that has not signed in: the oldest one of
+// the place with the most of them. Signed-in ends and relay links are never shut out this way, and a
+// flood from a few places spends its own connections first.
+bool Hub::makeRoom() {
+  if (waiting_.empty()) return false;
+  int most = 0;
+  for (const auto& [place, n] : waitingByPlace_)
+    most = std::max(most, n);
+  Conn* victim = waiting_.front();
+  for (Conn* conn : waiting_) {
+    if (waitingIn(conn->from) == most) {
+      victim = conn;
+      break;
+    }
+  }
+  stopWaiting(*victim);
+  if (victim->counted) {
+    victim->counted = false;
+    --sockets_;
+  }
+  victim->settled = true;
+  victim->socket->close(4503, "full");
+  return true;
 }
 
 base::OrderedJson Hub::challengeOf(const ConnPtr& conn, const std::optional<std::string>& reachedAs) {
@@ -248,6 +296,7 @@ void Hub::leave(const ConnPtr& conn) {
   clock_.cancel(conn->refusalTimer);
   refusalTimers_.erase(conn->refusalTimer);
   challenges_.erase(conn->challengeHex);
+  stopWaiting(*conn);
   if (conn->counted) {
     conn->counted = false;
     --sockets_;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -91,6 +92,7 @@ struct HubRoom {
 class Hub {
  public:
   static constexpr int kMostSockets = 200;
+  static constexpr int kMostWaitingPerPlace = 10;
   static constexpr std::int64_t kHelloMs = 10'000;
   static constexpr std::int64_t kDayMs = 86'400'000;
   static constexpr std::int64_t kAgeMs = 30 * kDayMs;
@@ -105,8 +107,10 @@ class Hub {
   void start();
   void stop();
 
-  // The door's test before it upgrades a request: false answers HTTP 503.
-  bool acceptsMore() const { return sockets_ < kMostSockets; }
+  // The door's test before it upgrades a request from a place: false answers HTTP 503. A place may have
+  // only a few connections that have not signed in; a full hub still takes one while any of its sockets
+  // has not signed in, since that one makes room (see attach).
+  bool acceptsMore(const std::string& place) const;
   // Starts a connection on any socket: from is the client's place, own spares the pass phrase (the app's
   // own in-process socket), reachedAs makes the challenge carry the relay's signature.
   void attach(std::shared_ptr<HubSocket> socket, std::string from = {}, bool own = false,
@@ -128,6 +132,7 @@ class Hub {
 
   // Figures for statistics and tests.
   int sockets() const { return sockets_; }
+  int waiting() const { return static_cast<int>(waiting_.size()); }
   std::size_t challenges() const { return challenges_.size(); }
   std::int64_t heldBytes() const { return heldBytes_; }
   std::int64_t keptBytes() const { return keptBytes_; }
@@ -177,6 +182,9 @@ class Hub {
   void tell(const std::shared_ptr<HubSocket>& socket, const base::OrderedJson& message) const;
   base::OrderedJson challengeOf(const ConnPtr& conn, const std::optional<std::string>& reachedAs);
   void startTimers();
+  int waitingIn(const std::string& place) const;
+  void stopWaiting(Conn& conn);
+  bool makeRoom();
 
   // Pass phrase and newer sign-in.
   const base::Bytes& passKey();
@@ -310,6 +318,8 @@ class Hub {
   HubClock::TimerId sweepTimer_ = 0;
   HubClock::TimerId homeTimer_ = 0;
   int sockets_ = 0;
+  std::list<Conn*> waiting_;
+  std::unordered_map<std::string, int> waitingByPlace_;
   std::unordered_map<Conn*, ConnPtr> conns_;
   bool stopped_ = false;
 };

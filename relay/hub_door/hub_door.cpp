@@ -5,11 +5,11 @@
 namespace relay {
 
 void acceptAtHub(Hub& hub, const std::shared_ptr<DoorRequest>& request, WireBudget* budget) {
-  if (!hub.acceptsMore()) {
+  std::string from = Hub::placeOf(request->remoteAddress());
+  if (!hub.acceptsMore(from)) {
     request->answer(503);
     return;
   }
-  std::string from = Hub::placeOf(request->remoteAddress());
   upgradeGuarded(request, budget, [&hub, from](std::shared_ptr<WebSocket> ws) {
     if (!ws) return;
     ws->setPingInterval(std::chrono::seconds(30));
