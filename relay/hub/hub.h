@@ -211,6 +211,7 @@ class Hub {
   bool hold(const std::string& id, base::Bytes frame, std::optional<std::string> byDevice);
   void holdAgain(const std::string& id, const std::vector<HeldPtr>& packets);
   std::size_t handOverHeld(const EndPtr& end, std::function<void()>& start);
+  void catchUp(const EndPtr& end);
   void keep(const std::string& key, const std::string& hash, base::Bytes frame, HeldPtr loaded = nullptr);
   void removeOldestKept(const std::string& key, KeptRoom& room);
   void unstore(HeldItem& item);

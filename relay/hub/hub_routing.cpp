@@ -62,7 +62,7 @@ std::vector<EndPtr> Hub::openEnds(const std::string& id, const HubEnd* except) c
   std::vector<EndPtr> out;
   if (const auto* list = ends_.find(id))
     for (const auto& end : *list)
-      if (end.get() != except && end->socket->isOpen()) out.push_back(end);
+      if (end.get() != except && end->socket->isOpen() && !end->socket->overBudget()) out.push_back(end);
   return out;
 }
 
@@ -86,6 +86,7 @@ void Hub::directPacket(const EndPtr& end, base::ByteView bytes) {
   const bool toSelf = to == end->id;
   const auto receivers = openEnds(to, end.get());
   if (!receivers.empty()) {
+    catchUp(receivers.front());
     const std::optional<std::string> device = toSelf ? std::optional<std::string>(end->device) : std::nullopt;
     for (const auto& receiver : receivers)
       receiver->socket->add(forDevice(*receiver, frame, device));
@@ -173,7 +174,7 @@ void Hub::roomFrame(const EndPtr& end, base::ByteView bytes) {
   for (const auto& [id, list] : room->members) {
     if (restricted && !room->writers.count(id)) continue;
     for (const auto& member : list) {
-      if (member == end || !member->socket->isOpen()) continue;
+      if (member == end || !member->socket->isOpen() || member->socket->overBudget()) continue;
       member->socket->add(frame);
       ++writes;
     }
@@ -219,6 +220,7 @@ std::optional<bool> Hub::deliver(const std::string& to, const std::string& from,
   frame.insert(frame.end(), payload.begin(), payload.end());
   const auto receivers = openEnds(to, nullptr);
   if (!receivers.empty()) {
+    catchUp(receivers.front());
     for (const auto& receiver : receivers)
       receiver->socket->add(frame);
     return true;
@@ -333,6 +335,15 @@ std::size_t Hub::handOverHeld(const EndPtr& end, std::function<void()>& start) {
     socket->handOver(std::move(frames), notGiven, gone);
   };
   return n;
+}
+
+// Packets held while every end of the id was over its wire budget go out, ahead of the next packet, once
+// an end takes packets again.
+void Hub::catchUp(const EndPtr& end) {
+  if (!held_.contains(end->id)) return;
+  std::function<void()> start;
+  handOverHeld(end, start);
+  if (start) start();
 }
 
 int Hub::toRead(const std::string& id) const {
