@@ -232,14 +232,20 @@ void RelayMoves::load() {
 void RelayMoves::save() {
   if (!folder_ || !dirty_) return;
   try {
-    base::OrderedJson moves = base::OrderedJson::object();
-    for (const auto& [id, entry] : entries_)
-      moves[id] = entry.toJson();
-    base::OrderedJson file;
-    file["v"] = 1;
-    file["moves"] = std::move(moves);
+    // Written entry by entry: an ordered JSON map looks each new key up along all earlier ones, which
+    // grows with the square of a ledger that is never trimmed.
+    std::string text = "{\"v\":1,\"moves\":{";
+    bool first = true;
+    for (const auto& [id, entry] : entries_) {
+      if (!first) text += ',';
+      first = false;
+      text += base::compact(base::OrderedJson(id));
+      text += ':';
+      text += base::compact(entry.toJson());
+    }
+    text += "}}";
     base::ensurePrivateFolder(*folder_);
-    base::writePrivateFile(*folder_ / "moves.json", base::compact(file));
+    base::writePrivateFile(*folder_ / "moves.json", text);
     dirty_ = false;
   } catch (const std::exception& error) {
     std::cerr << "moves.json could not be written: " << error.what() << "\n";
