@@ -212,8 +212,22 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
 }
 
 bool Hub::acceptsMore(const std::string& place) const {
-  if (stopped_ || waitingIn(place) >= kMostWaitingPerPlace) return false;
-  return sockets_ < kMostSockets || !waiting_.empty();
+  const auto upgrading = upgradesByPlace_.find(place);
+  const int coming = upgrading == upgradesByPlace_.end() ? 0 : upgrading->second;
+  if (stopped_ || waitingIn(place) + coming >= kMostWaitingPerPlace) return false;
+  return sockets_ + upgrades_ < kMostSockets || static_cast<int>(waiting_.size()) > upgrades_;
+}
+
+void Hub::upgradeBegun(const std::string& place) {
+  ++upgradesByPlace_[place];
+  ++upgrades_;
+}
+
+void Hub::upgradeEnded(const std::string& place) {
+  const auto it = upgradesByPlace_.find(place);
+  if (it == upgradesByPlace_.end()) return;
+  if (--it->second <= 0) upgradesByPlace_.erase(it);
+  --upgrades_;
 }
 
 int Hub::waitingIn(const std::string& place) const {

@@ -111,6 +111,10 @@ class Hub {
   // only a few connections that have not signed in; a full hub still takes one while any of its sockets
   // has not signed in, since that one makes room (see attach).
   bool acceptsMore(const std::string& place) const;
+  // The door counts the upgrades it has begun for a place until they reach attach or fail, so a burst of
+  // parallel requests meets the limits above before any handshake work.
+  void upgradeBegun(const std::string& place);
+  void upgradeEnded(const std::string& place);
   // Starts a connection on any socket: from is the client's place, own spares the pass phrase (the app's
   // own in-process socket), reachedAs makes the challenge carry the relay's signature.
   void attach(std::shared_ptr<HubSocket> socket, std::string from = {}, bool own = false,
@@ -321,6 +325,8 @@ class Hub {
   int sockets_ = 0;
   std::list<Conn*> waiting_;
   std::unordered_map<std::string, int> waitingByPlace_;
+  std::unordered_map<std::string, int> upgradesByPlace_;
+  int upgrades_ = 0;
   std::unordered_map<Conn*, ConnPtr> conns_;
   bool stopped_ = false;
 };

@@ -10,7 +10,9 @@ void acceptAtHub(Hub& hub, const std::shared_ptr<DoorRequest>& request, WireBudg
     request->answer(503);
     return;
   }
+  hub.upgradeBegun(from);
   upgradeGuarded(request, budget, [&hub, from](std::shared_ptr<WebSocket> ws) {
+    hub.upgradeEnded(from);
     if (!ws) return;
     ws->setPingInterval(std::chrono::seconds(30));
     hub.attach(std::make_shared<DoorHubSocket>(std::move(ws)), from);

@@ -181,6 +181,8 @@ await check('malformed and over-long frames are refused without harming other en
 await check('an end that stops reading is written no more than its budget and gets the rest later', async () => {
   const reader = newAccount();
   const r = await signIn(url, reader, { device: 'stalled' });
+  const watcher = await signIn(url, newAccount());
+  watcher.json({ watch: [reader.hex] });
   r.ws._socket.pause();
   const senders = [];
   for (let i = 0; i < 10; i++) senders.push(await signIn(url, newAccount()));
@@ -205,8 +207,10 @@ await check('an end that stops reading is written no more than its budget and ge
   assert.ok(answers.here < 400, JSON.stringify(answers));
   assert.ok(answers.held > 0, JSON.stringify(answers));
   for (const s of senders) s.close();
-  // Ten seconds over its share and the budget cuts it; what was held waits for the next sign-in.
-  await new Promise((resolve) => setTimeout(resolve, 12500));
+  // Ten seconds over its share and the budget cuts it (a watcher sees it go); what was held waits for the
+  // next sign-in.
+  await watcher.next((m) => m.went === reader.hex, 20000, 'the stalled end to be cut');
+  watcher.close();
   r.ws._socket.resume();
   await r.closedWith(15000);
   const back = await signIn(url, reader, { device: 'stalled' });
@@ -222,9 +226,8 @@ await check('connections that never sign in cannot shut out sign-ins', async () 
       () => resolve({ end, open: false }));
   });
   const flood = [];
-  // One address: ten wait for a hello at once, the rest are refused at the door.
-  const one = [];
-  for (let i = 0; i < 30; i++) one.push(await silent('127.0.0.2'));
+  // One address, thirty at once: ten wait for a hello, the rest are refused at the door.
+  const one = await Promise.all(Array.from({ length: 30 }, () => silent('127.0.0.2')));
   flood.push(...one);
   assert.equal(one.filter((c) => c.open).length, 10);
   for (const c of one.filter((c) => !c.open)) assert.match(c.end.error ?? '', /503/);

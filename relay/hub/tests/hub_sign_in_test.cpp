@@ -132,11 +132,18 @@ TEST_F(HubSignInTest, APlaceHasTenSocketsThatHaveNotSignedInAndSigningInFreesIts
     quiet.push_back(connect("10.0.0.1"));
   EXPECT_FALSE(hub_->acceptsMore("10.0.0.1"));
   EXPECT_TRUE(hub_->acceptsMore("10.0.0.2"));
+  // Upgrades the door has begun count too, until they reach the hub.
+  hub_->upgradeBegun("10.0.0.2");
+  for (int i = 1; i < Hub::kMostWaitingPerPlace; ++i)
+    connect("10.0.0.2");
+  EXPECT_FALSE(hub_->acceptsMore("10.0.0.2"));
+  hub_->upgradeEnded("10.0.0.2");
+  EXPECT_TRUE(hub_->acceptsMore("10.0.0.2"));
   auto eleventh = connect("10.0.0.1");
   EXPECT_EQ(eleventh->closeCode, 4503);
   EXPECT_EQ(eleventh->closeReason, "full");
   clock_.runPosted();
-  EXPECT_EQ(hub_->sockets(), Hub::kMostWaitingPerPlace);
+  EXPECT_EQ(hub_->sockets(), 2 * Hub::kMostWaitingPerPlace - 1);
 
   // One of them signs in: its place may open another.
   TestKey key;
@@ -148,7 +155,7 @@ TEST_F(HubSignInTest, APlaceHasTenSocketsThatHaveNotSignedInAndSigningInFreesIts
   // The app's own socket is never limited by place.
   auto own = connect("10.0.0.1", true);
   EXPECT_TRUE(own->isOpen());
-  EXPECT_EQ(hub_->waiting(), Hub::kMostWaitingPerPlace);
+  EXPECT_EQ(hub_->waiting(), 2 * Hub::kMostWaitingPerPlace - 1);
 
   // Those that never sign in still go after ten seconds, and their place is free again.
   clock_.advance(10'000);
