@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "app/looks/choices.h"
+
+namespace settings {
+
+// The shared, refreshable facts the settings screens show: the app's choices and which kind of device this
+// is. Until the app state arrives this wraps any looks::Choices; changes made through it tell its listeners,
+// and the screens rebuild on them.
+class SettingsModel {
+ public:
+  explicit SettingsModel(looks::Choices& state, bool phone = false) : state_(&state), phone_(phone) {}
+
+  looks::Choices& state() const { return *state_; }
+  bool onPhone() const { return phone_; }
+
+  int addListener(std::function<void()> fn) {
+    listeners_[next_] = std::move(fn);
+    return next_++;
+  }
+  void removeListener(int id) { listeners_.erase(id); }
+  // Asks everything that shows the model to build again.
+  void notify() {
+    auto copy = listeners_;
+    for (auto& [id, fn] : copy)
+      fn();
+  }
+  void set(const std::string& key, const std::string& value) {
+    state_->set(key, value);
+    notify();
+  }
+  void setFlag(const std::string& key, bool on) { set(key, on ? "on" : "off"); }
+
+ private:
+  looks::Choices* state_;
+  bool phone_;
+  std::map<int, std::function<void()>> listeners_;
+  int next_ = 1;
+};
+
+}  // namespace settings
