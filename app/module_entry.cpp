@@ -2,6 +2,14 @@
 
 #include <memory>
 
+#include "app/core/facade/sms.h"
+#include "app/core/state/app_entry.h"
+#include "app/core/state/app_seen.h"
+#include "app/core/state/app_state.h"
+#include "app/core/state/settings_file.h"
+#include "app/core/state/zelko_doviridaz_app.h"
+#include "app/core/words/tr.h"
+#include "app/core/words/words.h"
 #include "app/desktop/launcher_links.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/text_components.h"
@@ -18,24 +26,46 @@ Child firstScreen() {
   name.size = 28;
   name.color = Color{0.92, 0.93, 0.95, 1};
   return std::make_shared<ColoredBox>(Color{0.06, 0.07, 0.08, 1},
-                                      std::make_shared<Center>(std::make_shared<Text>("Corvel", name)));
+                                      std::make_shared<Center>(std::make_shared<core::Tr>("Corvel", name)));
 }
 
 struct Module {
   std::unique_ptr<WindowHost> host;
   std::unique_ptr<app::LauncherLinks> links;
+  std::unique_ptr<core::AppState> settings;
 };
+
+Module* module() {
+  // The module lives as long as the process.
+  static Module* instance = new Module;
+  return instance;
+}
+
+// The start-up as far as the app has services: this computer's settings, the interface language that
+// follows them, and the root with the first screen.
+base::Task<void> startDesktop() {
+  Module* m = module();
+  m->settings = std::make_unique<core::AppState>(core::Sms::instance(),
+                                                 core::SettingsFile::open(core::SettingsFile::defaultPath()));
+  co_await m->settings->load();
+  co_await core::Words::instance().follow(*m->settings);
+  core::setOnDesktop(true);
+  m->host->setApp(std::make_shared<core::ZelkoDoviridazApp>(*m->settings, firstScreen()));
+}
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int zelko_app_main(ZkView* handle, int,
                                                                      const char* const*) {
   engine::View* view = engine::View::fromHandle(handle);
-  // The module lives as long as the process.
-  static Module* module = new Module;
-  module->host = std::make_unique<WindowHost>(*view);
-  module->host->setApp(firstScreen());
-  module->links = std::make_unique<app::LauncherLinks>(view->moduleMessenger());
-  module->links->start();
+  Module* m = module();
+  m->host = std::make_unique<WindowHost>(*view);
+  core::AppSeen::bind(&m->host->root());
+  core::Words::bindRoot(&m->host->root());
+  m->links = std::make_unique<app::LauncherLinks>(view->moduleMessenger());
+  m->links->start();
+  core::entrySeams().desktopMain = startDesktop;
+  // Failures of the start-up reach the log through the task nobody awaits.
+  core::appMain();
   return 0;
 }
