@@ -5,7 +5,6 @@
 
 #include "app/looks/effect_catalogue.h"
 #include "app/looks/effect_layer.h"
-#include "app/settings/kit/kit_controls.h"
 #include "app/settings/kit/page_text.h"
 #include "app/settings/kit/pane_section.h"
 #include "app/settings/kit/setting_row.h"
@@ -24,6 +23,7 @@
 #include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/ui_types.h"
+#include "vendrel/src/components/vendrel_search_field.h"
 #include "vendrel/src/components/vendrel_theme.h"
 
 namespace settings {
@@ -142,8 +142,12 @@ class SettingsScreenState : public ui::State<SettingsScreen> {
     query =
         first == std::string::npos ? "" : query.substr(first, query.find_last_not_of(" \t\n") - first + 1);
 
-    auto field = make<KitSearchField>(controller_, focus_, "Search settings",
-                                      [this](const std::string&) { setState(); });
+    auto field = make<vendrel::VendrelSearchField>();
+    field->controller = &controller_;
+    field->focusNode = &focus_;
+    field->placeholder = tr("Search settings");
+    field->semanticLabel = tr("Search settings");
+    field->onChanged = [this](const std::string&) { setState(); };
     ui::Children content;
     if (!query.empty()) {
       auto hits = searchSettings(context, model, sections, query);
@@ -190,9 +194,11 @@ class SettingsScreenState : public ui::State<SettingsScreen> {
     double side = t.space(4);
     auto scroll =
         make<ui::ScrollView>(make<ui::Padding>(ui::EdgeInsets{side, t.space(2), side, t.space(8)}, list));
-    auto body = make<ui::Column>(
-        ui::Children{make<ui::Padding>(ui::EdgeInsets{side, t.space(1), side, t.space(3)}, field),
-                     make<ui::Expanded>(scroll)});
+    auto body = make<ui::Column>(ui::Children{
+        make<ui::Padding>(ui::EdgeInsets{side, t.space(1), side, t.space(3)},
+                          make<ui::Align>(ui::Alignment::topLeft(),
+                                          make<ui::SizedBox>(ui::kInfinity, std::nullopt, field))),
+        make<ui::Expanded>(scroll)});
     body->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
     return make<vendrel::VendrelScope>(vendrel::Classes{"settingsScreen"}, vendrel::Attrs{},
                                        make<SettingsPageFrame>("Settings", body));

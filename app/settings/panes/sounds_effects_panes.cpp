@@ -9,10 +9,12 @@
 #include "app/settings/kit/page_text.h"
 #include "app/settings/kit/pane_section.h"
 #include "app/settings/kit/setting_row.h"
+#include "app/settings/kit/translated.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/text_components.h"
 #include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/ui_types.h"
+#include "vendrel/src/components/vendrel_switch.h"
 #include "vendrel/src/components/vendrel_theme.h"
 
 namespace settings {
@@ -26,13 +28,13 @@ ui::Children soundsPane(ui::BuildContext&, SettingsModel& model) {
   auto onOff = make<SettingRow>("Sounds");
   onOff->icon = settingsIcon("audio-lines");
   onOff->detail = "Messages, invites, calls, muting and push to talk.";
-  onOff->control = make<KitSwitch>(
-      sounds.on(),
-      [m](bool on) {
-        looks::Sounds::instance().setOn(on);
-        m->notify();
-      },
-      "Sounds");
+  auto soundsSwitch = make<vendrel::VendrelSwitch>(sounds.on());
+  soundsSwitch->onChanged = [m](bool on) {
+    looks::Sounds::instance().setOn(on);
+    m->notify();
+  };
+  soundsSwitch->semanticLabel = tr("Sounds");
+  onOff->control = soundsSwitch;
 
   auto message = make<SettingRow>("New message");
   message->icon = settingsIcon("message-square");
@@ -78,8 +80,10 @@ ui::Children effectsPane(ui::BuildContext& context, SettingsModel& model) {
   onOff->detail =
       "Confetti for \"Congratulations\", balloons for \"Happy birthday\", and more, as a message arrives or "
       "is sent.";
-  onOff->control = make<KitSwitch>(
-      model.state().flag("effects", true), [m](bool on) { m->setFlag("effects", on); }, "Message effects");
+  auto effectsSwitch = make<vendrel::VendrelSwitch>(model.state().flag("effects", true));
+  effectsSwitch->onChanged = [m](bool on) { m->setFlag("effects", on); };
+  effectsSwitch->semanticLabel = tr("Message effects");
+  onOff->control = effectsSwitch;
 
   ui::Children rows;
   ui::BuildContext* where = &context;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/looks/sounds.h"
-#include "app/settings/kit/kit_controls.h"
 #include "app/settings/kit/setting_row.h"
 #include "app/settings/kit/settings_finder.h"
 #include "app/settings/tests/settings_test_support.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
 #include "vendrel/src/components/ui_types.h"
+#include "vendrel/src/components/vendrel_search_field.h"
 
 namespace settings {
 namespace {
@@ -30,7 +30,7 @@ class SettingsScreenTest : public ::testing::Test {
     return themed(make<ui::Navigator>(home), dark);
   }
   void search(ui::Harness& h, const std::string& words) {
-    h.tap(h.byType<KitSearchField>());
+    h.tap(h.byType<vendrel::VendrelSearchField>());
     h.typeText(words);
     h.settle();
   }

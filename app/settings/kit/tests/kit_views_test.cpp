@@ -97,26 +97,30 @@ TEST(SettingsFinder, FindsTheFirstMountedItemAndLightsIt) {
   EXPECT_FALSE(h.byKey(ui::Key(kSettingsFoundKey)).found());
 }
 
-TEST(KitControls, SwitchAndPickTellAssistiveTechnology) {
+TEST(KitControls, SliderAndPickTellAssistiveTechnology) {
   ui::Harness h({600, 400});
   bool on = false;
   int picks = 0;
-  auto column = make<ui::Column>(ui::Children{make<KitSwitch>(
-                                                  true, [&on](bool v) { on = v; }, "Sounds"),
+  auto slider = make<KitSlider>(
+      0.33, 1.0, [&on](double) { on = true; }, "Loudness");
+  auto column = make<ui::Column>(ui::Children{make<ui::SizedBox>(300.0, 40.0, slider),
                                               make<Pick>(true, "Classic", [&picks] { ++picks; })});
   h.pump(themed(column));
   h.settle();
   h.root().semantics().update(*h.root().rootElement());
-  const auto* sw = h.root().semantics().findByLabel("Sounds");
+  const auto* sw = h.root().semantics().findByLabel("Loudness");
   ASSERT_TRUE(sw);
-  EXPECT_EQ(sw->properties.toggled, true);
+  EXPECT_EQ(sw->properties.role, ui::SemanticsRole::slider);
+  EXPECT_EQ(sw->properties.value, "33%");
   const auto* pick = h.root().semantics().findByLabel("Classic");
   ASSERT_TRUE(pick);
   EXPECT_EQ(pick->properties.checked, true);
   EXPECT_TRUE(pick->properties.inMutuallyExclusiveGroup);
-  h.tap(h.byType<KitSwitch>());
+  EXPECT_TRUE(h.root().semantics().perform(sw->id, ui::SemanticsAction::increase));
+  EXPECT_TRUE(on);
+  h.tap(h.byType<Pick>());
   h.settle();
-  EXPECT_FALSE(on);  // it was on: a tap turns it off
+  EXPECT_EQ(picks, 1);
 }
 
 }  // namespace
