@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
+#include "app/looks/app_state_choices.h"
 #include "app/looks/choices.h"
 
 namespace settings {
@@ -13,6 +15,11 @@ namespace settings {
 class SettingsModel {
  public:
   explicit SettingsModel(looks::Choices& state, bool phone = false) : state_(&state), phone_(phone) {}
+  // Over the app state: every change of a setting, from anywhere, rebuilds what shows the model.
+  explicit SettingsModel(looks::AppStateChoices& state, bool phone = false)
+      : state_(&state), phone_(phone), listening_(state.state().listen([this] { tell(); })) {}
+  SettingsModel(const SettingsModel&) = delete;
+  SettingsModel& operator=(const SettingsModel&) = delete;
 
   looks::Choices& state() const { return *state_; }
   bool onPhone() const { return phone_; }
@@ -23,22 +30,26 @@ class SettingsModel {
   }
   void removeListener(int id) { listeners_.erase(id); }
   // Asks everything that shows the model to build again.
-  void notify() {
-    auto copy = listeners_;
-    for (auto& [id, fn] : copy)
-      fn();
-  }
+  void notify() { tell(); }
   void set(const std::string& key, const std::string& value) {
     state_->set(key, value);
-    notify();
+    // The app state tells its listeners itself; other choices need telling here.
+    if (!listening_.has_value()) tell();
   }
   void setFlag(const std::string& key, bool on) { set(key, on ? "on" : "off"); }
 
  private:
+  void tell() {
+    auto copy = listeners_;
+    for (auto& [id, fn] : copy)
+      fn();
+  }
+
   looks::Choices* state_;
   bool phone_;
   std::map<int, std::function<void()>> listeners_;
   int next_ = 1;
+  std::optional<core::Notifier::Listening> listening_;
 };
 
 }  // namespace settings

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/core/facade/memory_calls.h"
+#include "app/core/facade/sms.h"
 #include "app/settings/kit/pane_section.h"
 #include "app/settings/kit/setting_row.h"
 #include "app/settings/section_table.h"
@@ -157,6 +159,21 @@ TEST_F(SectionsTest, TheTableHoldsTheBuiltPanes) {
   choices.values["effects"] = "off";
   EXPECT_EQ(own[1].summaryFor(model), "Off");
   EXPECT_EQ(own[0].summaryFor(model), "Off");  // the first member that shows gives the group's summary
+}
+
+TEST(SettingsModelTest, FollowsTheAppState) {
+  core::Sms sms;
+  sms.install(std::make_shared<core::MemoryCalls>());
+  core::AppState state(sms);
+  looks::AppStateChoices choices(state);
+  SettingsModel model(choices);
+  int told = 0;
+  model.addListener([&told] { ++told; });
+  state.set("effects", "off");  // changed elsewhere
+  EXPECT_EQ(told, 1);
+  model.setFlag("effects", true);  // changed here: told once, by the app state
+  EXPECT_EQ(told, 2);
+  EXPECT_TRUE(model.state().flag("effects"));
 }
 
 }  // namespace
