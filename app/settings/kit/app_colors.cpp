@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "app/settings/kit/translated.h"
 
 namespace settings {
 
@@ -20,23 +19,6 @@ bool marked(const vendrel::TokenSheet& sheet) {
 }
 
 }  // namespace
-
-std::string translatedParts(const std::string& text) {
-  std::string whole = tr(text);
-  if (whole != text) return whole;
-  const std::string dot = " · ";
-  if (text.find(dot) == std::string::npos) return text;
-  std::string out;
-  std::size_t start = 0;
-  while (true) {
-    auto at = text.find(dot, start);
-    out += tr(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    out += dot;
-    start = at + dot.size();
-  }
-  return out;
-}
 
 const std::vector<SectionHue>& sectionHues() {
   static const std::vector<SectionHue> hues = {
