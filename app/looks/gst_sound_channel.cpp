@@ -79,7 +79,12 @@ void GstSoundChannel::start(const std::string& name, std::shared_ptr<const std::
   GstElement* sink = nullptr;
   if (!sink_.empty()) {
     sink = gst_element_factory_make(sink_.c_str(), nullptr);
-    if (sink && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync"))
+    if (!sink) {
+      // The output asked for is not there: skip the sound rather than play it somewhere else.
+      ++skipped_;
+      return;
+    }
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync"))
       g_object_set(sink, "sync", FALSE, nullptr);
   } else if (!output.empty()) {
     sink = gst_element_factory_make("pulsesink", nullptr);

@@ -148,7 +148,15 @@ class RiseState : public ui::State<SettingsRise> {
     double start = 40.0 * index / (40.0 * index + 360);
     double raw = run_ ? run_->value() : 1;
     double t = raw <= start ? 0 : std::clamp((raw - start) / (1 - start), 0.0, 1.0);
-    t = ui::Curve::easeOut().transform(t);
+    auto tokens = vendrel::VendrelTheme::maybeOf(context());
+    ui::Curve curve = ui::Curve::easeOut();
+    if (tokens) {
+      try {
+        curve = vendrel::toUi(tokens->curve("vendrel-ease-out"));
+      } catch (const std::exception&) {
+      }
+    }
+    t = curve.transform(t);
     if (t >= 1) return component().child;
     auto moved =
         std::make_shared<ui::Transform>(ui::Matrix::translation({0, (1 - t) * 8}), component().child);
