@@ -18,6 +18,7 @@ namespace {
 struct Registry {
   std::vector<SettingsSources::Source> first;
   std::vector<SettingsSources::Source> after;
+  std::vector<std::pair<SettingsSources::Source, std::vector<SettingsSources::Watch>>> watch;
 };
 
 Registry& registry() {
@@ -141,20 +142,32 @@ std::string settingsGroupLabel(const std::string& group, bool onPhone) {
   return group;
 }
 
-void SettingsSources::add(const Source& source, bool first) {
+void SettingsSources::add(const Source& source, bool first, std::vector<Watch> watch) {
   remove(source);
   (first ? registry().first : registry().after).push_back(source);
+  if (!watch.empty()) registry().watch.emplace_back(source, std::move(watch));
+}
+
+std::vector<SettingsSources::Watch> SettingsSources::watched() {
+  std::vector<Watch> out;
+  for (const auto& [source, list] : registry().watch)
+    out.insert(out.end(), list.begin(), list.end());
+  return out;
 }
 
 void SettingsSources::remove(const Source& source) {
   auto& r = registry();
   r.first.erase(std::remove(r.first.begin(), r.first.end(), source), r.first.end());
   r.after.erase(std::remove(r.after.begin(), r.after.end(), source), r.after.end());
+  r.watch.erase(
+      std::remove_if(r.watch.begin(), r.watch.end(), [&source](const auto& w) { return w.first == source; }),
+      r.watch.end());
 }
 
 void SettingsSources::clear() {
   registry().first.clear();
   registry().after.clear();
+  registry().watch.clear();
 }
 
 std::vector<SettingsSection> SettingsSources::around(const std::vector<SettingsSection>& own, bool onPhone) {

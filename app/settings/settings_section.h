@@ -53,9 +53,16 @@ std::string settingsGroupLabel(const std::string& group, bool onPhone);
 class SettingsSources {
  public:
   using Source = std::shared_ptr<const std::function<std::vector<SettingsSection>()>>;
-  static void add(const Source& source, bool first = false);
+  // Subscribes to something whose changes alter what a source gives; answers an id for unsubscribing.
+  struct Watch {
+    std::function<int(std::function<void()>)> listen;
+    std::function<void(int)> unlisten;
+  };
+  static void add(const Source& source, bool first = false, std::vector<Watch> watch = {});
   static void remove(const Source& source);
   static std::vector<SettingsSection> around(const std::vector<SettingsSection>& own, bool onPhone);
+  // Every watch of every source, in the order the sources were added.
+  static std::vector<Watch> watched();
   static void clear();
 };
 

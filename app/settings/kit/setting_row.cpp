@@ -125,7 +125,8 @@ ui::Child SettingRow::build(ui::BuildContext& context) const {
     line.push_back(settingsChevron(context));
   }
   ui::Child content = make<ui::Row>(line);
-  if (control && layout == SettingRowLayout::stacked) {
+  // The stacked layout is for rows without a press action: a pressable row shows no stacked control.
+  if (control && layout == SettingRowLayout::stacked && !onPress) {
     auto stacked = make<ui::Column>(ui::Children{content, make<ui::SizedBox>(0.0, s), control});
     stacked->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
     stacked->mainAxisSize = ui::MainAxisSize::min;
@@ -145,7 +146,7 @@ ui::Child SettingRow::build(ui::BuildContext& context) const {
           return make<vendrel::VendrelFocusRing>(state.focused, tk.radius("sm"), -3, 2, std::nullopt, box);
         });
     if (!isOffRow) pressable->onTap = press;
-    pressable->onMenu = menu;
+    if (!isOffRow) pressable->onMenu = menu;
     pressable->semanticLabel = shownTitle;
     row = pressable;
   } else {

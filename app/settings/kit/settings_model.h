@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "app/looks/app_state_choices.h"
 #include "app/looks/choices.h"
@@ -20,6 +21,15 @@ class SettingsModel {
       : state_(&state), phone_(phone), listening_(state.state().listen([this] { tell(); })) {}
   SettingsModel(const SettingsModel&) = delete;
   SettingsModel& operator=(const SettingsModel&) = delete;
+
+  // Also tells its listeners when something a section source watches changes.
+  void watch(const std::function<int(std::function<void()>)>& listen, std::function<void(int)> unlisten) {
+    watches_.emplace_back(listen([this] { tell(); }), std::move(unlisten));
+  }
+  ~SettingsModel() {
+    for (auto& [id, unlisten] : watches_)
+      if (unlisten) unlisten(id);
+  }
 
   looks::Choices& state() const { return *state_; }
   bool onPhone() const { return phone_; }
@@ -49,6 +59,7 @@ class SettingsModel {
   bool phone_;
   std::map<int, std::function<void()>> listeners_;
   int next_ = 1;
+  std::vector<std::pair<int, std::function<void(int)>>> watches_;
   std::optional<core::Notifier::Listening> listening_;
 };
 

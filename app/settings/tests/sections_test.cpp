@@ -56,9 +56,28 @@ TEST_F(SectionsTest, SourcesAroundTheOwnSections) {
   SettingsSources::add(after);
   auto all = SettingsSources::around({section("own", "me")}, false);
   EXPECT_EQ(ids(all), (std::vector<std::string>{"p1", "b1", "own", "a1"}));
-  SettingsSources::add(before, false);
+  std::function<void()> heard;
+  SettingsSources::Watch watch{[&heard](std::function<void()> fn) {
+                                 heard = std::move(fn);
+                                 return 7;
+                               },
+                               [&heard](int) { heard = nullptr; }};
+  SettingsSources::add(before, false, {watch});
   EXPECT_EQ(ids(SettingsSources::around({section("own", "me")}, true)),
             (std::vector<std::string>{"p1", "own", "a1", "a2", "b1"}));
+  ASSERT_EQ(SettingsSources::watched().size(), 1u);
+  {
+    SettingsModel watching(choices);
+    int told = 0;
+    watching.addListener([&told] { ++told; });
+    for (const auto& w : SettingsSources::watched())
+      watching.watch(w.listen, w.unlisten);
+    heard();
+    EXPECT_EQ(told, 1);
+  }
+  EXPECT_FALSE(heard);  // the model let go when it went
+  SettingsSources::remove(before);
+  EXPECT_TRUE(SettingsSources::watched().empty());
 }
 
 TEST_F(SectionsTest, FirstSectionSkipsPlugins) {

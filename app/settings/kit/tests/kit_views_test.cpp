@@ -38,6 +38,33 @@ TEST(SettingRow, AnOffNoteMakesTheRowOff) {
   EXPECT_EQ(presses, 0);
 }
 
+TEST(SettingRow, LayoutAndMenusOfOddRows) {
+  ui::Harness h({600, 400});
+  auto finder = std::make_shared<SettingsFinder>();
+  int menus = 0;
+  auto stacked = make<SettingRow>("Stacked");
+  stacked->layout = SettingRowLayout::stacked;
+  stacked->control = make<ui::SizedBox>(10.0, 10.0, make<ui::Text>("control"));
+  stacked->onPress = [] {};
+  auto offMenu = make<SettingRow>("Off with a menu");
+  offMenu->off = true;
+  offMenu->onPress = [] {};
+  offMenu->onMenu = [&menus] { ++menus; };
+  auto bare = make<SettingRow>("Outside");
+  bare->icon = settingsIcon("bell");
+  h.pump(inPane(finder, make<PaneSection>("Odd", ui::Children{stacked, offMenu})));
+  h.settle();
+  EXPECT_FALSE(h.byText("control").found());
+  h.tap(h.byText("Off with a menu").center(), ui::kSecondaryButton);
+  h.longPress(h.byText("Off with a menu").center());
+  h.settle();
+  EXPECT_EQ(menus, 0);
+  // Outside a pane scope the icon stands bare, without its tile.
+  h.pump(themed(bare));
+  h.settle();
+  EXPECT_FALSE(h.byType<ui::DecoratedBox>().found());
+}
+
 TEST(PaneSection, RulesOnlyBetweenRows) {
   ui::Harness h({600, 400});
   auto finder = std::make_shared<SettingsFinder>();
