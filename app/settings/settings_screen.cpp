@@ -47,7 +47,10 @@ void pushSection(ui::BuildContext& context, const SettingsSection& section, Sett
   SettingsModel* m = &model;
   if (section.page) {
     auto page = section.page;
-    navigator->push(std::make_shared<ui::PageRoute>([page, m](ui::BuildContext& c) { return page(c, *m); }));
+    navigator->push(std::make_shared<ui::PageRoute>([page, m, seek](ui::BuildContext&) -> ui::Child {
+      return make<SettingsSeek>(
+          seek, make<vendrel::BuildHere>([page, m](ui::BuildContext& inner) { return page(inner, *m); }));
+    }));
     return;
   }
   navigator->push(std::make_shared<ui::PageRoute>(
@@ -297,6 +300,29 @@ class SectionPageState : public ui::State<SectionPage> {
 };
 
 }  // namespace
+
+std::optional<std::string> SettingsSeek::of(ui::BuildContext& context) {
+  const auto* scope = context.read<SettingsSeek>();
+  return scope ? scope->seek : std::nullopt;
+}
+
+ui::Child SettingsSectionScreen::build(ui::BuildContext&) const {
+  SettingsModel& m = *model;
+  auto all = settingsSections(m);
+  for (const auto& section : all) {
+    if (section.id != id || (section.shows && !section.shows(m).value_or(true))) continue;
+    if (section.page) {
+      auto page = section.page;
+      SettingsModel* mp = model;
+      return make<SettingsSeek>(
+          seek, make<vendrel::BuildHere>([page, mp](ui::BuildContext& inner) { return page(inner, *mp); }));
+    }
+    auto [opened, words] = settingsOpenedAt(section, all, m, seek);
+    return ui::keyed(ui::Key("section-" + opened.id + "-" + words.value_or("")),
+                     make<SectionPage>(opened, m, words));
+  }
+  return make<SettingsScreen>(m);
+}
 
 ui::Child SettingsPageFrame::build(ui::BuildContext& context) const {
   const auto& t = vendrel::VendrelTheme::of(context);

@@ -29,6 +29,31 @@ class SectionPage : public engine::ui::StatefulComponent {
   std::unique_ptr<engine::ui::StateBase> createState() const override;
 };
 
+// The words of the search hit a page was opened for, for pages that find items themselves.
+class SettingsSeek : public engine::ui::InheritedComponent {
+ public:
+  SettingsSeek(std::optional<std::string> seek, engine::ui::Child child)
+      : InheritedComponent(std::move(child)), seek(std::move(seek)) {}
+  std::optional<std::string> seek;
+  bool updateShouldNotify(const engine::ui::InheritedComponent& old) const override {
+    return static_cast<const SettingsSeek&>(old).seek != seek;
+  }
+  // Read without subscribing.
+  static std::optional<std::string> of(engine::ui::BuildContext& context);
+};
+
+// One section by id, as other areas open it: its page (at the hit's words), or the settings screen when no
+// such section is here.
+class SettingsSectionScreen : public engine::ui::StatelessComponent {
+ public:
+  SettingsSectionScreen(std::string id, std::optional<std::string> seek, SettingsModel& model)
+      : id(std::move(id)), seek(std::move(seek)), model(&model) {}
+  std::string id;
+  std::optional<std::string> seek;
+  SettingsModel* model;
+  engine::ui::Child build(engine::ui::BuildContext& context) const override;
+};
+
 // A settings page's frame: a bar with a back arrow (when the page can go back) and the title, over the body.
 class SettingsPageFrame : public engine::ui::StatelessComponent {
  public:

@@ -104,5 +104,25 @@ TEST_F(SettingsScreenTest, PanesWorkFromTheirRows) {
   EXPECT_EQ(choices.values["effects"], "off");
 }
 
+TEST_F(SettingsScreenTest, SectionsOpenByIdWithTheirWords) {
+  ui::Harness h({900, 700});
+  auto home = std::make_shared<ui::PageRoute>([this](ui::BuildContext&) -> ui::Child {
+    return make<SettingsSectionScreen>("effects", std::string("“pew”"), model);
+  });
+  h.pump(themed(make<ui::Navigator>(home)));
+  h.settle();
+  // A member opens inside its group's page.
+  EXPECT_TRUE(h.byText("Appearance").found());
+  EXPECT_TRUE(h.byText("Message effects").found());
+
+  ui::Harness unknown({900, 700});
+  auto missing = std::make_shared<ui::PageRoute>([this](ui::BuildContext&) -> ui::Child {
+    return make<SettingsSectionScreen>("nope", std::nullopt, model);
+  });
+  unknown.pump(themed(make<ui::Navigator>(missing)));
+  unknown.settle();
+  EXPECT_TRUE(unknown.byType<SettingsScreen>().found());
+}
+
 }  // namespace
 }  // namespace settings
