@@ -170,6 +170,7 @@ void EffectPainter::paint(ui::Canvas& canvas, ui::Size size, double t) {
   t = clamp01(t);
   Frame f{canvas, canvas.cairo(), size.width, size.height, t, t <= 0.88 ? 1.0 : clamp01((1 - t) / 0.12)};
   if (f.W <= 0 || f.H <= 0) return;
+  cairo_new_path(f.cr);
   EffectRandom r(seed_);
   const Plan& plan = kPlans[static_cast<int>(effect_)];
   if (!sprites_) {

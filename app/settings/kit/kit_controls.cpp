@@ -66,6 +66,7 @@ class PickState : public ui::State<Pick> {
           double r = std::min(size.width, size.height) / 2;
           ui::Offset c{size.width / 2, size.height / 2};
           cairo_t* cr = canvas.cairo();
+          cairo_new_path(cr);
           if (w > 2) {
             cairo_arc(cr, c.x, c.y, r - 2 - (w - 2) / 2, 0, 2 * M_PI);
             cairo_set_source_rgba(cr, dot.r, dot.g, dot.b, dot.a);

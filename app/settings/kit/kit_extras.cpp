@@ -162,6 +162,7 @@ ui::Child UsageMeter::build(ui::BuildContext& context) const {
         double cx = box.width / 2, cy = box.height / 2;
         double s = rtl ? -1 : 1;
         cairo_save(cr);
+        cairo_new_path(cr);
         cairo_set_line_width(cr, stroke);
         cairo_arc(cr, cx, cy, R, 0, 2 * kPi);
         cairo_set_source_rgba(cr, track.r, track.g, track.b, track.a);

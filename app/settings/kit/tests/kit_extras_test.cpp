@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/looks/look_views.h"
+#include "app/settings/kit/kit_controls.h"
+#include "app/settings/kit/pane_section.h"
+#include "app/settings/kit/setting_row.h"
+#include "app/settings/kit/settings_finder.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/ui_types.h"
+#include "vendrel/src/components/vendrel_theme.h"
 
 namespace settings {
 namespace {
@@ -80,6 +87,56 @@ TEST(SettingsEmpty, ShowsItsActionAsAWord) {
   EXPECT_TRUE(h.byText("Nobody blocked").found());
   h.tap(h.byText("Find people"));
   EXPECT_EQ(presses, 1);
+}
+
+// The kit's pieces on one page, light and dark, for a person to look at: build/settings_kit.png.
+TEST(KitGallery, WritesAPicture) {
+  ui::Harness h({1100, 640});
+  auto page = [](bool dark) {
+    auto finder = std::make_shared<SettingsFinder>();
+    auto row = make<SettingRow>("Sounds");
+    row->icon = settingsIcon("audio-lines");
+    row->detail = "Messages, invites, calls, muting and push to talk.";
+    row->value = "33%";
+    row->onPress = [] {};
+    auto off = make<SettingRow>("Backups");
+    off->icon = settingsIcon("archive");
+    off->offNote = "Needs a relay";
+    auto picks = make<ui::Row>(ui::Children{make<Pick>(true, "On", [] {}), make<Pick>(false, "Off", [] {}),
+                                            make<Pick>(
+                                                false, "Never", [] {}, true)});
+    picks->mainAxisSize = ui::MainAxisSize::min;
+    auto section = make<PaneSection>("Everything else", ui::Children{row, off, make<SettingRowBox>(picks)});
+    section->note = "How loud the other sounds are next to a new message and ringing.";
+    auto meter = make<UsageMeter>(120, 100, 50, 120, UsageMeterWords{"120 MB", "of 150 MB"});
+    auto callout =
+        make<SettingsCallout>("info", "Your relay keeps messages for 30 days.", rowAction("Change", [] {}));
+    auto empty = make<SettingsEmpty>("ban", "Nobody blocked", "People you block show here.",
+                                     SettingsEmptyAction{"Find people", [] {}});
+    auto swatches = make<looks::BubbleSwatches>(
+        "blue", [](const std::string&) {}, true);
+    auto column = make<ui::Column>(
+        ui::Children{section, make<ui::SizedBox>(0.0, 12.0), callout, make<ui::SizedBox>(0.0, 12.0),
+                     make<ui::Row>(ui::Children{meter}), make<ui::SizedBox>(0.0, 12.0), swatches});
+    column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+    auto right = make<ui::Column>(ui::Children{empty});
+    right->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+    auto both = make<ui::Row>(ui::Children{make<ui::Expanded>(column), make<ui::SizedBox>(16.0, 0.0),
+                                           make<ui::SizedBox>(180.0, std::nullopt, right)});
+    both->crossAxisAlignment = ui::CrossAxisAlignment::start;
+    auto scoped = make<SettingsPaneScope>(
+        finder, false, std::nullopt,
+        make<vendrel::VendrelScope>(vendrel::Classes{}, vendrel::Attrs{{"hue", "mint"}}, both));
+    return themed(make<vendrel::BuildHere>([scoped](ui::BuildContext& c) -> ui::Child {
+                    const auto& t = vendrel::VendrelTheme::of(c);
+                    return make<ui::ColoredBox>(vendrel::toUi(t.color("app-paper")),
+                                                make<ui::Padding>(ui::EdgeInsets::all(16), scoped));
+                  }),
+                  dark);
+  };
+  h.pump(make<ui::Row>(ui::Children{make<ui::Expanded>(page(false)), make<ui::Expanded>(page(true))}));
+  h.advance(ui::ms(800));
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/settings_kit.png"));
 }
 
 }  // namespace
