@@ -116,6 +116,30 @@ TEST(EffectPainter, SpritesFlyInsteadOfEmoji) {
   EXPECT_GT(picture.changed, 0);
 }
 
+// Six effects mid-run on one sheet, for a person to look at: build/looks_effects.png.
+TEST(EffectPainter, WritesAPicture) {
+  const ScreenEffect shown[] = {ScreenEffect::confetti, ScreenEffect::fireworks, ScreenEffect::hearts,
+                                ScreenEffect::zelkos,   ScreenEffect::party,     ScreenEffect::spotlight};
+  cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 960, 480);
+  cairo_t* cr = cairo_create(sheet);
+  cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
+  cairo_paint(cr);
+  for (int i = 0; i < 6; ++i) {
+    cairo_save(cr);
+    cairo_translate(cr, (i % 3) * 320, (i / 3) * 240);
+    cairo_rectangle(cr, 0, 0, 320, 240);
+    cairo_clip(cr);
+    ui::Canvas canvas(cr);
+    auto painter = painterOf(shown[i], 99, "Happy birthday");
+    painter.paint(canvas, {320, 240}, 0.45);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  EXPECT_EQ(cairo_surface_write_to_png(sheet, (std::string(ZELKO_BINARY_DIR) + "/looks_effects.png").c_str()),
+            CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(sheet);
+}
+
 TEST(EffectSprites, KeepsTheLastThree) {
   int loads = 0;
   EffectSprites::setSource({[&loads] {
