@@ -11,6 +11,9 @@
 #include "app/core/words/tr.h"
 #include "app/core/words/words.h"
 #include "app/desktop/launcher_links.h"
+#include "app/looks/app_state_choices.h"
+#include "app/looks/gst_sound_channel.h"
+#include "app/looks/sounds.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/window_host.h"
@@ -35,6 +38,7 @@ struct Module {
   std::unique_ptr<WindowHost> host;
   std::unique_ptr<app::LauncherLinks> links;
   std::unique_ptr<core::AppState> settings;
+  std::unique_ptr<looks::AppStateChoices> choices;
 };
 
 Module* module() {
@@ -51,6 +55,11 @@ base::Task<void> startDesktop() {
                                                  core::SettingsFile::open(core::SettingsFile::defaultPath()));
   co_await m->settings->load();
   co_await core::Words::instance().follow(*m->settings);
+  // Interface sounds follow the user's settings and play through GStreamer; without an audio device each
+  // sound is skipped.
+  m->choices = std::make_unique<looks::AppStateChoices>(*m->settings);
+  looks::Sounds::instance().setState(m->choices.get());
+  looks::Sounds::instance().setChannel(looks::GstSoundChannel::create());
   core::setOnDesktop(true);
   m->host->setApp(std::make_shared<core::ZelkoDoviridazApp>(*m->settings, firstScreen()));
 }
