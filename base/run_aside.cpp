@@ -8,7 +8,6 @@
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace base::detail {
 namespace {
@@ -18,7 +17,7 @@ class Pool {
   Pool() {
     const unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
     for (unsigned i = 0; i < n; ++i)
-      threads_.emplace_back([this] { work(); });
+      std::thread([this] { work(); }).detach();
   }
 
   void submit(std::function<void()> job) {
@@ -31,39 +30,43 @@ class Pool {
     wake_.notify_one();
   }
 
-  // Drops the jobs that have not started and waits for the running ones to end.
+  // Drops the jobs that have not started and waits for the running ones to end. The threads then stay
+  // parked for the rest of the process.
   void stop() {
     std::deque<std::function<void()>> dropped;
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      dropped.swap(jobs_);
-    }
-    wake_.notify_all();
-    for (auto& thread : threads_)
-      if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    dropped.swap(jobs_);
+    // A job that ends the process itself is the one running job not waited for.
+    const int self = onWorker ? 1 : 0;
+    idle_.wait(lock, [&] { return running_ <= self; });
   }
 
  private:
   void work() {
+    onWorker = true;
+    std::unique_lock lock(mutex_);
     for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (stopping_) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
+      wake_.wait(lock, [this] { return !stopping_ && !jobs_.empty(); });
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      ++running_;
+      lock.unlock();
       job();
+      job = nullptr;
+      lock.lock();
+      --running_;
+      idle_.notify_all();
     }
   }
 
+  static inline thread_local bool onWorker = false;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<std::function<void()>> jobs_;
+  int running_ = 0;
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
 };
 
 Pool& pool() {
