@@ -1,7 +1,10 @@
 #include "base/run_aside.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -20,36 +23,69 @@ class Pool {
   void submit(std::function<void()> job) {
     {
       std::lock_guard lock(mutex_);
+      // Work handed over while the process ends would run against torn-down libraries; it is dropped.
+      if (stopping_) return;
       jobs_.push_back(std::move(job));
     }
     wake_.notify_one();
   }
 
+  // Drops the jobs that have not started and waits for the running ones to end. The threads then stay
+  // parked for the rest of the process.
+  void stop() {
+    std::deque<std::function<void()>> dropped;
+    std::unique_lock lock(mutex_);
+    stopping_ = true;
+    dropped.swap(jobs_);
+    // A job that ends the process itself is the one running job not waited for.
+    const int self = onWorker ? 1 : 0;
+    idle_.wait(lock, [&] { return running_ <= self; });
+  }
+
  private:
   void work() {
+    onWorker = true;
+    std::unique_lock lock(mutex_);
     for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !jobs_.empty(); });
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
+      wake_.wait(lock, [this] { return !stopping_ && !jobs_.empty(); });
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
+      ++running_;
+      lock.unlock();
       job();
+      job = nullptr;
+      lock.lock();
+      --running_;
+      idle_.notify_all();
     }
   }
 
+  static inline thread_local bool onWorker = false;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable idle_;
   std::deque<std::function<void()>> jobs_;
+  int running_ = 0;
+  bool stopping_ = false;
 };
+
+Pool& pool() {
+  // Never destroyed, so a late submit still finds it. Jobs hash and seal with libcrypto, which tears itself
+  // down at exit: starting it first puts its teardown after ours (exit handlers run in reverse), so a job a
+  // caller stopped waiting for ends before libcrypto goes rather than racing it.
+  static Pool* created = [] {
+    OPENSSL_init_crypto(0, nullptr);
+    auto* made = new Pool;
+    std::atexit([] { pool().stop(); });
+    return made;
+  }();
+  return *created;
+}
 
 }  // namespace
 
 void submitAside(std::function<void()> job) {
-  // Lives for the whole process: its threads may still be waiting when static objects are destroyed.
-  static Pool* pool = new Pool;
-  pool->submit(std::move(job));
+  pool().submit(std::move(job));
 }
 
 }  // namespace base::detail

@@ -93,14 +93,17 @@ class Stream {
   // The next event; a closed stream gives StreamClosed.
   Task<T> next() {
     Completer<T> completer;
+    // The subscription keeps itself alive through its own listener until an answer; cancelling it on
+    // either answer breaks that cycle.
     auto holder = std::make_shared<Subscription>();
     *holder = listen(
         [completer, holder](const T& event) mutable {
           if (!completer.isCompleted()) completer.complete(event);
           holder->cancel();
         },
-        [completer]() mutable {
+        [completer, holder]() mutable {
           if (!completer.isCompleted()) completer.completeError(StreamClosed());
+          holder->cancel();
         });
     return completer.task();
   }

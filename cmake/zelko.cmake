@@ -52,3 +52,26 @@ function(zk_present_units out)
   endforeach()
   set(${out} ${present} PARENT_SCOPE)
 endfunction()
+
+# zk_fuzz(NAME SOURCES ... [DEPS ...]) makes the libFuzzer target NAME_fuzz (only in a ZELKO_FUZZ build) and a
+# short test that runs it from the seeds in fuzz/NAME/ beside the calling CMakeLists.txt; what it finds new goes
+# to the build's own corpus folder, never into the sources.
+function(zk_fuzz name)
+  if(NOT ZELKO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name}_fuzz ${ARG_SOURCES})
+  set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(${name}_fuzz PRIVATE ${ZELKO_WARNINGS})
+  target_include_directories(${name}_fuzz PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name}_fuzz PRIVATE ${ARG_DEPS})
+  set(found ${CMAKE_BINARY_DIR}/fuzz/${name}_corpus)
+  file(MAKE_DIRECTORY ${found})
+  add_test(NAME ${name}_fuzz_short
+    COMMAND ${name}_fuzz -max_total_time=${ZELKO_FUZZ_SECONDS} -runs=2000000 -max_len=4096 -rss_limit_mb=2048
+      -timeout=10 ${found} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+  set_tests_properties(${name}_fuzz_short PROPERTIES LABELS "fuzz" TIMEOUT 120)
+  add_dependencies(fuzzers ${name}_fuzz)
+endfunction()

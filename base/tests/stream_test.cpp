@@ -50,5 +50,23 @@ TEST(Stream, CloseEndsListenersAfterPendingEventsAndNextSeesIt) {
   EXPECT_EQ(log, (std::vector<std::string>{"9", "done"}));
 }
 
+// A next() that ends with the stream, whether it waited before the close or asked after it, lets go of
+// everything it held once it has answered.
+TEST(Stream, NextLetsGoOfItsListenerOnceTheStreamHasClosed) {
+  for (const bool askAfterClose : {false, true}) {
+    std::weak_ptr<detail::State<int>> held;
+    {
+      Stream<int> stream;
+      if (askAfterClose) stream.close();
+      Task<int> next = stream.next();
+      held = next.state();
+      stream.close();
+      EXPECT_THROW(runUntilDone(next), Stream<int>::StreamClosed);
+    }
+    drain();
+    EXPECT_TRUE(held.expired()) << (askAfterClose ? "asked after the close" : "waiting at the close");
+  }
+}
+
 }  // namespace
 }  // namespace base

@@ -187,7 +187,7 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
   conns_.emplace(conn.get(), conn);
   std::weak_ptr<bool> alive = alive_;
   std::weak_ptr<Conn> weak = conn;
-  conn->helloTimer = clock_.after(kHelloMs, [this, alive, weak] {
+  conn->helloTimer = clock_.after(kHelloMs, [alive, weak] {
     auto conn = weak.lock();
     if (!alive.lock() || !conn) return;
     conn->helloTimer = 0;

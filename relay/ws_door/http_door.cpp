@@ -150,7 +150,7 @@ void upgradeGuarded(const std::shared_ptr<DoorRequest>& request, WireBudget* bud
 }
 
 HttpDoor::HttpDoor(asio::io_context& io, const tcp::endpoint& endpoint, DoorHandler handler)
-    : io_(io), acceptor_(io), handler_(std::move(handler)) {
+    : acceptor_(io), handler_(std::move(handler)) {
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(tcp::acceptor::reuse_address(true));
   acceptor_.bind(endpoint);

@@ -68,7 +68,6 @@ class HttpDoor {
   void acceptNext();
   void readRequest(boost::asio::ip::tcp::socket socket);
 
-  boost::asio::io_context& io_;
   boost::asio::ip::tcp::acceptor acceptor_;
   DoorHandler handler_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -60,13 +60,21 @@ WebSocket::WebSocket(Key, std::shared_ptr<GuardedSocket> socket, Role role)
     : socket_(std::move(socket)), role_(role) {}
 
 WebSocket::~WebSocket() {
-  if (socket_) socket_->destroy();
+  // A finished WebSocket left its socket to write out the last close frame and end on its own.
+  if (socket_ && !finished_) socket_->destroy();
 }
 
 void WebSocket::listen(Listener listener) {
   listener_ = std::move(listener);
-  auto self = shared_from_this();
-  socket_->listen({[self](base::ByteView bytes) { self->onBytes(bytes); }, [self] { self->finish(); }});
+  // The socket holds its reader until it ends; holding us strongly there would make the two keep each
+  // other alive past a loop that stops sooner. Our owners (and a pending close) keep us.
+  std::weak_ptr<WebSocket> weak = shared_from_this();
+  socket_->listen({[weak](base::ByteView bytes) {
+                     if (auto self = weak.lock()) self->onBytes(bytes);
+                   },
+                   [weak] {
+                     if (auto self = weak.lock()) self->finish();
+                   }});
 }
 
 void WebSocket::onBytes(base::ByteView bytes) {

@@ -65,6 +65,9 @@ HubCarrier::~HubCarrier() {
   running_ = false;
   retry_.cancel();
   if (link_) link_->close();
+  // Whoever still waits on this carrier (a join waiting for the sign-in, a packet, a probe) hears that it is
+  // gone instead of waiting for ever.
+  endWaits("the relay carrier was closed");
 }
 
 std::string& HubCarrier::currentDeviceId() {
@@ -191,18 +194,7 @@ void HubCarrier::lost(const std::string& message, std::optional<base::Millis> ag
       *delay, [this] { connect(); }, clock_);
 }
 
-void HubCarrier::drop(const std::string& reason, bool replaced) {
-  if (link_ && signedIn_ && running_) {
-    oldLinks_.push_back(OldLink{link_, std::move(linkSub_)});
-    while (oldLinks_.size() > kMaxOldLinks)
-      oldLinks_.pop_front();
-  }
-  std::shared_ptr<HubLink> dropped = std::move(link_);
-  link_.reset();
-  linkSub_.cancel();
-  signedIn_ = false;
-  if (dropped) dropped->close();
-
+void HubCarrier::endWaits(const std::string& reason) {
   auto pending = std::move(pending_);
   pending_.clear();
   sentTo_.clear();
@@ -215,13 +207,28 @@ void HubCarrier::drop(const std::string& reason, bool replaced) {
     probe->timer.cancel();
     if (!probe->done.isCompleted()) probe->done.complete(false);
   }
-  markWaits_.clear();
-  settling_.clear();
 
   auto joining = std::move(joining_);
   joining_.clear();
   for (auto& [room, completer] : joining)
     if (!completer.isCompleted()) completer.completeError(CarrierError(reason));
+}
+
+void HubCarrier::drop(const std::string& reason, bool replaced) {
+  if (link_ && signedIn_ && running_) {
+    oldLinks_.push_back(OldLink{link_, std::move(linkSub_)});
+    while (oldLinks_.size() > kMaxOldLinks)
+      oldLinks_.pop_front();
+  }
+  std::shared_ptr<HubLink> dropped = std::move(link_);
+  link_.reset();
+  linkSub_.cancel();
+  signedIn_ = false;
+  if (dropped) dropped->close();
+
+  endWaits(reason);
+  markWaits_.clear();
+  settling_.clear();
 
   for (const auto& room : joinedOrder_) {
     RoomEvent e;

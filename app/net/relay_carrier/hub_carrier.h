@@ -178,6 +178,8 @@ class HubCarrier : public Carrier {
   void signInAnswer(const base::Json& answer);
   void lost(const std::string& text, std::optional<base::Millis> again = std::nullopt);
   void drop(const std::string& reason, bool replaced = false);
+  // Fails every send, probe and join still waiting for an answer.
+  void endWaits(const std::string& reason);
   void setState(CarrierState state);
   void sayJson(const base::Json& message);
   bool linkedAndSignedIn() const { return link_ && signedIn_; }

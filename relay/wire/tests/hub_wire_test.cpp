@@ -31,8 +31,10 @@ std::optional<std::string> labelFromTable(const std::string& table, const std::s
 }
 
 TEST(HubWire, LabelsMatchTheSharedTable) {
-  std::ifstream in(std::string(ZELKO_SOURCE_DIR) + "/../shared/design/wire-labels.md");
-  if (!in) GTEST_SKIP() << "label table not beside the checkout";
+  // The table lives beside the checkout on the build machines only; a lone clone skips this check.
+  const std::string path = std::string(ZELKO_SOURCE_DIR) + "/../shared/design/wire-labels.md";
+  std::ifstream in(path);
+  if (!in) GTEST_SKIP() << "the shared label table is not beside the checkout (" << path << ")";
   std::stringstream text;
   text << in.rdbuf();
   const struct {

@@ -3,6 +3,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -41,7 +42,14 @@ class Loop {
   std::thread thread_;
 };
 
+// The client end of a dialled WebSocket. Its listener holds it weakly, so the two do not keep each other
+// alive; the WebSocket is let go on the loop, the only thread that may touch it.
 struct DialledEnd {
+  explicit DialledEnd(Loop& l) : loop(l) {}
+  ~DialledEnd() {
+    if (ws) asio::post(loop.io, [ws = std::move(ws)] {});
+  }
+  Loop& loop;
   std::shared_ptr<WebSocket> ws;
   std::mutex mutex;
   std::vector<WebSocket::Message> messages;
@@ -59,7 +67,7 @@ struct DialledEnd {
 };
 
 inline std::shared_ptr<DialledEnd> dial(Loop& loop, std::uint16_t port, std::string url) {
-  auto end = std::make_shared<DialledEnd>();
+  auto end = std::make_shared<DialledEnd>(loop);
   std::promise<std::exception_ptr> result;
   loop.call([&] {
     auto socket = std::make_shared<tcp::socket>(loop.io);
@@ -72,12 +80,17 @@ inline std::shared_ptr<DialledEnd> dial(Loop& loop, std::uint16_t port, std::str
                                 [end, &result](std::shared_ptr<WebSocket> ws, std::exception_ptr failure) {
                                   if (ws) {
                                     end->ws = ws;
-                                    ws->listen({[end](WebSocket::Message&& m) {
+                                    std::weak_ptr<DialledEnd> weak = end;
+                                    ws->listen({[weak](WebSocket::Message&& m) {
+                                                  auto end = weak.lock();
+                                                  if (!end) return;
                                                   std::lock_guard lock(end->mutex);
                                                   end->messages.push_back(std::move(m));
                                                   end->changed.notify_all();
                                                 },
-                                                [end] {
+                                                [weak] {
+                                                  auto end = weak.lock();
+                                                  if (!end) return;
                                                   std::lock_guard lock(end->mutex);
                                                   end->done = true;
                                                   end->changed.notify_all();

@@ -6,6 +6,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "relay/ws_door/http_door.h"
@@ -123,6 +124,30 @@ std::string upgradeRequest(const std::string& extra, const std::string& key = "d
   return "GET /hub HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: keep-alive, Upgrade\r\n"
          "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: " +
          key + "\r\n" + extra + "\r\n";
+}
+
+// A server that stops its loop while a WebSocket it closed still waits for the peer's answer frees the
+// WebSocket and its socket with the loop, not only when the close wait would have run out.
+TEST(WsDoor, ALoopStoppedDuringTheCloseWaitLeavesNoWebSocketBehind) {
+  std::weak_ptr<WebSocket> server;
+  std::weak_ptr<const GuardedSocket> socket;
+  std::optional<RawClient> client;  // outlives the loop, and never answers the close
+  {
+    Loop loop;
+    EchoDoor door(loop);
+    client.emplace(door.port());
+    client->send(upgradeRequest(""));
+    ASSERT_EQ(client->head().substr(0, 12), "HTTP/1.1 101");
+    for (int i = 0; i < 1000 && loop.call([&] { return door.sockets.empty(); }); ++i)
+      std::this_thread::sleep_for(1ms);
+    loop.call([&] {
+      server = door.sockets.at(0);
+      socket = door.sockets.at(0)->socket().shared_from_this();
+      return 0;
+    });
+  }  // the door closes its WebSockets, then the loop stops well within closeWait
+  EXPECT_TRUE(server.expired());
+  EXPECT_TRUE(socket.expired());
 }
 
 TEST(WsDoor, HandshakeAnswers) {

@@ -212,6 +212,12 @@ class Reader {
     double delta = angle((x1 - cx1) / rx, (y1 - cy1) / ry, (-x1 - cx1) / rx, (-y1 - cy1) / ry);
     if (!sweep && delta > 0) delta -= 2 * kPi;
     if (sweep && delta < 0) delta += 2 * kPi;
+    // Radii so large that their squares overflow leave no centre to draw around; at that size the arc is
+    // the straight line between its ends.
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) {
+      add(PathElement::Kind::line, to);
+      return;
+    }
 
     int segments = static_cast<int>(std::ceil(std::abs(delta) / (kPi / 2) - 1e-9));
     if (segments < 1) segments = 1;

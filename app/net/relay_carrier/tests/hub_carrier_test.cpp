@@ -415,6 +415,38 @@ TEST_F(HubCarrierTest, JoinsWaitForTheSignInAndAskForNewerHistory) {
   EXPECT_EQ(link.frames().back()[0], 3);
 }
 
+// What an awaiter of the carrier's work hears: the result, or the error it ended with.
+template <typename T>
+base::Task<std::string> outcomeOf(base::Task<T> task) {
+  try {
+    co_await task;
+    co_return "done";
+  } catch (const std::exception& e) {
+    co_return std::string("error: ") + e.what();
+  }
+}
+
+TEST_F(HubCarrierTest, ACarrierGoneWhileOthersWaitEndsEveryWaitWithAnError) {
+  auto offline = make();
+  auto joinWaitingForSignIn = outcomeOf(offline->join(std::string(32, '4'), std::string(64, 'f')));
+  auto linked = make();
+  signIn(*linked);
+  Peer peer{std::string(32, 'c'), std::nullopt, std::nullopt, std::nullopt};
+  auto packet = outcomeOf(linked->send(peer, base::Bytes{1}));
+  auto join = outcomeOf(linked->join(std::string(32, '5'), std::string(64, 'f')));
+  auto probe = linked->alive(Millis(1000));
+  base::drain();
+  offline.reset();
+  linked.reset();
+  // The clock stands still: nothing ends by a time limit here.
+  for (auto* task : {&joinWaitingForSignIn, &packet, &join}) {
+    ASSERT_TRUE(base::runUntil([&] { return task->isDone(); }, Millis(2000)));
+    EXPECT_EQ(task->result().rfind("error: ", 0), 0u) << task->result();
+  }
+  ASSERT_TRUE(base::runUntil([&] { return probe.isDone(); }, Millis(2000)));
+  EXPECT_FALSE(probe.result());
+}
+
 TEST_F(HubCarrierTest, SettlingThroughTheMarkRoom) {
   auto c = make();
   FakeLink& link = signIn(*c);

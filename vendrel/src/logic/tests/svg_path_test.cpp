@@ -77,6 +77,9 @@ TEST(SvgPath, Arcs) {
   EXPECT_EQ(endOf(grown.back()), (PathPoint{10, 0}));
   EXPECT_NEAR(grown[1].p[2].y, -5, 1e-9);
   EXPECT_EQ(parseSvgPath("M3 3A5 5 0 0 1 3 3").size(), 1u);  // no arc between equal points
+  // Radii whose squares overflow have no centre to turn around: the arc is the straight line.
+  EXPECT_EQ(parseSvgPath("M0 0A1e100 1e90 0 0 1 10 0"),
+            (VectorPath{{Kind::move, {{0, 0}}}, {Kind::line, {{10, 0}}}}));
 }
 
 TEST(SvgPath, Errors) {
