@@ -4,6 +4,8 @@
 // app-side device with its keys, forward secrecy, relay carrier and switchboard.
 
 #include <gio/gio.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include <filesystem>
 #include <map>
@@ -51,7 +53,12 @@ class Relay {
     const char* argv[] = {ZELKO_RELAY_PROGRAM, "--listen", listen.c_str(), "--data",
                           data_.c_str(),       "--name",   listen.c_str(), nullptr};
     GError* error = nullptr;
-    process_ = g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+    // A test that dies must not leave its relay behind: it would hold the test runner's output open.
+    g_subprocess_launcher_set_child_setup(
+        launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }, nullptr, nullptr);
+    process_ = g_subprocess_launcher_spawnv(launcher, argv, &error);
+    g_object_unref(launcher);
     if (!process_) throw std::runtime_error(error->message);
     GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
     char* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);

@@ -58,3 +58,9 @@ void operator delete(void* block, std::size_t) noexcept {
   net::testing::look(block);
   std::free(block);
 }
+
+// The standard library asks for some blocks (a stable sort's buffer) without exceptions and gives them back
+// through the operator delete above, so they must come from the same malloc.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return std::malloc(size == 0 ? 1 : size);
+}
