@@ -1,10 +1,13 @@
+#include "vendrel/src/components/tests/gallery.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pango_face_measurer.h"
-#include "vendrel/src/components/tests/gallery.h"
+#include "vendrel/src/components/tests/kit_gallery.h"
+#include "vendrel/src/components/vendrel_command_palette.h"
 
 namespace vendrel {
 namespace {
@@ -20,6 +23,76 @@ TEST(GalleryTest, RendersLightAndDarkToPng) {
   EXPECT_EQ(h.byType<AppIcon>().size(), 2u * (8 + 3));
   std::string path = std::string(ZELKO_BINARY_DIR) + "/vendrel_gallery.png";
   EXPECT_TRUE(h.writePng(path)) << path;
+}
+
+// The kit's controls in light and dark and two accents: build/vendrel_kit_gallery.png.
+TEST(GalleryTest, RendersTheKitInBothThemesAndTwoAccents) {
+  installPangoFaceMeasurer();
+  ui::FocusNode focus("gallery focus");
+  ui::Harness h(kKitGallerySize, 1);
+  h.pump(kitGallery(&focus));
+  h.key(ui::keys::tab);  // the keyboard highlight, as a keyboard user sees the focused field
+  focus.requestFocus();
+  h.advance(ui::ms(300));
+  EXPECT_EQ(h.byType<VendrelSwitch>().size(), 12u);
+  EXPECT_EQ(h.byType<VendrelSegmentedControl>().size(), 8u);
+  std::string path = std::string(ZELKO_BINARY_DIR) + "/vendrel_kit_gallery.png";
+  EXPECT_TRUE(h.writePng(path)) << path;
+}
+
+// The command palette open over a window, light and dark: build/vendrel_palette_<theme>.png.
+TEST(GalleryTest, RendersTheCommandPalette) {
+  installPangoFaceMeasurer();
+  for (bool dark : {false, true}) {
+    std::vector<CommandDescriptor> commands;
+    const char* people[] = {"Ada Lovelace", "Bruno Okafor", "Chiara Rossi", "Dmitri Petrov", "Hana Sato"};
+    for (int i = 0; i < 5; ++i) {
+      CommandDescriptor c;
+      c.id = "c:" + std::to_string(i);
+      c.title = people[i];
+      c.group = "Conversations";
+      c.keywords = std::string(people[i]).substr(0, 3) + "@example.org";
+      if (i == 1) c.hint = "Unread";
+      commands.push_back(c);
+    }
+    for (const char* place : {"Settings", "Calls", "Files"}) {
+      CommandDescriptor c;
+      c.id = std::string("go:") + place;
+      c.title = place;
+      c.group = "Go to";
+      if (std::string(place) == "Settings") c.shortcut = "Ctrl ,";
+      commands.push_back(c);
+    }
+    auto palette = make<VendrelCommandPalette>(
+        true, [](bool) {}, commands, [](const std::string&) {});
+    palette->placeholder = "Jump to a conversation or a place…";
+    palette->empty = make<ui::Text>("Nothing by that name");
+    palette->hint = make<VendrelCommandPaletteHint>();
+    auto window = make<BuildHere>([palette](ui::BuildContext& context) -> ui::Child {
+      const Tokens& t = VendrelTheme::of(context);
+      ui::TextStyle text = toUi(t.text("md", t.color("vendrel-text")));
+      auto lines = make<ui::Column>(ui::Children{
+          make<ui::Text>("Conversations", toUi(t.text("lg", t.color("vendrel-text"), "semibold"))),
+          make<ui::Text>("Ada Lovelace — see you at the relay tomorrow", text),
+          make<ui::Text>("Bruno Okafor — the files are up", text), palette});
+      lines->spacing = 14;
+      lines->crossAxisAlignment = ui::CrossAxisAlignment::start;
+      return make<ui::ColoredBox>(toUi(t.color("vendrel-bg")),
+                                  make<ui::Padding>(ui::EdgeInsets::all(24), lines));
+    });
+    ui::Harness h({900, 620}, 1);
+    h.pump(make<VendrelTheme>(std::nullopt, appSheet(),
+                              Attrs{{"theme", dark ? "dark" : "light"}, {"platform", "desktop"}},
+                              plainTypography(), window));
+    h.advance(ui::ms(400));
+    h.typeText("a");
+    h.advance(ui::ms(100));
+    ASSERT_NE(h.root().focus().primaryFocus(), nullptr);
+    EXPECT_TRUE(h.byText("lls").found());  // "Calls" with its "a" highlighted
+    std::string path =
+        std::string(ZELKO_BINARY_DIR) + "/vendrel_palette_" + (dark ? "dark" : "light") + ".png";
+    EXPECT_TRUE(h.writePng(path)) << path;
+  }
 }
 
 }  // namespace
