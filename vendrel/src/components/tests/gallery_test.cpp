@@ -7,6 +7,7 @@
 #include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pango_face_measurer.h"
 #include "vendrel/src/components/tests/kit_gallery.h"
+#include "vendrel/src/components/vendrel_color_picker.h"
 #include "vendrel/src/components/vendrel_command_palette.h"
 
 namespace vendrel {
@@ -37,6 +38,35 @@ TEST(GalleryTest, RendersTheKitInBothThemesAndTwoAccents) {
   EXPECT_EQ(h.byType<VendrelSwitch>().size(), 12u);
   EXPECT_EQ(h.byType<VendrelSegmentedControl>().size(), 8u);
   std::string path = std::string(ZELKO_BINARY_DIR) + "/vendrel_kit_gallery.png";
+  EXPECT_TRUE(h.writePng(path)) << path;
+}
+
+// The colour picker in light and dark, each accent: build/vendrel_color_picker.png.
+TEST(GalleryTest, RendersTheColourPicker) {
+  installPangoFaceMeasurer();
+  ui::Children panels;
+  for (bool dark : {false, true}) {
+    for (bool violet : {false, true}) {
+      auto picker = make<VendrelColorPicker>();
+      picker->defaultValue = violet ? "#E5484D" : "#5B7CFA";
+      picker->swatches = {"#5B7CFA", "#E5484D", "#30A46C", "#F5D90A", "#8E4EC6", "#1A1A1A"};
+      auto panel = make<BuildHere>([picker](ui::BuildContext& context) -> ui::Child {
+        const Tokens& t = VendrelTheme::of(context);
+        return make<ui::ColoredBox>(toUi(t.color("vendrel-bg")),
+                                    make<ui::Padding>(ui::EdgeInsets::all(20), picker));
+      });
+      Attrs attrs{{"theme", dark ? "dark" : "light"}, {"platform", "desktop"}};
+      if (violet) attrs["accent"] = "violet";
+      panels.push_back(make<ui::Expanded>(
+          make<VendrelTheme>(std::nullopt, twoAccentSheet(), attrs, plainTypography(), panel)));
+    }
+  }
+  auto row = make<ui::Row>(panels);
+  row->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+  ui::Harness h({1440, 330}, 1);
+  h.pump(row);
+  EXPECT_EQ(h.byType<VendrelColorPicker>().size(), 4u);
+  std::string path = std::string(ZELKO_BINARY_DIR) + "/vendrel_color_picker.png";
   EXPECT_TRUE(h.writePng(path)) << path;
 }
 

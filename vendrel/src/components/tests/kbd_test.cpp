@@ -36,8 +36,7 @@ TEST_F(KbdTest, HeightFollowsTheSurroundingSizeNotTheFontsMetrics) {
 
 TEST(LineBoxTest, CentresATallerChildAndKeepsItsHeight) {
   ui::Harness h{{200, 200}};
-  h.pump(make<ui::Align>(ui::Alignment::topLeft(),
-                         make<LineBox>(10.0, make<ui::SizedBox>(30.0, 40.0))));
+  h.pump(make<ui::Align>(ui::Alignment::topLeft(), make<LineBox>(10.0, make<ui::SizedBox>(30.0, 40.0))));
   ui::Rect box = h.byType<LineBox>().rect();
   EXPECT_DOUBLE_EQ(box.height, 10);
   EXPECT_DOUBLE_EQ(box.width, 30);
@@ -50,10 +49,13 @@ TEST(LineBoxTest, CentresATallerChildAndKeepsItsHeight) {
 
 TEST(KbdFamiliesTest, OneMonospaceFamilySetsNoFallbacks) {
   ui::Harness h{{300, 100}};
-  for (auto [families, fallbacks] : {std::pair<std::string, size_t>{"\"Mono A\"", 0}, {"\"Mono A\", \"Mono B\", \"Mono C\"", 2}}) {
-    auto sheet = std::make_shared<const TokenSheet>(
-        TokenSheet::parse(std::string(appTokenSheetText()) + ":root { --vendrel-font-mono: " + families + "; }"));
-    h.pump(make<VendrelTheme>(std::nullopt, sheet, Attrs{}, plainTypography(), make<ui::Align>(ui::Alignment::topLeft(), make<VendrelKbd>(make<ui::Text>("Esc")))));
+  for (auto [families, fallbacks] :
+       {std::pair<std::string, size_t>{"\"Mono A\"", 0}, {"\"Mono A\", \"Mono B\", \"Mono C\"", 2}}) {
+    auto sheet = std::make_shared<const TokenSheet>(TokenSheet::parse(
+        std::string(appTokenSheetText()) + ":root { --vendrel-font-mono: " + families + "; }"));
+    h.pump(make<VendrelTheme>(
+        std::nullopt, sheet, Attrs{}, plainTypography(),
+        make<ui::Align>(ui::Alignment::topLeft(), make<VendrelKbd>(make<ui::Text>("Esc")))));
     auto& text = static_cast<const ui::Text&>(h.byText("Esc").first().component());
     EXPECT_EQ(text.style.family, "Mono A");
     EXPECT_EQ(text.style.fallbacks.size(), fallbacks);
