@@ -4,11 +4,15 @@
 
 #include <string>
 
+#include "vendrel/src/components/badge_section.h"
+#include "vendrel/src/components/call_page_menu.h"
 #include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pango_face_measurer.h"
 #include "vendrel/src/components/tests/kit_gallery.h"
+#include "vendrel/src/components/usage_ring_painter.h"
 #include "vendrel/src/components/vendrel_color_picker.h"
 #include "vendrel/src/components/vendrel_command_palette.h"
+#include "vendrel/src/components/voice_changer_voice_row.h"
 
 namespace vendrel {
 namespace {
@@ -67,6 +71,85 @@ TEST(GalleryTest, RendersTheColourPicker) {
   h.pump(row);
   EXPECT_EQ(h.byType<VendrelColorPicker>().size(), 4u);
   std::string path = std::string(ZELKO_BINARY_DIR) + "/vendrel_color_picker.png";
+  EXPECT_TRUE(h.writePng(path)) << path;
+}
+
+namespace {
+
+struct GalleryBadges : OwnBadges {
+  std::vector<SpecialBadge> badges() const override {
+    return {{"founder", "Founder", "Here from the first release", "star"},
+            {"helper", "Helper", "Answered a hundred questions", "heart"}};
+  }
+  std::optional<std::string> showcase() const override { return "helper"; }
+};
+struct GalleryCall : SpaceCall {
+  std::function<void(ui::BuildContext&)> invite() const override {
+    return [](ui::BuildContext&) {};
+  }
+  std::function<void(ui::BuildContext&)> devices() const override {
+    return [](ui::BuildContext&) {};
+  }
+  std::function<void(ui::BuildContext&)> settings() const override { return nullptr; }
+  void leave() override {}
+  std::vector<SpaceExtra> extras() const override {
+    return {{"monitor", "Share screen", std::nullopt, [](ui::BuildContext&) {}, true},
+            {"puzzle", "Soundboard", std::nullopt, [](ui::BuildContext&) {}, false}};
+  }
+};
+struct GalleryChanger : VoiceChangerSource {};
+
+}  // namespace
+
+// The settings and call pieces built from the kit, light and dark: build/vendrel_pieces.png.
+TEST(GalleryTest, RendersTheSettingsAndCallPieces) {
+  installPangoFaceMeasurer();
+  auto sheet = std::make_shared<const TokenSheet>(TokenSheet::parse(
+      std::string(appTokenSheetText()) +
+      ":root { --app-ink: #1d1d1f; --app-ink-3: #8a8a8e; --app-paper: #ffffff; --app-rule: #e4e4e7; }"
+      "[data-theme='dark'] { --app-ink: #f2f2f3; --app-ink-3: #8e8e93; --app-paper: #1c1c1e; --app-rule: "
+      "#3a3a3c; }"));
+  auto badges = std::make_shared<GalleryBadges>();
+  auto call = std::make_shared<GalleryCall>();
+  static GalleryChanger changer;
+  ui::Children panels;
+  for (bool dark : {false, true}) {
+    auto panel = make<BuildHere>([badges, call](ui::BuildContext& context) -> ui::Child {
+      const Tokens& t = VendrelTheme::of(context);
+      UsageRingPainter ring;
+      ring.value = 0.62;
+      ring.secondValue = 0.18;
+      ring.marker = 0.9;
+      ring.strokeWidth = 8;
+      ring.trackColor = toUi(t.color("vendrel-segment-track"));
+      ring.valueColor = toUi(t.color("vendrel-accent-solid"));
+      ring.secondColor = toUi(t.color("vendrel-warning-solid"));
+      ring.markerColor = toUi(t.color("vendrel-danger-solid"));
+      auto gauge = make<ui::CustomPaint>([ring](ui::Canvas& c, ui::Size s) { ring.paint(c, s); }, nullptr,
+                                         ui::Size{72, 72});
+      auto settings = make<ui::Column>(
+          ui::Children{make<BadgeSection>(badges), VoiceChangerVoiceRow::row(context, changer), gauge});
+      settings->spacing = 16;
+      settings->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+      settings->mainAxisSize = ui::MainAxisSize::min;
+      auto row = make<ui::Row>(
+          ui::Children{make<ui::SizedBox>(330.0, std::nullopt, settings),
+                       make<ui::Align>(ui::Alignment::topLeft(), make<CallPageMenu>(call, [] {}))});
+      row->spacing = 24;
+      row->crossAxisAlignment = ui::CrossAxisAlignment::start;
+      return make<ui::ColoredBox>(
+          toUi(t.color("vendrel-bg")),
+          make<ui::Padding>(ui::EdgeInsets::all(20), make<VendrelTextInk>(t.color("vendrel-text"), row)));
+    });
+    panels.push_back(make<ui::Expanded>(make<VendrelTheme>(
+        std::nullopt, sheet, Attrs{{"theme", dark ? "dark" : "light"}}, plainTypography(), panel)));
+  }
+  auto both = make<ui::Row>(panels);
+  both->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+  ui::Harness h({1360, 420}, 1);
+  h.pump(both);
+  EXPECT_EQ(h.byType<CallPageMenu>().size(), 2u);
+  std::string path = std::string(ZELKO_BINARY_DIR) + "/vendrel_pieces.png";
   EXPECT_TRUE(h.writePng(path)) << path;
 }
 
