@@ -32,7 +32,7 @@ class PressableState : public ui::State<VendrelPressable> {
       callbacks.onTapDown = [this](const ui::TapDetails&) { setFlag(pressed_, true); };
       callbacks.onTapUp = [this](const ui::TapDetails&) { setFlag(pressed_, false); };
       callbacks.onTapCancel = [this] { setFlag(pressed_, false); };
-      callbacks.onTap = [this] { activate(); };
+      callbacks.onTap = [this] { runTap(); };
       if (c.onMenu) {
         callbacks.onLongPress = [this](const ui::TapDetails&) { menu(); };
         callbacks.onSecondaryTap = [this] { menu(); };
@@ -49,7 +49,7 @@ class PressableState : public ui::State<VendrelPressable> {
       if (e.type == ui::KeyType::up || !component().onTap || !component().focusable) return ui::KeyResult::ignored;
       int mods = e.modifiers & (ui::kShift | ui::kControl | ui::kAlt | ui::kMeta);
       if (mods == 0 && (e.key == ui::keys::enter || e.key == ui::keys::kpEnter || e.key == ui::keys::space)) {
-        activate();
+        runTap();
         return ui::KeyResult::handled;
       }
       return ui::KeyResult::ignored;
@@ -70,7 +70,7 @@ class PressableState : public ui::State<VendrelPressable> {
     props.toggled = c.toggled;
     props.selected = c.selected;
     props.focusable = takesFocus;
-    if (enabled) props.onTap = [this] { activate(); };
+    if (enabled) props.onTap = [this] { runTap(); };
     return make<ui::Semantics>(props, hover);
   }
 
@@ -79,7 +79,8 @@ class PressableState : public ui::State<VendrelPressable> {
     if (flag == value || !mounted()) return;
     setState([&flag, value] { flag = value; });  // flag is a member of this state
   }
-  void activate() {
+  // Not named activate(): that is the framework's call when a moved subtree comes back into the tree.
+  void runTap() {
     if (!mounted() || !component().onTap) return;
     if (pressHook()) pressHook()(context(), false);
     auto tap = component().onTap;  // the action may rebuild or dispose this pressable

@@ -110,7 +110,7 @@ class ChannelSliderState : public ui::State<ChannelSlider> {
     auto focus = make<ui::Focus>(slider);
     focus->onKey = [this](ui::FocusNode&, const ui::KeyEvent& e) { return key(e); };
     focus->onFocusChange = [this](bool has) {
-      if (mounted()) setState([&] { focused_ = has; });
+      if (mounted()) setState([this, has] { focused_ = has; });
     };
     ui::SemanticsProperties props;
     props.role = ui::SemanticsRole::slider;
@@ -286,7 +286,7 @@ class ColorPickerState : public ui::State<VendrelColorPicker> {
   void set(Oklch colour, bool finished) {
     if (!mounted()) return;
     colour.alpha = 1;
-    setState([&] { colour_ = colour; });
+    setState([this, colour] { colour_ = colour; });
     std::string hex = VendrelColorPicker::hexOf(colour.toColor());
     lastReported_ = hex;
     if (component().onChanged) {

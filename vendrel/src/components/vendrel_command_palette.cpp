@@ -143,14 +143,14 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
 
   void setQuery(const std::string& text) {
     if (text == query_) return;
-    setState([&] {
+    setState([this, text] {
       query_ = text;
       rematch();
     });
   }
 
   void setCursor(int index, bool reveal) {
-    if (index != cursor_) setState([&] { cursor_ = index; });
+    if (index != cursor_) setState([this, index] { cursor_ = index; });
     if (!reveal) return;
     std::weak_ptr<int> alive = life();
     root().addPostFrameCallback([this, alive] {
@@ -171,6 +171,12 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
       list_.jumpTo(item > 0 && items_[item - 1].heading ? item - 1 : item, 0);
     else if (item >= last)
       list_.jumpTo(item, std::max(0.0, listHeight_ - rowHeight_));
+  }
+
+  int indexOf(const std::string& id) const {
+    for (const CommandMatch& m : matches_)
+      if (m.command.id == id) return m.index;
+    return -1;
   }
 
   void run(int index) {
@@ -528,13 +534,17 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
     // The row is announced by its title once, not piece by piece as it is highlighted.
     ui::Child quiet = make<ui::ExcludeSemantics>(body);
     auto pressable = make<VendrelPressable>([quiet](ui::BuildContext&, const PressState&) { return quiet; });
-    pressable->onTap = [this, index] {
+    // Events may reach a row built for an earlier ranking: they find the row's command by its id.
+    std::string id = m.command.id;
+    pressable->onTap = [this, id] {
       if (mousePressed_) {
         mousePressed_ = false;
         return;
       }
-      setCursor(index, false);
-      run(index);
+      int now = indexOf(id);
+      if (now < 0) return;
+      setCursor(now, false);
+      run(now);
     };
     pressable->haptic = HapticKind::light;
     pressable->selected = current;
@@ -543,18 +553,21 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
     pressable->semanticLabel = title;
     auto down = make<ui::Listener>(pressable);
     down->behavior = ui::HitBehavior::translucent;
-    down->onDown = [this, index](const ui::PointerEvent& e) {
+    down->onDown = [this, id](const ui::PointerEvent& e) {
       if (e.kind != ui::PointerKind::mouse || !(e.buttons & ui::kPrimaryButton)) return;
       // A click runs as the button goes down; the release that follows must not run it again.
       mousePressed_ = true;
       std::weak_ptr<int> alive = life();
-      root().runOutsideFrame([this, alive, index] {
-        if (!alive.expired()) run(index);
+      root().runOutsideFrame([this, alive, id] {
+        if (!alive.expired()) run(indexOf(id));
       });
     };
     auto hover = make<ui::MouseRegion>(down);
     hover->opaque = false;
-    hover->onEnter = [this, index](const ui::PointerEvent&) { setCursor(index, false); };
+    hover->onEnter = [this, id](const ui::PointerEvent&) {
+      int now = indexOf(id);
+      if (now >= 0) setCursor(now, false);
+    };
     return ui::keyed(rowKeys_[index], make<ui::MergeSemantics>(hover));
   }
 

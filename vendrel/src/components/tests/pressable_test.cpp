@@ -182,5 +182,23 @@ TEST(FocusRingTest, TogglingTheRingKeepsTheChildState) {
   EXPECT_EQ(h.byType<Keeper>().state<KeeperState>().value, 7);
 }
 
+// A pressable that moves to another parent with its global key keeps its state and does not run its tap.
+TEST(PressableMoveTest, MovingAPressableDoesNotPressIt) {
+  ui::Harness h{{300, 200}};
+  int taps = 0;
+  ui::GlobalKey key("moving");
+  auto make = [&] {
+    auto p = std::make_shared<VendrelPressable>([](ui::BuildContext&, const PressState&) -> ui::Child {
+      return std::make_shared<ui::SizedBox>(40.0, 20.0);
+    });
+    p->onTap = [&] { ++taps; };
+    return ui::keyed(key, p);
+  };
+  h.pump(themed(std::make_shared<ui::Column>(ui::Children{make(), std::make_shared<ui::SizedBox>(10.0, 10.0)})));
+  h.pump(themed(std::make_shared<ui::Row>(ui::Children{std::make_shared<ui::SizedBox>(10.0, 10.0),
+                                                       std::make_shared<ui::Padding>(ui::EdgeInsets::all(4), make())})));
+  EXPECT_EQ(taps, 0);
+}
+
 }  // namespace
 }  // namespace vendrel
