@@ -65,8 +65,16 @@ std::string upper(const std::string& s) {
 // A line of text with the pieces that match the query drawn in the match colour and weight.
 ui::Child highlighted(const std::string& text, const std::string& query, const ui::TextStyle& base,
                       const ui::TextStyle& match) {
+  std::vector<CommandSegment> segments = highlightSegments(text, query);
+  if (segments.size() == 1 && !segments[0].match) {
+    // Nothing to mark: one text that ends in an ellipsis when it runs out of room.
+    auto whole = make<ui::Text>(text, base);
+    whole->options.singleLine = true;
+    whole->options.ellipsis = true;
+    return whole;
+  }
   ui::Children pieces;
-  for (const CommandSegment& s : highlightSegments(text, query)) {
+  for (const CommandSegment& s : segments) {
     if (s.text.empty()) continue;
     auto piece = make<ui::Text>(s.text, s.match ? match : base);
     piece->options.singleLine = true;
@@ -505,9 +513,13 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
     } else {
       main.push_back(highlighted(m.command.title, query_, rowStyle, matchStyle));
     }
-    auto mainRow = make<ui::Row>(main);
-    mainRow->mainAxisSize = ui::MainAxisSize::min;
-    auto clipped = make<ui::ClipRRect>(ui::Radius{}, make<ui::Align>(ui::Alignment{-1, 0}, mainRow));
+    ui::Child mainText = main.front();
+    if (main.size() > 1) {
+      auto mainRow = make<ui::Row>(main);
+      mainRow->mainAxisSize = ui::MainAxisSize::min;
+      mainText = mainRow;
+    }
+    auto clipped = make<ui::ClipRRect>(ui::Radius{}, make<ui::Align>(ui::Alignment{-1, 0}, mainText));
     line.push_back(make<ui::Expanded>(clipped));
     if (m.command.hint && !m.command.hint->empty()) {
       ui::TextStyle hintStyle = toUi(kitFont(t, t.color("vendrel-text-subtle"), t.fontSize("xs")));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/ui/editable_text.h"
 #include "vendrel/src/components/badge_section.h"
 #include "vendrel/src/components/call_page_menu.h"
 #include "vendrel/src/components/directionality.h"
@@ -153,12 +154,45 @@ TEST(GalleryTest, RendersTheSettingsAndCallPieces) {
   EXPECT_TRUE(h.writePng(path)) << path;
 }
 
+// A word picked with a long press in a field: handles on the word, the toolbar above it.
+// build/vendrel_field_selection_<theme>.png.
+TEST(GalleryTest, RendersAFieldSelection) {
+  installPangoFaceMeasurer();
+  for (bool dark : {false, true}) {
+    auto input = make<VendrelInput>(VendrelFieldSize::lg, VendrelInputType::text);
+    input->value = "Meet at the wonderful old harbour";
+    auto page = make<BuildHere>([input](ui::BuildContext& context) -> ui::Child {
+      const Tokens& t = VendrelTheme::of(context);
+      return make<ui::ColoredBox>(
+          toUi(t.color("vendrel-bg")),
+          make<ui::Padding>(
+              ui::EdgeInsets{24, 70, 24, 24},
+              make<ui::Align>(ui::Alignment::topLeft(), make<ui::SizedBox>(360.0, std::nullopt, input))));
+    });
+    ui::Harness h({420, 170}, 1);
+    h.pump(make<VendrelTheme>(std::nullopt, twoAccentSheet(),
+                              Attrs{{"theme", dark ? "dark" : "light"}, {"platform", "desktop"}},
+                              plainTypography(), page));
+    ui::Rect field = h.byType<ui::EditableText>().rect();
+    int p = h.down({field.left + 150, field.center().y}, ui::PointerKind::touch);
+    h.advance(ui::ms(600));
+    h.up(p, ui::PointerKind::touch);
+    h.advance(ui::ms(300));
+    EXPECT_TRUE(h.byText("Copy").found());
+    EXPECT_TRUE(h.byKey("selection-handle-left").found());
+    std::string path =
+        std::string(ZELKO_BINARY_DIR) + "/vendrel_field_selection_" + (dark ? "dark" : "light") + ".png";
+    EXPECT_TRUE(h.writePng(path)) << path;
+  }
+}
+
 // The command palette open over a window, light and dark: build/vendrel_palette_<theme>.png.
 TEST(GalleryTest, RendersTheCommandPalette) {
   installPangoFaceMeasurer();
   for (bool dark : {false, true}) {
     std::vector<CommandDescriptor> commands;
-    const char* people[] = {"Ada Lovelace", "Bruno Okafor", "Chiara Rossi", "Dmitri Petrov", "Hana Sato"};
+    const char* people[] = {"Ada Lovelace", "Bruno Okafor", "Chiara Rossi", "Dmitri Petrov",
+                            "Hana Sato, Ilse Kraus, Jonas Meyer, Farah Haddad and the weekend hiking group"};
     for (int i = 0; i < 5; ++i) {
       CommandDescriptor c;
       c.id = "c:" + std::to_string(i);
@@ -198,10 +232,11 @@ TEST(GalleryTest, RendersTheCommandPalette) {
                               Attrs{{"theme", dark ? "dark" : "light"}, {"platform", "desktop"}},
                               plainTypography(), window));
     h.advance(ui::ms(400));
-    h.typeText("a");
+    // Light with a query and its highlights, dark before typing (long titles end in an ellipsis).
+    if (!dark) h.typeText("a");
     h.advance(ui::ms(100));
     ASSERT_NE(h.root().focus().primaryFocus(), nullptr);
-    EXPECT_TRUE(h.byText("lls").found());  // "Calls" with its "a" highlighted
+    EXPECT_TRUE(h.byText(dark ? "Calls" : "lls").found());  // with a query, "Calls" has its "a" highlighted
     std::string path =
         std::string(ZELKO_BINARY_DIR) + "/vendrel_palette_" + (dark ? "dark" : "light") + ".png";
     EXPECT_TRUE(h.writePng(path)) << path;
