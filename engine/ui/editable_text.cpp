@@ -99,7 +99,8 @@ class EditablePainter : public RenderComponent {
       for (const Rect& box : d.paragraph->selectionBoxes(selStart, selEnd)) canvas.fillRect(box.shift(at), selectionColor);
     canvas.drawParagraph(*d.paragraph, at);
     Rect caret = d.paragraph->caretAt(cursor + static_cast<int>(preedit.size())).shift(at);
-    if (focused) canvas.fillRect(caret, cursorColor);
+    // A selection shows its highlight instead of a caret.
+    if (focused && selEnd == selStart) canvas.fillRect(caret, cursorColor);
     canvas.restore();
     if (focused && onCaret) onCaret(caret);
   }

@@ -61,6 +61,10 @@ void FocusManager::detach(FocusNode& node) {
   for (FocusNode* n = node.parent_; n; n = n->parent_)
     if (auto* s = dynamic_cast<FocusScopeNode*>(n); s && s->focusedChild == &node) s->focusedChild = nullptr;
   if (node.element_) attached_.erase(node.element_);
+  // Nodes inside this one may stay a little longer (an overlay removed after its owner): they hang on
+  // this node's parent instead of a node that may be gone.
+  for (auto& [element, inner] : attached_)
+    if (inner->parent_ == &node) inner->parent_ = node.parent_;
   node.manager_ = &node == &rootScope_ ? this : nullptr;
   node.element_ = nullptr;
   node.parent_ = nullptr;

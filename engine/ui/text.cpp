@@ -109,7 +109,9 @@ void Paragraph::apply(const std::string& shown, int underlineFrom, int underline
 
 void Paragraph::layout(double maxWidth) {
   layoutWidth_ = maxWidth;
-  pango_layout_set_width(layout_, maxWidth < kInfinity ? static_cast<int>(maxWidth * PANGO_SCALE) : -1);
+  // One line without an ellipsis never wraps: what does not fit overflows and is clipped by its owner.
+  bool wraps = maxWidth < kInfinity && !(options_.singleLine && !options_.ellipsis);
+  pango_layout_set_width(layout_, wraps ? static_cast<int>(maxWidth * PANGO_SCALE) : -1);
   PangoRectangle logical;
   pango_layout_get_extents(layout_, nullptr, &logical);
   height_ = px(logical.height);

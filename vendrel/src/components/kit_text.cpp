@@ -34,11 +34,12 @@ double inheritedFontSize(ui::BuildContext& context) {
   return style ? style->size : 16;
 }
 
-ui::Child styledLabel(const ui::Child& label, const ui::TextStyle& style) {
+ui::Child styledLabel(const ui::Child& label, const ui::TextStyle& style, bool singleLine) {
   if (!label) return label;
   if (auto* text = dynamic_cast<const ui::Text*>(label.get())) {
     auto restyled = make<ui::Text>(text->text, style);
     restyled->options = text->options;
+    if (singleLine) restyled->options.singleLine = true;
     restyled->key = text->key;
     return restyled;
   }

@@ -31,7 +31,7 @@ class VendrelDefaultTextStyle : public ui::InheritedComponent {
 double inheritedFontSize(ui::BuildContext& context);
 
 // A label element in a style: a plain text is drawn again in it; anything else is put under it as the
-// default style (and its colour as the ink of icons).
-ui::Child styledLabel(const ui::Child& label, const ui::TextStyle& style);
+// default style (and its colour as the ink of icons). A single-line text does not wrap.
+ui::Child styledLabel(const ui::Child& label, const ui::TextStyle& style, bool singleLine = false);
 
 }  // namespace vendrel

@@ -79,6 +79,7 @@ class PressableState : public ui::State<VendrelPressable> {
     if (flag == value || !mounted()) return;
     setState([&flag, value] { flag = value; });  // flag is a member of this state
   }
+  // Not named activate(): that is the framework's call when a moved subtree comes back into the tree.
   void runTap() {
     if (!mounted() || !component().onTap) return;
     if (pressHook()) pressHook()(context(), false);

@@ -195,14 +195,15 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
     editor->onContextMenu = [this](ui::EditableTextState&) { showToolbar(true); };
     editor->onKeyEvent = c.onKeyEvent;
 
-    ui::Children layers;
+    // The placeholder's layer stays when it is empty, so the editor keeps its place (and its focus).
+    ui::Child hint = make<ui::SizedBox>(0.0, 0.0);
     if (controller().text().empty() && c.placeholder) {
-      auto hint = make<ui::Text>(*c.placeholder, placeholderStyle);
-      hint->options.singleLine = true;
-      hint->options.ellipsis = true;
-      layers.push_back(make<ui::ExcludeSemantics>(make<ui::IgnorePointer>(true, hint)));
+      auto text = make<ui::Text>(*c.placeholder, placeholderStyle);
+      text->options.singleLine = true;
+      text->options.ellipsis = true;
+      hint = text;
     }
-    layers.push_back(editor);
+    ui::Children layers{make<ui::ExcludeSemantics>(make<ui::IgnorePointer>(true, hint)), editor};
     auto content = make<ui::Stack>(layers);
     content->alignment = {rtl ? 1.0 : -1.0, 0};
     content->clip = true;
@@ -503,19 +504,27 @@ double VendrelFieldCore::fontSizeOf(const Tokens& tokens, VendrelFieldSize size)
   return tokens.fontSize("sm");
 }
 
-ui::Child FieldSlot::build(ui::BuildContext& context) const {
-  bool rtl = VendrelDirectionality::isRightToLeft(context);
-  auto centred = make<ui::Align>(ui::Alignment::center(), child);
+namespace {
+
+ui::Child slotContent(ui::Child child, bool passThrough) {
+  auto centred = make<ui::Align>(ui::Alignment::center(), std::move(child));
   centred->widthFactor = 1.0;
-  ui::Child content = centred;
-  if (passThrough) content = make<ui::IgnorePointer>(true, content);
-  auto slot = make<ui::Positioned>(content);
-  slot->top = 0.0;
-  slot->bottom = 0.0;
-  std::optional<double> left = rtl ? end : start, right = rtl ? start : end;
-  slot->left = left;
-  slot->right = right;
-  return slot;
+  if (passThrough) return make<ui::IgnorePointer>(true, centred);
+  return centred;
+}
+
+}  // namespace
+
+FieldSlot::FieldSlot(std::optional<double> start, std::optional<double> end, bool passThrough,
+                     ui::Child child, bool rightToLeft)
+    : Positioned(slotContent(std::move(child), passThrough)),
+      start(start),
+      end(end),
+      passThrough(passThrough) {
+  top = 0.0;
+  bottom = 0.0;
+  left = rightToLeft ? end : start;
+  right = rightToLeft ? start : end;
 }
 
 std::unique_ptr<ui::StateBase> VendrelFieldCore::createState() const {

@@ -7,6 +7,7 @@
 
 #include "engine/ui/editable_text.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/pointer_components.h"
 #include "vendrel/src/components/field_look.h"
 #include "vendrel/src/tokens/tokens.h"
 
@@ -24,15 +25,14 @@ class VendrelFieldHandle {
   virtual void setValue(const std::string& text) = 0;
 };
 
-// A child pinned over a field's full height, from its start or end edge (reading direction aware).
-class FieldSlot : public ui::StatelessComponent {
+// A child pinned over a field's full height, `start` from its start edge or `end` from its end edge in
+// the reading direction, centred at its own width; a pass-through child lets the pointer reach the field.
+class FieldSlot : public ui::Positioned {
  public:
-  FieldSlot(std::optional<double> start, std::optional<double> end, bool passThrough, ui::Child child)
-      : start(start), end(end), passThrough(passThrough), child(std::move(child)) {}
-  ui::Child build(ui::BuildContext& context) const override;
+  FieldSlot(std::optional<double> start, std::optional<double> end, bool passThrough, ui::Child child,
+            bool rightToLeft);
   std::optional<double> start, end;
   bool passThrough;
-  ui::Child child;
 };
 
 // The single-line field under every text input of the kit: editing, hover and focus, a look per status

@@ -6,6 +6,7 @@
 
 #include "engine/ui/semantics.h"
 #include "vendrel/src/components/animated_colors.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/kit_box_painter.h"
 #include "vendrel/src/components/kit_text.h"
 #include "vendrel/src/components/pressable.h"
@@ -99,14 +100,16 @@ ui::Child VendrelSearchField::build(ui::BuildContext& context) const {
   std::string clear = clearLabel(VendrelLocale::languageOf(context));
   field->overlay = [clear](ui::BuildContext& context, VendrelFieldHandle& handle) {
     const Tokens& t = VendrelTheme::of(context);
+    bool rtl = VendrelDirectionality::isRightToLeft(context);
     ui::Children slots;
     auto glyph = make<SearchGlyphPaint>(SearchGlyph::search, toUi(t.color("vendrel-text-subtle")),
                                         inheritedFontSize(context));
-    slots.push_back(make<FieldSlot>(t.space(3), std::nullopt, true, glyph));
+    slots.push_back(make<FieldSlot>(t.space(3), std::nullopt, true, glyph, rtl));
     if (!handle.text().empty()) {
       VendrelFieldHandle* h = &handle;
       auto button = clearButton([h] { h->setValue(""); }, clear);
-      slots.push_back(make<FieldSlot>(std::nullopt, t.space(2), false, make<ui::MergeSemantics>(button)));
+      slots.push_back(
+          make<FieldSlot>(std::nullopt, t.space(2), false, make<ui::MergeSemantics>(button), rtl));
     }
     return slots;
   };

@@ -91,7 +91,7 @@ class SwitchState : public ui::State<VendrelSwitch> {
           ui::Children row{make<VendrelFocusRing>(state.focused, std::nullopt, 2, 2, std::nullopt, track)};
           if (label) {
             row.push_back(make<ui::SizedBox>(gap, 0.0));
-            row.push_back(make<ui::Flexible>(styledLabel(label, labelStyle)));
+            row.push_back(styledLabel(label, labelStyle, true));
           }
           auto line = make<ui::Row>(row);
           line->mainAxisSize = ui::MainAxisSize::min;

@@ -212,11 +212,18 @@ std::vector<CommandMatch> matchCommands(const std::vector<CommandDescriptor>& co
   for (size_t i = 0; i < commands.size(); ++i) {
     const CommandDescriptor& c = commands[i];
     std::string title = norm(c.title);
-    std::string rest = norm(c.group + " " + c.keywords.value_or(""));
+    // The group and keywords are read only for a term the title lacks.
+    std::optional<std::string> rest;
     int worst = 0;
     bool all = true, onlyRest = true;
     for (const std::string& t : queryTerms) {
-      std::optional<int> rank = rankTerm(title, rest, t);
+      std::optional<int> rank;
+      if (title.find(t) != std::string::npos) {
+        rank = rankTerm(title, std::string{}, t);
+      } else {
+        if (!rest) rest = norm(c.group + " " + c.keywords.value_or(""));
+        if (rest->find(t) != std::string::npos) rank = 3;
+      }
       if (!rank) {
         all = false;
         break;

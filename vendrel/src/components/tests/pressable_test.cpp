@@ -4,7 +4,6 @@
 
 #include "engine/ui/focus.h"
 #include "engine/ui/semantics.h"
-#include "engine/ui/tests/example_tree.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/tests/test_support.h"
 
@@ -183,15 +182,22 @@ TEST(FocusRingTest, TogglingTheRingKeepsTheChildState) {
   EXPECT_EQ(h.byType<Keeper>().state<KeeperState>().value, 7);
 }
 
-TEST_F(PressableTest, MovingToAnotherParentIsNoTap) {
-  // The framework re-activates a state that a global key moves; that lifecycle step is not a press.
+// A pressable that moves to another parent with its global key keeps its state and does not run its tap.
+TEST(PressableMoveTest, MovingAPressableDoesNotPressIt) {
+  ui::Harness h{{300, 200}};
+  int taps = 0;
   ui::GlobalKey key("moving");
-  auto pressable = ui::keyed(key, probe.make(true, false));
-  h.pump(themed(vendrel::make<ui::testing::Swap>([&] { return vendrel::make<ui::Center>(pressable); })));
-  h.byType<ui::testing::Swap>().state<ui::testing::SwapState>().rebuild(
-      [&] { return vendrel::make<ui::Padding>(ui::EdgeInsets::all(4), pressable); });
-  h.pump();
-  EXPECT_EQ(probe.taps, 0);
+  auto make = [&] {
+    auto p = std::make_shared<VendrelPressable>([](ui::BuildContext&, const PressState&) -> ui::Child {
+      return std::make_shared<ui::SizedBox>(40.0, 20.0);
+    });
+    p->onTap = [&] { ++taps; };
+    return ui::keyed(key, p);
+  };
+  h.pump(themed(std::make_shared<ui::Column>(ui::Children{make(), std::make_shared<ui::SizedBox>(10.0, 10.0)})));
+  h.pump(themed(std::make_shared<ui::Row>(ui::Children{std::make_shared<ui::SizedBox>(10.0, 10.0),
+                                                       std::make_shared<ui::Padding>(ui::EdgeInsets::all(4), make())})));
+  EXPECT_EQ(taps, 0);
 }
 
 }  // namespace
