@@ -24,6 +24,7 @@
 namespace relay {
 
 class HeldStore;
+class HubServices;
 class KeptLog;
 class RelayMoves;
 struct MoveEntry;
@@ -40,6 +41,7 @@ struct HubConfig {
   std::string relayId;
   std::optional<base::OrderedJson> place;  // {"city", "lat", "lon"}
   std::int64_t keptBudget = 8'388'608;
+  HubServices* services = nullptr;  // accounts, usernames and credit, on a relay that keeps them
 };
 
 using TextSet = LinkedMap<std::string, char>;
@@ -49,6 +51,7 @@ struct HubEnd {
   bool stamps = false;
   std::string from;
   std::string id;
+  std::string key;  // Base64 of the compressed public key that signed in
   std::shared_ptr<HubSocket> socket;
   std::string device;
   bool away = false;
