@@ -15,7 +15,8 @@ struct Relay {
   explicit Relay(int names) {
     char tmpl[] = "/tmp/zk-directory-bench-XXXXXX";
     folder = mkdtemp(tmpl);
-    kept = std::make_unique<relay::KeptServices>(folder, [this] { return now; }, std::vector<std::string>{});
+    kept = std::make_unique<relay::KeptServices>(
+        folder, [this] { return now; }, std::vector<std::string>{});
     for (int i = 0; i < names; ++i) {
       relay::ServiceAsker owner{idOf(i), "A" + std::to_string(i), "", "192.0.2.1"};
       kept->take(owner, base::Json{{"dir", "claim"}, {"name", nameOf(i)}}, [](const base::OrderedJson&) {});
@@ -42,7 +43,8 @@ void BM_WhoisLookup(benchmark::State& state) {
   std::mt19937 random(7);
   std::vector<base::Json> requests;
   for (int i = 0; i < 1024; ++i)
-    requests.push_back(base::Json{{"dir", "whois"}, {"name", Relay::nameOf(static_cast<int>(random() % names))}});
+    requests.push_back(
+        base::Json{{"dir", "whois"}, {"name", Relay::nameOf(static_cast<int>(random() % names))}});
   std::size_t answered = 0, at = 0, asker = 0;
   for (auto _ : state) {
     // A fresh asker every 100 lookups keeps every lookup within the hourly budget, as many clients would.

@@ -118,8 +118,12 @@ std::optional<Options> parse(int argc, char** argv) {
 void answerCredit(relay::CreditDoor& door, relay::DoorRequest& request) {
   const auto& head = request.head();
   auto header = [&](const char* name) { return std::string(head[name]); };
-  relay::CreditRequest credit{std::string(head.method_string()), request.path(), header("x-zelko-key"),
-                              header("x-zelko-time"), header("x-zelko-sig"), head.body()};
+  relay::CreditRequest credit{std::string(head.method_string()),
+                              request.path(),
+                              header("x-zelko-key"),
+                              header("x-zelko-time"),
+                              header("x-zelko-sig"),
+                              head.body()};
   const auto answer = door.answer(credit);
   request.answer(answer.status, base::compact(answer.body), "application/json; charset=utf-8");
 }
@@ -191,7 +195,8 @@ int main(int argc, char** argv) {
     if (options->keepAccounts) {
       std::vector<std::string> admins;
       if (options->admins) admins = relay::KeptServices::readAdmins(*options->admins);
-      kept = std::make_unique<relay::KeptServices>(options->data, [&clock] { return clock.now(); }, admins);
+      kept = std::make_unique<relay::KeptServices>(
+          options->data, [&clock] { return clock.now(); }, admins);
       config.services = kept.get();
     }
     relay::Hub hub(config, federation, clock, worker, hubTraffic.get());

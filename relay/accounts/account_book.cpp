@@ -12,9 +12,9 @@ namespace relay {
 
 namespace {
 
-constexpr std::array<const char*, 11> kWords = {"acct-put",   "acct-find",  "acct-text",   "acct-get",
-                                                "acct-seed",  "acct-devices", "acct-hello", "acct-leave",
-                                                "acct-delete", "acct-move", "acct-wasnt"};
+constexpr std::array<const char*, 11> kWords = {"acct-put",    "acct-find",    "acct-text",  "acct-get",
+                                                "acct-seed",   "acct-devices", "acct-hello", "acct-leave",
+                                                "acct-delete", "acct-move",    "acct-wasnt"};
 constexpr const char* kBindLabel = "zelko-account bind v1|";
 
 constexpr const char* kUnreadable = "That request can't be read.";
@@ -46,8 +46,8 @@ std::string lower(std::string text) {
 }
 
 bool isHexOf(const std::string& text, std::size_t n) {
-  return text.size() == n &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  return text.size() == n && std::all_of(text.begin(), text.end(),
+                                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 // An address as the relay keeps it: "0x" and 40 hex digits, lower-cased; empty when it is not one.
@@ -61,7 +61,8 @@ std::string addressOf(const base::Json& json, const char* key) {
 
 std::optional<std::string> textOf(const base::Json& json, const char* key, std::size_t most) {
   const auto it = json.find(key);
-  if (it == json.end() || !it->is_string() || it->get_ref<const std::string&>().size() > most) return std::nullopt;
+  if (it == json.end() || !it->is_string() || it->get_ref<const std::string&>().size() > most)
+    return std::nullopt;
   return it->get<std::string>();
 }
 
@@ -145,9 +146,10 @@ std::optional<std::string> AccountBook::checkSigned(const ServiceAsker& asker, c
   const std::string address = addressOf(*parsed, "a");
   const auto at = base::readInt(*parsed, "at");
   if (base::readString(*parsed, "op") != op || address.empty() || !at) return kUnreadable;
-  if (!perAccount_.take(address, now_())) return kBusy;
   const auto signer = walletSigner(*body, *sig);
   if (!signer || *signer != address) return kNotSigned;
+  // Counted once the account itself asked, so no one else can spend its hour.
+  if (!perAccount_.take(address, now_())) return kBusy;
   // The request names the relay id it was sent under, so one seen on another connection is not taken.
   if (base::readString(*parsed, "by") != asker.id) return kNotSigned;
   const std::int64_t now = now_();
@@ -170,19 +172,26 @@ base::OrderedJson AccountBook::answer(const ServiceAsker& asker, const base::Jso
     if (dir == "acct-leave") return leave(asker, request);
     if (dir == "acct-text") return err(dir, "This server doesn't text sign-in codes.");
     if (dir == "acct-move") return move(asker, request);
-    static const std::array<std::pair<const char*, const char*>, 5> signedOps = {
-        {{"acct-seed", "seed"}, {"acct-put", "put"}, {"acct-devices", "devices"}, {"acct-wasnt", "wasnt"},
-         {"acct-delete", "delete"}}};
+    static const std::array<std::pair<const char*, const char*>, 5> signedOps = {{{"acct-seed", "seed"},
+                                                                                  {"acct-put", "put"},
+                                                                                  {"acct-devices", "devices"},
+                                                                                  {"acct-wasnt", "wasnt"},
+                                                                                  {"acct-delete", "delete"}}};
     for (const auto& [word, op] : signedOps) {
       if (dir != word) continue;
       Signed checked;
       if (auto problem = checkSigned(asker, request, op, checked)) return err(dir, *problem);
       Answer out;
-      if (dir == "acct-seed") out = seed(checked);
-      else if (dir == "acct-put") out = put(checked);
-      else if (dir == "acct-devices") out = devices(checked, request);
-      else if (dir == "acct-wasnt") out = wasnt(checked);
-      else out = remove(checked);
+      if (dir == "acct-seed")
+        out = seed(checked);
+      else if (dir == "acct-put")
+        out = put(checked);
+      else if (dir == "acct-devices")
+        out = devices(checked, request);
+      else if (dir == "acct-wasnt")
+        out = wasnt(checked);
+      else
+        out = remove(checked);
       // The time is kept with the change, so a replay after a restart is still one.
       if (out["dir"] != "err" && dir != "acct-delete") {
         auto& record = recordOf(checked.address);
@@ -398,10 +407,10 @@ AccountBook::Answer AccountBook::move(const ServiceAsker& asker, const base::Jso
       !parsed->contains("move"))
     return err("acct-move", kUnreadable);
   const std::int64_t now = now_();
-  if (!perAccount_.take(from, now)) return err("acct-move", kBusy);
   if (walletSigner(*body, *sig) != from || walletSigner(*body, *sig2) != to ||
       base::readString(*parsed, "by") != asker.id)
     return err("acct-move", kNotSigned);
+  if (!perAccount_.take(from, now)) return err("acct-move", kBusy);
   if (*at > now + kSkewMs || *at < now - kSkewMs) return err("acct-move", kStale);
   const AccountRecord* known = find(from);
   if (!known || !known->exists()) return err("acct-move", "This server holds no such account.");

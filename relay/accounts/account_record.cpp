@@ -34,7 +34,7 @@ base::OrderedJson AccountDeviceEntry::toJson() const {
 
 std::optional<AccountDeviceEntry> AccountDeviceEntry::fromJson(const base::Json& json) {
   if (!json.is_object() || text(json, "d").empty()) return std::nullopt;
-  return AccountDeviceEntry{text(json, "d"), text(json, "h"),     text(json, "n"),
+  return AccountDeviceEntry{text(json, "d"), text(json, "h"),    text(json, "n"),
                             text(json, "p"), number(json, "at"), number(json, "seen")};
 }
 

@@ -17,7 +17,7 @@ class JsonShelf {
 
   void put(const std::string& name, const base::OrderedJson& record);
   void remove(const std::string& name);
-  // Every readable record; a damaged file is skipped (and left for its owner to look at).
+  // Every record; throws zelko::Failure naming a file that is not a JSON object.
   void forEach(const std::function<void(const base::Json&)>& each) const;
 
  private:

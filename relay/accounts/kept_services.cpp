@@ -39,7 +39,8 @@ KeptServices::KeptServices(const std::filesystem::path& folder, CreditBook::Now 
       door_(credit_, now) {
   for (const auto& key : admins) {
     const auto bytes = base::fromBase64(key);
-    if (!bytes || !crypto::isKey(*bytes)) throw zelko::Failure("An administrator key isn't a public key: " + key);
+    if (!bytes || !crypto::isKey(*bytes))
+      throw zelko::Failure("An administrator key isn't a public key: " + key);
     admins_.insert(crypto::nameOf(*bytes));
   }
 }
@@ -54,7 +55,8 @@ std::vector<std::string> KeptServices::readAdmins(const std::filesystem::path& f
     const auto end = std::min(text.find('\n', start), text.size());
     std::string line = text.substr(start, end - start);
     const auto first = line.find_first_not_of(" \t\r");
-    line = first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+    line = first == std::string::npos ? std::string()
+                                      : line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
     if (!line.empty() && line[0] != '#') {
       const auto key = base::fromBase64(line);
       if (!key || !crypto::isKey(*key))
@@ -97,9 +99,16 @@ bool KeptServices::take(const ServiceAsker& asker, const base::Json& request, co
     tellCredit(asker, say, "tirls");
     return true;
   }
+  if ((dir == "tirls-seen" || dir == "showcase") && !creditChanges_.take(asker.id, now_())) {
+    if (dir == "showcase")
+      say(base::OrderedJson{
+          {"dir", "err"}, {"about", dir}, {"err", "Too many directory requests. Try again in an hour."}});
+    return true;
+  }
   if (dir == "tirls-seen") {
     std::vector<std::string> ids;
-    if (request.contains("ids") && request["ids"].is_array() && request["ids"].size() <= CreditBook::kMostGifts)
+    if (request.contains("ids") && request["ids"].is_array() &&
+        request["ids"].size() <= CreditBook::kMostGifts)
       for (const auto& item : request["ids"])
         if (item.is_string()) ids.push_back(item);
     try {
@@ -113,12 +122,14 @@ bool KeptServices::take(const ServiceAsker& asker, const base::Json& request, co
     const std::string badge = base::readString(request, "badge");
     try {
       if (!credit_.show(asker.id, badge)) {
-        base::OrderedJson answer{{"dir", "err"}, {"about", "showcase"}, {"err", "You don't have that badge."}};
+        base::OrderedJson answer{
+            {"dir", "err"}, {"about", "showcase"}, {"err", "You don't have that badge."}};
         say(answer);
         return true;
       }
     } catch (const std::exception&) {
-      say(base::OrderedJson{{"dir", "err"}, {"about", "showcase"}, {"err", "The relay couldn't keep that. Try again later."}});
+      say(base::OrderedJson{
+          {"dir", "err"}, {"about", "showcase"}, {"err", "The relay couldn't keep that. Try again later."}});
       return true;
     }
     tellCredit(asker, say, "tirls");
@@ -145,7 +156,8 @@ std::string KeptServices::holderOf(const base::Json& request) const {
   return directory_.idOfName(UserDirectory::tidy(to)).value_or(std::string());
 }
 
-base::OrderedJson KeptServices::admin(const ServiceAsker& asker, const std::string& dir, const base::Json& request) {
+base::OrderedJson KeptServices::admin(const ServiceAsker& asker, const std::string& dir,
+                                      const base::Json& request) {
   const std::string reply = dir == "admin-login" ? "admin" : dir;
   // The signed-in key is the proof; "user" and "pass" are not checked against anything built in.
   if (!isAdmin(asker)) return said(reply, false, "That isn't right.");
@@ -182,10 +194,16 @@ base::OrderedJson KeptServices::admin(const ServiceAsker& asker, const std::stri
       answer["n"] = *n;
       return answer;
     }
-    const char* what = dir == "admin-badge" ? "badge" : dir == "admin-own" ? "own" : dir == "admin-pack" ? "pack" : nullptr;
+    const char* what = dir == "admin-badge"  ? "badge"
+                       : dir == "admin-own"  ? "own"
+                       : dir == "admin-pack" ? "pack"
+                                             : nullptr;
     if (!what) return said(reply, false, "The relay said no.");
-    const std::string item = base::readString(request, dir == "admin-badge" ? "badge" : dir == "admin-own" ? "item" : "pack");
-    if (!request.contains("on") || !request["on"].is_boolean()) return said(reply, false, "That request can't be read.");
+    const std::string item = base::readString(request, dir == "admin-badge" ? "badge"
+                                                       : dir == "admin-own" ? "item"
+                                                                            : "pack");
+    if (!request.contains("on") || !request["on"].is_boolean())
+      return said(reply, false, "That request can't be read.");
     if (!credit_.mark(asker.id, what, to, item, request["on"].get<bool>()))
       return said(reply, false, "That can't be changed.");
     return said(reply, true);

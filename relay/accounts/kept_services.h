@@ -22,7 +22,8 @@ class KeptServices : public HubServices {
  public:
   // Keeps its books under folder (accounts/, directory/, credit.json); admins are compressed P-256 public
   // keys in standard Base64.
-  KeptServices(const std::filesystem::path& folder, CreditBook::Now now, const std::vector<std::string>& admins);
+  KeptServices(const std::filesystem::path& folder, CreditBook::Now now,
+               const std::vector<std::string>& admins);
 
   // An administrators file: one Base64 public key a line; blank lines and lines starting with "#" skipped.
   // Throws zelko::Failure for a line that is no key.
@@ -47,6 +48,7 @@ class KeptServices : public HubServices {
   CreditBook credit_;
   CreditDoor door_;
   std::set<std::string> admins_;
+  HourlyBudget creditChanges_{200};
 };
 
 }  // namespace relay

@@ -37,11 +37,15 @@ std::optional<std::string> walletSigner(std::string_view message, std::string_vi
   if (!signature || signature->size() != 65) return std::nullopt;
   const int v = (*signature)[64];
   if (v != 27 && v != 28) return std::nullopt;
-  const std::string prefix = "\x19" "Ethereum Signed Message:\n" + std::to_string(message.size());
+  const std::string prefix =
+      "\x19"
+      "Ethereum Signed Message:\n" +
+      std::to_string(message.size());
   const base::Bytes hash = keccak256(base::concat({base::bytesOf(prefix), base::bytesOf(message)}));
 
   secp256k1_ecdsa_recoverable_signature recoverable;
-  if (!secp256k1_ecdsa_recoverable_signature_parse_compact(context(), &recoverable, signature->data(), v - 27))
+  if (!secp256k1_ecdsa_recoverable_signature_parse_compact(context(), &recoverable, signature->data(),
+                                                           v - 27))
     return std::nullopt;
   // Only the low-s form counts, so one request has one signature and cannot be replayed in the other form.
   secp256k1_ecdsa_signature plain;

@@ -40,8 +40,10 @@ auto guarded(std::map<std::string, CreditHolder>& holders, const std::vector<std
     return change();
   } catch (const std::exception&) {
     for (auto& [id, old] : before) {
-      if (old) holders[id] = *old;
-      else holders.erase(id);
+      if (old)
+        holders[id] = *old;
+      else
+        holders.erase(id);
     }
     throw;
   }
@@ -64,7 +66,8 @@ CreditBook::CreditBook(std::filesystem::path file, Now now) : file_(std::move(fi
   if (!bytes) return;
   const auto json = base::parseJson(base::textOf(*bytes));
   // A damaged book is never silently replaced by an empty one: the relay stops and says so.
-  if (!json || !json->is_object()) throw zelko::Failure("The credit book " + file_.string() + " can't be read.");
+  if (!json || !json->is_object())
+    throw zelko::Failure("The credit book " + file_.string() + " can't be read.");
   if (const auto it = json->find("holders"); it != json->end() && it->is_object()) {
     for (const auto& [id, h] : it->items()) {
       CreditHolder holder;
@@ -187,7 +190,8 @@ CreditSent CreditBook::send(const std::string& from, const std::string& to, std:
   if (tirls < 1 || tirls > kMostSend) return refuse("amount", "You can send 1 to 100 tessarin at a time.");
   const CreditHolder* sender = holder(from);
   if (!sender || sender->n < tirls) return refuse("short", "You don't have that many tessarin.");
-  if (holder(to) && holder(to)->n > kMostBalance - tirls) return refuse("full", "They can't take more tessarin.");
+  if (holder(to) && holder(to)->n > kMostBalance - tirls)
+    return refuse("full", "They can't take more tessarin.");
   CreditReceipt receipt{id, from, to, tirls, now_()};
   try {
     guarded(holders_, {from, to}, [&] {
@@ -230,7 +234,8 @@ void CreditBook::note(const std::string& by, const std::string& what, const std:
 std::optional<std::int64_t> CreditBook::give(const std::string& by, const std::string& to, std::int64_t tirls,
                                              const std::string& why) {
   const std::int64_t now = holder(to) ? holder(to)->n : 0;
-  if (tirls == 0 || tirls > kMostGrant || tirls < -kMostGrant || now + tirls < 0 || now + tirls > kMostBalance)
+  if (tirls == 0 || tirls > kMostGrant || tirls < -kMostGrant || now + tirls < 0 ||
+      now + tirls > kMostBalance)
     return std::nullopt;
   const auto logSize = log_.size();
   const auto giftBefore = nextGift_;

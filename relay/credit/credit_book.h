@@ -78,7 +78,8 @@ class CreditBook {
 
  private:
   void save();
-  void note(const std::string& by, const std::string& what, const std::string& to, const base::OrderedJson& detail);
+  void note(const std::string& by, const std::string& what, const std::string& to,
+            const base::OrderedJson& detail);
   std::string newGiftId();
 
   std::filesystem::path file_;

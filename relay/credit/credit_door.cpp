@@ -41,18 +41,20 @@ CreditAnswer CreditDoor::answer(const CreditRequest& request) {
   const auto key = base::fromBase64(request.key);
   const auto sig = base::fromBase64(request.sig);
   std::int64_t time = 0;
-  const bool timeRead = !request.time.empty() && request.time.size() <= 16 &&
-                        std::all_of(request.time.begin(), request.time.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool timeRead =
+      !request.time.empty() && request.time.size() <= 16 &&
+      std::all_of(request.time.begin(), request.time.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (timeRead) time = std::stoll(request.time);
   if (!key || !sig || !timeRead || !crypto::isKey(*key))
     return refused(401, "unsigned", "That request isn't signed.");
-  const std::string signedText = std::string(kLabel) + "\nPOST\n" + request.path + "\n" + request.time + "\n" +
-                                 crypto::sha256Hex(request.body);
+  const std::string signedText = std::string(kLabel) + "\nPOST\n" + request.path + "\n" + request.time +
+                                 "\n" + crypto::sha256Hex(request.body);
   if (!crypto::verify(*key, base::bytesOf(signedText), *sig))
     return refused(401, "unsigned", "That request isn't signed.");
   const std::string me = crypto::nameOf(*key);
   const std::int64_t now = now_();
-  if (time > now + kSkewMs || time < now - kSkewMs) return refused(401, "stale", "Your clock is off. Set it right and try again.");
+  if (time > now + kSkewMs || time < now - kSkewMs)
+    return refused(401, "stale", "Your clock is off. Set it right and try again.");
   if (const std::int64_t* last = lastTime_.find(me); last && time <= *last)
     return refused(401, "replay", "That request was already made.");
   lastTime_.put(me, time);

@@ -16,7 +16,7 @@ namespace relay {
 
 struct CreditRequest {
   std::string method;
-  std::string path;  // without the query
+  std::string path;            // without the query
   std::string key, time, sig;  // the x-zelko-key, x-zelko-time and x-zelko-sig headers
   std::string body;
 };

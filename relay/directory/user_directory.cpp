@@ -16,9 +16,9 @@ constexpr const char* kBusy = "Too many directory requests. Try again in an hour
 constexpr const char* kUnreadable = "That request can't be read.";
 
 constexpr std::array<const char*, 6> kOutsideLinks = {"link", "code", "text", "check", "proof", "follows"};
-constexpr std::array<const char*, 13> kWords = {"hello", "listed", "forget", "claim", "release", "name",
-                                                "whois", "watch", "unlink", "referral?", "referral-claim",
-                                                "kept", "badges"};
+constexpr std::array<const char*, 13> kWords = {"hello",          "listed", "forget", "claim",  "release",
+                                                "name",           "whois",  "watch",  "unlink", "referral?",
+                                                "referral-claim", "kept",   "badges"};
 
 bool isKeyHex(const std::string& text, std::size_t n) {
   return text.size() == n && std::all_of(text.begin(), text.end(), [](char c) {
@@ -68,7 +68,8 @@ std::optional<DirectoryEntry> DirectoryEntry::fromJson(const base::Json& json) {
   return entry;
 }
 
-UserDirectory::UserDirectory(std::filesystem::path folder, Now now) : shelf_(std::move(folder)), now_(std::move(now)) {
+UserDirectory::UserDirectory(std::filesystem::path folder, Now now)
+    : shelf_(std::move(folder)), now_(std::move(now)) {
   shelf_.forEach([&](const base::Json& json) {
     auto entry = DirectoryEntry::fromJson(json);
     if (!entry) return;
@@ -140,7 +141,8 @@ std::optional<base::OrderedJson> UserDirectory::answer(const ServiceAsker& asker
 
   if (dir == "whois") {
     if (!lookups_.take(asker.id, now)) return err(dir, "Too many lookups. Try again in an hour.", request);
-    if (!request.contains("name") || !request["name"].is_string() || request["name"].get_ref<const std::string&>().size() > 64)
+    if (!request.contains("name") || !request["name"].is_string() ||
+        request["name"].get_ref<const std::string&>().size() > 64)
       return err(dir, kUnreadable, request);
     const std::string name = tidy(request["name"].get<std::string>());
     base::OrderedJson answer = reply("whois");
@@ -180,7 +182,8 @@ std::optional<base::OrderedJson> UserDirectory::answer(const ServiceAsker& asker
   }
   if (std::any_of(kOutsideLinks.begin(), kOutsideLinks.end(), [&](const char* w) { return dir == w; }))
     return err(dir, "This server can't link outside accounts or phone numbers.", request);
-  if (dir == "referral?" || dir == "referral-claim") return err(dir, "This server has no referrals.", request);
+  if (dir == "referral?" || dir == "referral-claim")
+    return err(dir, "This server has no referrals.", request);
   if (dir == "kept" || dir == "curl-keep" || dir == "curl-kept")
     return err(dir, "This server keeps no copies of account data.", request);
   if (dir == "badges") return err(dir, "This server keeps no verified badges.", request);
@@ -191,10 +194,10 @@ std::optional<base::OrderedJson> UserDirectory::answer(const ServiceAsker& asker
   DirectoryEntry before = own;
   std::optional<base::OrderedJson> answer;
   if (dir == "claim") {
-    const std::string name =
-        request.contains("name") && request["name"].is_string() && request["name"].get_ref<const std::string&>().size() <= 64
-            ? tidy(request["name"].get<std::string>())
-            : std::string();
+    const std::string name = request.contains("name") && request["name"].is_string() &&
+                                     request["name"].get_ref<const std::string&>().size() <= 64
+                                 ? tidy(request["name"].get<std::string>())
+                                 : std::string();
     answer = reply("claim");
     const auto holder = idOfName(name);
     if (!goodUsername(name)) {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "base/failure.h"
+#include "base/private_file.h"
 #include "relay/accounts/tests/account_test_support.h"
 
 namespace relay::testing {
@@ -22,11 +24,12 @@ class AccountBookTest : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
   void open() {
-    book_ = std::make_unique<AccountBook>(folder_, [this] { return now_; },
-                                          [this](const std::string& name) -> std::optional<std::string> {
-                                            if (name == "ada") return identity_.id();
-                                            return std::nullopt;
-                                          });
+    book_ = std::make_unique<AccountBook>(
+        folder_, [this] { return now_; },
+        [this](const std::string& name) -> std::optional<std::string> {
+          if (name == "ada") return identity_.id();
+          return std::nullopt;
+        });
   }
   base::OrderedJson ask(const base::Json& request) { return book_->answer(asker_, request); }
   base::Json put(std::int64_t at, const std::string& pw = sealedWithPassword()) {
@@ -63,8 +66,10 @@ TEST_F(AccountBookTest, BackupIsPutFoundAndFetchedAndSurvivesARestart) {
   open();
   const auto found = ask(base::Json{{"dir", "acct-find"}, {"name", "@Ada "}});
   EXPECT_EQ(found["phone"], false);
-  EXPECT_EQ(base::Json::parse(found["kdf"].dump()), (base::Json{{"v", 1}, {"k", "argon2id"}, {"m", 65536}, {"t", 3}, {"p", 1},
-                                             {"s", "AAECAwQFBgcICQoLDA0ODw=="}}));
+  EXPECT_EQ(
+      base::Json::parse(found["kdf"].dump()),
+      (base::Json{
+          {"v", 1}, {"k", "argon2id"}, {"m", 65536}, {"t", 3}, {"p", 1}, {"s", "AAECAwQFBgcICQoLDA0ODw=="}}));
   EXPECT_EQ(ask(base::Json{{"dir", "acct-find"}, {"name", "bob"}})["none"], true);
 
   const auto got = ask(base::Json{{"dir", "acct-get"}, {"name", "ada"}, {"auth", PasswordProof{}.auth}});
@@ -88,7 +93,8 @@ TEST_F(AccountBookTest, SignedRequestsAreCheckedBeforeAnythingIsKept) {
   flipped["sig"] = sig;
   auto badBind = put(now_);
   auto fields = putFields(wallet_, identity_, sealedWithPassword());
-  fields["bind"] = identity_.signBase64(base::bytesOf("zelko-account bind v1|0x0000000000000000000000000000000000000000"));
+  fields["bind"] =
+      identity_.signBase64(base::bytesOf("zelko-account bind v1|0x0000000000000000000000000000000000000000"));
   badBind = signedRequest("acct-put", "put", wallet_, asker_.id, now_, fields);
   auto otherKey = putFields(wallet_, identity_, sealedWithPassword());
   otherKey["id"] = TestKey().id();
@@ -105,8 +111,10 @@ TEST_F(AccountBookTest, SignedRequestsAreCheckedBeforeAnythingIsKept) {
       {"bind over another address", badBind, "That identity isn't bound to this account."},
       {"id not of the key", signedRequest("acct-put", "put", wallet_, asker_.id, now_, otherKey),
        "That request can't be read."},
-      {"wrong op", signedRequest("acct-put", "seed", wallet_, asker_.id, now_), "That request can't be read."},
-      {"backup too large", put(now_, sealedWithPassword(std::string(40'000, 'A'))), "That request can't be read."},
+      {"wrong op", signedRequest("acct-put", "seed", wallet_, asker_.id, now_),
+       "That request can't be read."},
+      {"backup too large", put(now_, sealedWithPassword(std::string(40'000, 'A'))),
+       "That request can't be read."},
       {"no body", base::Json{{"dir", "acct-seed"}, {"sig", "00"}}, "That request can't be read."},
       {"body not JSON", base::Json{{"dir", "acct-seed"}, {"body", "{"}, {"sig", std::string(130, '0')}},
        "That request can't be read."},
@@ -135,17 +143,20 @@ TEST_F(AccountBookTest, DevicesAreListedRemovedWithProofAndBounded) {
   auto devices = [&](std::int64_t at, const base::OrderedJson& extra) {
     return ask(signedRequest("acct-devices", "devices", wallet_, asker_.id, at, extra));
   };
-  const auto added = devices(now_, {{"add", {{"d", "desk-1"}, {"n", "Desk"}, {"p", "linux"}, {"h", asker_.id}}}});
+  const auto added =
+      devices(now_, {{"add", {{"d", "desk-1"}, {"n", "Desk"}, {"p", "linux"}, {"h", asker_.id}}}});
   ASSERT_EQ(added["list"].size(), 1u);
   EXPECT_EQ(added["list"][0]["n"], "Desk");
   EXPECT_EQ(added["list"][0]["at"], now_);
 
-  auto hello = ask(base::Json{{"dir", "acct-hello"}, {"a", wallet_.address()}, {"d", "desk-1"}, {"h", asker_.id}});
+  auto hello =
+      ask(base::Json{{"dir", "acct-hello"}, {"a", wallet_.address()}, {"d", "desk-1"}, {"h", asker_.id}});
   EXPECT_EQ(hello, (base::OrderedJson{{"dir", "acct-hello"}, {"known", true}, {"hm", true}, {"n", "Desk"}}));
 
   // Someone else may not take the device off without the account's signature.
   ServiceAsker other{TestKey().id(), "", "", "203.0.113.9"};
-  EXPECT_EQ(book_->answer(other, base::Json{{"dir", "acct-leave"}, {"a", wallet_.address()}, {"d", "desk-1"}})["dir"],
+  EXPECT_EQ(book_->answer(
+                other, base::Json{{"dir", "acct-leave"}, {"a", wallet_.address()}, {"d", "desk-1"}})["dir"],
             "err");
 
   const auto removal = signedRequest("acct-devices", "devices", wallet_, asker_.id, now_ + 5,
@@ -172,8 +183,16 @@ TEST_F(AccountBookTest, PasswordGuessesAndRequestsAreBoundedPerHour) {
   EXPECT_EQ(ask(base::Json{{"dir", "acct-get"}, {"name", "ada"}, {"auth", PasswordProof{}.auth}})["err"],
             "Too many tries. Try again in an hour.");
   now_ += 3'600'000;
-  EXPECT_EQ(ask(base::Json{{"dir", "acct-get"}, {"name", "ada"}, {"auth", PasswordProof{}.auth}})["dir"], "acct-get");
+  EXPECT_EQ(ask(base::Json{{"dir", "acct-get"}, {"name", "ada"}, {"auth", PasswordProof{}.auth}})["dir"],
+            "acct-get");
 
+  // Requests someone else signed do not spend the account's hour.
+  WalletKey stranger;
+  for (int i = 0; i < 150; ++i) {
+    auto forged = signedRequest("acct-seed", "seed", wallet_, asker_.id, now_ + 1 + i);
+    forged["sig"] = stranger.signHex(forged["body"].get<std::string>());
+    ASSERT_EQ(ask(forged)["err"], "That request isn't signed by this account.");
+  }
   int busy = 0;
   for (int i = 0; i < 200; ++i)
     if (ask(signedRequest("acct-seed", "seed", wallet_, asker_.id, now_ + 1 + i))["err"] ==
@@ -182,17 +201,30 @@ TEST_F(AccountBookTest, PasswordGuessesAndRequestsAreBoundedPerHour) {
   EXPECT_EQ(busy, 200 - 120);
 }
 
+TEST_F(AccountBookTest, ADamagedRecordStopsTheBookInsteadOfBeingOverwritten) {
+  ask(put(now_));
+  const auto file = folder_ / (wallet_.address().substr(2) + ".json");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  base::writePrivateFile(folder_ / (wallet_.address().substr(2) + ".json.tmp-abc"), std::string("{half"));
+  book_.reset();
+  open();
+  EXPECT_FALSE(std::filesystem::exists(folder_ / (wallet_.address().substr(2) + ".json.tmp-abc")));
+  base::writePrivateFile(file, std::string("{\"address\": "));
+  book_.reset();
+  EXPECT_THROW(open(), zelko::Failure);
+}
+
 TEST_F(AccountBookTest, MoveNeedsBothKeysAndIsShownToTheOldDevices) {
   ask(put(now_));
   WalletKey fresh;
-  base::OrderedJson body{{"op", "move"}, {"a", wallet_.address()}, {"to", fresh.address()},
-                         {"by", asker_.id},   {"at", now_ + 1},          {"move", {{"v", 1}}}};
+  base::OrderedJson body{{"op", "move"},    {"a", wallet_.address()}, {"to", fresh.address()},
+                         {"by", asker_.id}, {"at", now_ + 1},         {"move", {{"v", 1}}}};
   const std::string text = base::compact(body);
-  const base::Json onlyOld{{"dir", "acct-move"}, {"body", text}, {"sig", wallet_.signHex(text)},
-                           {"sig2", wallet_.signHex(text)}};
+  const base::Json onlyOld{
+      {"dir", "acct-move"}, {"body", text}, {"sig", wallet_.signHex(text)}, {"sig2", wallet_.signHex(text)}};
   EXPECT_EQ(ask(onlyOld)["err"], "That request isn't signed by this account.");
-  const base::Json both{{"dir", "acct-move"}, {"body", text}, {"sig", wallet_.signHex(text)},
-                        {"sig2", fresh.signHex(text)}};
+  const base::Json both{
+      {"dir", "acct-move"}, {"body", text}, {"sig", wallet_.signHex(text)}, {"sig2", fresh.signHex(text)}};
   // The statement inside is checked by the move ledger's own rules; this one is no statement.
   EXPECT_EQ(ask(both)["err"], "That move can't be checked.");
 }

@@ -27,8 +27,12 @@ inline base::Json signedRequest(const std::string& dir, const std::string& op, c
 }
 
 inline std::string sealedWithPassword(const std::string& c = "c2VhbGVk") {
-  return base::compact(base::OrderedJson{{"v", 1},  {"k", "argon2id"}, {"m", 65536},
-                                         {"t", 3},  {"p", 1},          {"s", "AAECAwQFBgcICQoLDA0ODw=="},
+  return base::compact(base::OrderedJson{{"v", 1},
+                                         {"k", "argon2id"},
+                                         {"m", 65536},
+                                         {"t", 3},
+                                         {"p", 1},
+                                         {"s", "AAECAwQFBgcICQoLDA0ODw=="},
                                          {"c", c}});
 }
 
@@ -41,13 +45,12 @@ struct PasswordProof {
 inline base::OrderedJson putFields(const WalletKey& wallet, const TestKey& identity, const std::string& pw,
                                    const PasswordProof& proof = {}) {
   std::string lower = wallet.address();
-  return base::OrderedJson{
-      {"id", identity.id()},
-      {"key", identity.keyBase64()},
-      {"bind", identity.signBase64(base::bytesOf("zelko-account bind v1|" + lower))},
-      {"pw", pw},
-      {"pwv", proof.pwv()},
-      {"seed", "{\"v\":1,\"k\":\"seed\",\"c\":\"c2VlZA==\"}"}};
+  return base::OrderedJson{{"id", identity.id()},
+                           {"key", identity.keyBase64()},
+                           {"bind", identity.signBase64(base::bytesOf("zelko-account bind v1|" + lower))},
+                           {"pw", pw},
+                           {"pwv", proof.pwv()},
+                           {"seed", "{\"v\":1,\"k\":\"seed\",\"c\":\"c2VlZA==\"}"}};
 }
 
 }  // namespace relay::testing

@@ -1,8 +1,8 @@
 #include "relay/accounts/kept_services.h"
 
-#include "relay/accounts/tests/account_test_support.h"
 #include "base/failure.h"
 #include "base/private_file.h"
+#include "relay/accounts/tests/account_test_support.h"
 #include "relay/hub/tests/hub_fixture.h"
 
 namespace relay::testing {
@@ -18,8 +18,8 @@ class KeptServicesTest : public HubFixture {
   // A hub with the services over the test folder; called again, it is the relay after a restart.
   void start() {
     hub_.reset();
-    kept_ = std::make_unique<KeptServices>(folder(), [this] { return clock_.now(); },
-                                           std::vector<std::string>{admin_.keyBase64()});
+    kept_ = std::make_unique<KeptServices>(
+        folder(), [this] { return clock_.now(); }, std::vector<std::string>{admin_.keyBase64()});
     HubConfig config;
     config.services = kept_.get();
     makeHub(config);
@@ -33,7 +33,8 @@ TEST_F(KeptServicesTest, AccountAndDirectoryRequestsAreAnsweredOverTheHubLink) {
   start();
   auto ada = signIn(ada_);
   WalletKey wallet;
-  ada->say(signedRequest("acct-put", "put", wallet, ada_.id(), clock_.now(), putFields(wallet, ada_, sealedWithPassword())));
+  ada->say(signedRequest("acct-put", "put", wallet, ada_.id(), clock_.now(),
+                         putFields(wallet, ada_, sealedWithPassword())));
   EXPECT_EQ(ada->lastText(), (base::Json{{"dir", "acct-put"}}));
   ada->say(base::Json{{"dir", "claim"}, {"name", "ada"}});
   EXPECT_EQ(ada->lastText()["ok"], true);

@@ -35,12 +35,16 @@ class WalletKey {
   }
 
   std::string signHex(const std::string& message) const {
-    const std::string prefix = "\x19" "Ethereum Signed Message:\n" + std::to_string(message.size());
+    const std::string prefix =
+        "\x19"
+        "Ethereum Signed Message:\n" +
+        std::to_string(message.size());
     ::crypto::Keccak sponge(::crypto::Keccak::kSha3_256Rate, 0x01);
     sponge.absorb(base::bytesOf(prefix + message));
     const base::Bytes hash = sponge.read(32);
     secp256k1_ecdsa_recoverable_signature signature;
-    if (!secp256k1_ecdsa_sign_recoverable(context(), &signature, hash.data(), secret_.data(), nullptr, nullptr))
+    if (!secp256k1_ecdsa_sign_recoverable(context(), &signature, hash.data(), secret_.data(), nullptr,
+                                          nullptr))
       return {};
     base::Bytes out(65);
     int id = 0;

@@ -30,7 +30,8 @@ class CreditTest : public ::testing::Test {
   // A request as the app signs it: label, method, path, time and the body's hash, LF-joined.
   CreditRequest signedBy(const TestKey& key, const std::string& op, const base::OrderedJson& body,
                          std::int64_t time) {
-    CreditRequest request{"POST", "/tirls/" + op, key.keyBase64(), std::to_string(time), {}, base::compact(body)};
+    CreditRequest request{"POST", "/tirls/" + op,     key.keyBase64(), std::to_string(time),
+                          {},     base::compact(body)};
     const std::string text = "zelko-tirls v1\nPOST\n" + request.path + "\n" + request.time + "\n" +
                              crypto::sha256Hex(request.body);
     request.sig = key.signBase64(base::bytesOf(text));
@@ -52,8 +53,11 @@ class CreditTest : public ::testing::Test {
 TEST_F(CreditTest, NewAccountsStartAtZeroAndCannotSend) {
   base::OrderedJson fields;
   book_->fields(ada_.id(), fields);
-  EXPECT_EQ(fields, (base::OrderedJson{{"n", 0}, {"special", base::OrderedJson::array()}, {"show", ""},
-                                       {"owned", base::OrderedJson::array()}, {"packs", base::OrderedJson::array()}}));
+  EXPECT_EQ(fields, (base::OrderedJson{{"n", 0},
+                                       {"special", base::OrderedJson::array()},
+                                       {"show", ""},
+                                       {"owned", base::OrderedJson::array()},
+                                       {"packs", base::OrderedJson::array()}}));
   const auto answer = send(ada_, bob_, 1, id1_);
   EXPECT_EQ(answer.body["ok"], false);
   EXPECT_EQ(answer.body["error"], "short");
@@ -65,8 +69,9 @@ TEST_F(CreditTest, SendMovesCreditOnceAndItsReceiptSurvivesARestart) {
   ASSERT_EQ(answer.status, 200u);
   EXPECT_EQ(answer.body["ok"], true);
   EXPECT_EQ(answer.body["n"], 7);
-  EXPECT_EQ(answer.body["receipt"], (base::OrderedJson{{"id", id1_}, {"from", ada_.id()}, {"to", bob_.id()},
-                                                       {"tirls", 3}, {"at", now_}}));
+  EXPECT_EQ(
+      answer.body["receipt"],
+      (base::OrderedJson{{"id", id1_}, {"from", ada_.id()}, {"to", bob_.id()}, {"tirls", 3}, {"at", now_}}));
   // The retry of a send whose answer was lost gets the same receipt and moves nothing more.
   EXPECT_EQ(send(ada_, bob_, 3, id1_).body["n"], 7);
   EXPECT_EQ(send(ada_, bob_, 4, id1_).body["error"], "id_taken");
@@ -105,15 +110,18 @@ TEST_F(CreditTest, BadlySignedStaleReplayedAndMalformedRequestsMoveNothing) {
       {"another key", otherKey, 401, "unsigned"},
       {"no signature", noSig, 401, "unsigned"},
       {"not a POST", get, 405, "method"},
-      {"old", signedBy(ada_, "send", {{"to", bob_.id()}, {"tirls", 1}, {"id", id1_}}, now_ - 700'000), 401, "stale"},
+      {"old", signedBy(ada_, "send", {{"to", bob_.id()}, {"tirls", 1}, {"id", id1_}}, now_ - 700'000), 401,
+       "stale"},
       {"not JSON", signedBy(ada_, "send", base::OrderedJson::array(), now_ + 1), 400, "unreadable"},
-      {"amount a text", signedBy(ada_, "send", {{"to", bob_.id()}, {"tirls", "1"}, {"id", id1_}}, now_ + 2), 400,
-       "unreadable"},
-      {"id upper case", signedBy(ada_, "send", {{"to", bob_.id()}, {"tirls", 1}, {"id", std::string(32, 'A')}}, now_ + 3),
+      {"amount a text", signedBy(ada_, "send", {{"to", bob_.id()}, {"tirls", "1"}, {"id", id1_}}, now_ + 2),
        400, "unreadable"},
-      {"too much at once", signedBy(ada_, "send", {{"to", bob_.id()}, {"tirls", 101}, {"id", id1_}}, now_ + 4), 200,
-       "amount"},
-      {"to oneself", signedBy(ada_, "send", {{"to", ada_.id()}, {"tirls", 1}, {"id", id1_}}, now_ + 5), 200, "self"},
+      {"id upper case",
+       signedBy(ada_, "send", {{"to", bob_.id()}, {"tirls", 1}, {"id", std::string(32, 'A')}}, now_ + 3), 400,
+       "unreadable"},
+      {"too much at once",
+       signedBy(ada_, "send", {{"to", bob_.id()}, {"tirls", 101}, {"id", id1_}}, now_ + 4), 200, "amount"},
+      {"to oneself", signedBy(ada_, "send", {{"to", ada_.id()}, {"tirls", 1}, {"id", id1_}}, now_ + 5), 200,
+       "self"},
   };
   for (const auto& c : cases) {
     const auto answer = door_->answer(c.request);

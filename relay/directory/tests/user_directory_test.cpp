@@ -21,8 +21,12 @@ class UserDirectoryTest : public ::testing::Test {
     directory_.reset();
     std::filesystem::remove_all(folder_);
   }
-  void open() { directory_ = std::make_unique<UserDirectory>(folder_, [this] { return now_; }); }
-  static ServiceAsker askerOf(const TestKey& key) { return ServiceAsker{key.id(), key.keyBase64(), "", "192.0.2.1"}; }
+  void open() {
+    directory_ = std::make_unique<UserDirectory>(folder_, [this] { return now_; });
+  }
+  static ServiceAsker askerOf(const TestKey& key) {
+    return ServiceAsker{key.id(), key.keyBase64(), "", "192.0.2.1"};
+  }
   base::OrderedJson ask(const TestKey& key, const base::Json& request) {
     return directory_->answer(askerOf(key), request).value_or(base::OrderedJson());
   }
@@ -37,9 +41,16 @@ TEST_F(UserDirectoryTest, UsernameRules) {
   const struct {
     const char* name;
     bool good;
-  } cases[] = {{"ada", true},     {"a.b_c9", true},   {"ab", false},   {"_ada", false}, {".ada", false},
-               {"a..b", false},   {"ada!", false},    {"twentycharacters1234", true},
-               {"twentyonecharacters12", false},       {"Ada", false}};
+  } cases[] = {{"ada", true},
+               {"a.b_c9", true},
+               {"ab", false},
+               {"_ada", false},
+               {".ada", false},
+               {"a..b", false},
+               {"ada!", false},
+               {"twentycharacters1234", true},
+               {"twentyonecharacters12", false},
+               {"Ada", false}};
   for (const auto& c : cases)
     EXPECT_EQ(UserDirectory::goodUsername(c.name), c.good) << c.name;
   EXPECT_EQ(UserDirectory::tidy("  @@Ada.B "), "ada.b");
@@ -58,8 +69,9 @@ TEST_F(UserDirectoryTest, ClaimLookUpReleaseAndRestart) {
   EXPECT_EQ(ask(bob_, {{"dir", "name"}}), (base::OrderedJson{{"dir", "name"}}));
 
   open();
-  EXPECT_EQ(ask(bob_, {{"dir", "whois"}, {"name", "ADA"}}),
-            (base::OrderedJson{{"dir", "whois"}, {"name", "ada"}, {"id", ada_.id()}, {"key", ada_.keyBase64()}}));
+  EXPECT_EQ(
+      ask(bob_, {{"dir", "whois"}, {"name", "ADA"}}),
+      (base::OrderedJson{{"dir", "whois"}, {"name", "ada"}, {"id", ada_.id()}, {"key", ada_.keyBase64()}}));
   // A second claim moves the account to the new name and frees the old one.
   ask(ada_, {{"dir", "claim"}, {"name", "ada2"}});
   EXPECT_EQ(ask(bob_, {{"dir", "whois"}, {"name", "ada"}})["none"], true);
@@ -70,7 +82,8 @@ TEST_F(UserDirectoryTest, ClaimLookUpReleaseAndRestart) {
 }
 
 TEST_F(UserDirectoryTest, ListingWatchAndForgetting) {
-  EXPECT_EQ(ask(ada_, {{"dir", "listed"}, {"on", true}}), (base::OrderedJson{{"dir", "listed"}, {"on", true}}));
+  EXPECT_EQ(ask(ada_, {{"dir", "listed"}, {"on", true}}),
+            (base::OrderedJson{{"dir", "listed"}, {"on", true}}));
   EXPECT_EQ(ask(ada_, {{"dir", "hello"}})["listed"], true);
   const std::string key(64, 'a');
   EXPECT_FALSE(directory_->answer(askerOf(ada_), {{"dir", "watch"}, {"add", {key, std::string(64, 'b')}}}));
@@ -111,7 +124,8 @@ TEST_F(UserDirectoryTest, MalformedAndOversizedRequests) {
 TEST_F(UserDirectoryTest, LookupsAreBoundedPerHour) {
   for (int i = 0; i < UserDirectory::kLookupsPerHour; ++i)
     ASSERT_EQ(ask(bob_, {{"dir", "whois"}, {"name", "someone"}})["dir"], "whois");
-  EXPECT_EQ(ask(bob_, {{"dir", "whois"}, {"name", "someone"}})["err"], "Too many lookups. Try again in an hour.");
+  EXPECT_EQ(ask(bob_, {{"dir", "whois"}, {"name", "someone"}})["err"],
+            "Too many lookups. Try again in an hour.");
   EXPECT_EQ(ask(ada_, {{"dir", "whois"}, {"name", "someone"}})["dir"], "whois");
   now_ += 3'600'000;
   EXPECT_EQ(ask(bob_, {{"dir", "whois"}, {"name", "someone"}})["dir"], "whois");
