@@ -26,6 +26,16 @@ void JsonShelf::remove(const std::string& name) {
   fs::remove(folder_ / (name + ".json"), ignored);
 }
 
+std::optional<base::Json> JsonShelf::get(const std::string& name) const {
+  const auto path = folder_ / (name + ".json");
+  const auto bytes = base::readFileBytes(path);
+  if (!bytes) return std::nullopt;
+  auto json = base::parseJson(base::textOf(*bytes));
+  if (!json || !json->is_object())
+    throw zelko::Failure("The relay's file " + path.string() + " can't be read.");
+  return json;
+}
+
 void JsonShelf::forEach(const std::function<void(const base::Json&)>& each) const {
   for (const auto& item : fs::directory_iterator(folder_)) {
     if (!item.is_regular_file() || item.path().extension() != ".json") continue;

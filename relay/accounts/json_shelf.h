@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/json.h"
@@ -17,6 +18,8 @@ class JsonShelf {
 
   void put(const std::string& name, const base::OrderedJson& record);
   void remove(const std::string& name);
+  // One record, nullopt when there is none; throws zelko::Failure when it is damaged.
+  std::optional<base::Json> get(const std::string& name) const;
   // Every record; throws zelko::Failure naming a file that is not a JSON object.
   void forEach(const std::function<void(const base::Json&)>& each) const;
 

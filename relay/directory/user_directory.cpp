@@ -69,7 +69,7 @@ std::optional<DirectoryEntry> DirectoryEntry::fromJson(const base::Json& json) {
 }
 
 UserDirectory::UserDirectory(std::filesystem::path folder, Now now)
-    : shelf_(std::move(folder)), now_(std::move(now)) {
+    : shelf_(folder), kept_(folder / "kept"), now_(std::move(now)) {
   shelf_.forEach([&](const base::Json& json) {
     auto entry = DirectoryEntry::fromJson(json);
     if (!entry) return;
@@ -184,8 +184,7 @@ std::optional<base::OrderedJson> UserDirectory::answer(const ServiceAsker& asker
     return err(dir, "This server can't link outside accounts or phone numbers.", request);
   if (dir == "referral?" || dir == "referral-claim")
     return err(dir, "This server has no referrals.", request);
-  if (dir == "kept" || dir == "curl-keep" || dir == "curl-kept")
-    return err(dir, "This server keeps no copies of account data.", request);
+  if (dir == "kept" || dir == "curl-keep" || dir == "curl-kept") return keptCopy(asker, dir, request);
   if (dir == "badges") return err(dir, "This server keeps no verified badges.", request);
 
   // Everything below changes the entry and writes it.
@@ -254,6 +253,31 @@ std::optional<base::OrderedJson> UserDirectory::answer(const ServiceAsker& asker
     if (!own.name.empty()) idOfName_[own.name] = own.id;
   }
   return answer;
+}
+
+// "curl-keep" keeps the sealed copy of the account's kept data; "curl-kept" gives it back. The kept lists
+// ("kept") are written by no request a relay takes, so that answer carries no copy.
+std::optional<base::OrderedJson> UserDirectory::keptCopy(const ServiceAsker& asker, const std::string& dir,
+                                                         const base::Json& request) {
+  const std::int64_t now = now_();
+  base::OrderedJson answer = reply(dir);
+  if (dir == "kept") return answer;
+  try {
+    if (dir == "curl-kept") {
+      if (!reads_.take(asker.id, now)) return err(dir, kBusy, request);
+      if (const auto copy = kept_.get(asker.id)) answer["blob"] = base::readString(*copy, "blob");
+      return answer;
+    }
+    if (!request.contains("blob") || !request["blob"].is_string() ||
+        request["blob"].get_ref<const std::string&>().size() > kMostKeptCopy ||
+        !base::fromBase64(request["blob"].get<std::string>()))
+      return err(dir, kUnreadable, request);
+    if (!changes_.take(asker.id, now)) return err(dir, kBusy, request);
+    kept_.put(asker.id, base::OrderedJson{{"blob", request["blob"]}, {"at", now}});
+    return answer;
+  } catch (const std::exception&) {
+    return err(dir, "The relay couldn't keep that. Try again later.", request);
+  }
 }
 
 }  // namespace relay

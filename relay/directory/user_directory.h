@@ -37,6 +37,8 @@ class UserDirectory {
   static constexpr std::size_t kMostWatch = 5'000;
   static constexpr std::int64_t kLookupsPerHour = 120;
   static constexpr std::int64_t kChangesPerHour = 200;
+  static constexpr std::int64_t kReadsPerHour = 600;
+  static constexpr std::size_t kMostKeptCopy = 32'768;
 
   UserDirectory(std::filesystem::path folder, Now now);
 
@@ -60,12 +62,17 @@ class UserDirectory {
   DirectoryEntry& entryOf(const ServiceAsker& asker);
   void keep(const DirectoryEntry& entry);
 
+  std::optional<base::OrderedJson> keptCopy(const ServiceAsker& asker, const std::string& dir,
+                                            const base::Json& request);
+
   JsonShelf shelf_;
+  JsonShelf kept_;
   Now now_;
   std::unordered_map<std::string, DirectoryEntry> entries_;
   std::unordered_map<std::string, std::string> idOfName_;
   HourlyBudget lookups_{kLookupsPerHour};
   HourlyBudget changes_{kChangesPerHour};
+  HourlyBudget reads_{kReadsPerHour};
 };
 
 }  // namespace relay

@@ -95,6 +95,19 @@ TEST_F(UserDirectoryTest, ListingWatchAndForgetting) {
   EXPECT_EQ(ask(ada_, {{"dir", "hello"}})["listed"], false);
 }
 
+TEST_F(UserDirectoryTest, KeptDataCopyIsKeptPerAccount) {
+  EXPECT_EQ(ask(ada_, {{"dir", "curl-kept"}}), (base::OrderedJson{{"dir", "curl-kept"}}));
+  EXPECT_EQ(ask(ada_, {{"dir", "curl-keep"}, {"blob", "c2VhbGVk"}}),
+            (base::OrderedJson{{"dir", "curl-keep"}}));
+  EXPECT_EQ(ask(ada_, {{"dir", "curl-keep"}, {"blob", std::string(40'000, 'A')}})["err"],
+            "That request can't be read.");
+  EXPECT_EQ(ask(ada_, {{"dir", "curl-keep"}, {"blob", "not base64!"}})["err"], "That request can't be read.");
+  open();
+  EXPECT_EQ(ask(ada_, {{"dir", "curl-kept"}})["blob"], "c2VhbGVk");
+  EXPECT_FALSE(ask(bob_, {{"dir", "curl-kept"}}).contains("blob"));
+  EXPECT_EQ(ask(ada_, {{"dir", "kept"}}), (base::OrderedJson{{"dir", "kept"}}));
+}
+
 TEST_F(UserDirectoryTest, MalformedAndOversizedRequests) {
   base::Json tooMany = base::Json::array();
   for (int i = 0; i < 401; ++i)
