@@ -154,11 +154,13 @@ std::optional<std::string> AccountBook::checkSigned(const ServiceAsker& asker, c
   if (base::readString(*parsed, "by") != asker.id) return kNotSigned;
   const std::int64_t now = now_();
   if (*at > now + kSkewMs || *at < now - kSkewMs) return kStale;
+  const std::string hash = crypto::sha256Hex(*body);
   const AccountRecord* known = find(address);
-  if (known && *at <= known->lastAt) return kStale;
+  if (known && known->took(hash)) return kStale;
   if (!known && !newPerAsker_.take(asker.id, now)) return kBusy;
   out.body = std::move(*parsed);
   out.address = address;
+  out.hash = hash;
   return std::nullopt;
 }
 
@@ -192,10 +194,10 @@ base::OrderedJson AccountBook::answer(const ServiceAsker& asker, const base::Jso
         out = wasnt(checked);
       else
         out = remove(checked);
-      // The time is kept with the change, so a replay after a restart is still one.
+      // The request is remembered with the change, so a replay after a restart is still one.
       if (out["dir"] != "err" && dir != "acct-delete") {
         auto& record = recordOf(checked.address);
-        record.lastAt = std::max(record.lastAt, *base::readInt(checked.body, "at"));
+        record.took(checked.hash, *base::readInt(checked.body, "at"), now_(), kSkewMs);
         keep(record);
       }
       return out;
@@ -385,11 +387,13 @@ AccountBook::Answer AccountBook::remove(const Signed& request) {
     const auto own = addressOfId_.find(it->second.id);
     if (own != addressOfId_.end() && own->second == request.address) addressOfId_.erase(own);
   }
-  // What is left is only the time of this request, so it cannot be replayed against a new account.
+  // What is left is only the requests taken lately, so none of them can be replayed against a new account.
   AccountRecord& record = recordOf(request.address);
+  auto recent = std::move(record.recent);
   record = AccountRecord{};
   record.address = request.address;
-  record.lastAt = at;
+  record.recent = std::move(recent);
+  record.took(request.hash, at, now_(), kSkewMs);
   keep(record);
   return reply("acct-delete");
 }
@@ -414,12 +418,13 @@ AccountBook::Answer AccountBook::move(const ServiceAsker& asker, const base::Jso
   if (*at > now + kSkewMs || *at < now - kSkewMs) return err("acct-move", kStale);
   const AccountRecord* known = find(from);
   if (!known || !known->exists()) return err("acct-move", "This server holds no such account.");
-  if (*at <= known->lastAt) return err("acct-move", kStale);
+  const std::string hash = crypto::sha256Hex(*body);
+  if (known->took(hash)) return err("acct-move", kStale);
   const auto statement = RelayMoveStatement::check((*parsed)["move"], now);
   if (!statement) return err("acct-move", "That move can't be checked.");
   AccountRecord& record = recordOf(from);
   record.moved = base::OrderedJson{{"move", statement->json()}, {"to", to}};
-  record.lastAt = *at;
+  record.took(hash, *at, now, kSkewMs);
   keep(record);
   Answer answer = reply("acct-move");
   answer["ok"] = true;

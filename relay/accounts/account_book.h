@@ -45,6 +45,7 @@ class AccountBook {
   struct Signed {
     base::Json body;
     std::string address;
+    std::string hash;
   };
   using Answer = base::OrderedJson;
 

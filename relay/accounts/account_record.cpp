@@ -44,6 +44,17 @@ const AccountDeviceEntry* AccountRecord::device(const std::string& d) const {
   return nullptr;
 }
 
+void AccountRecord::took(const std::string& bodyHash, std::int64_t at, std::int64_t now,
+                         std::int64_t window) {
+  for (auto it = recent.begin(); it != recent.end();) {
+    if (!it->is_number_integer() || it->get<std::int64_t>() < now - window)
+      it = recent.erase(it);
+    else
+      ++it;
+  }
+  recent[bodyHash] = at;
+}
+
 base::OrderedJson AccountRecord::toJson() const {
   base::OrderedJson json;
   json["address"] = address;
@@ -59,7 +70,7 @@ base::OrderedJson AccountRecord::toJson() const {
   json["removed"] = removed;
   json["moved"] = moved;
   json["wasnt"] = wasnt;
-  json["lastAt"] = lastAt;
+  json["recent"] = recent;
   return json;
 }
 
@@ -80,7 +91,8 @@ std::optional<AccountRecord> AccountRecord::fromJson(const base::Json& json) {
   if (!record.removed.is_object()) record.removed = base::OrderedJson::object();
   record.moved = ordered(json, "moved");
   record.wasnt = ordered(json, "wasnt");
-  record.lastAt = number(json, "lastAt");
+  record.recent = ordered(json, "recent");
+  if (!record.recent.is_object()) record.recent = base::OrderedJson::object();
   return record;
 }
 

@@ -10,7 +10,7 @@ namespace relay {
 namespace {
 
 constexpr const char* kLabel = "zelko-tirls v1";
-constexpr std::size_t kMostKeys = 100'000;
+constexpr std::size_t kMostTaken = 200'000;
 
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -55,11 +55,14 @@ CreditAnswer CreditDoor::answer(const CreditRequest& request) {
   const std::int64_t now = now_();
   if (time > now + kSkewMs || time < now - kSkewMs)
     return refused(401, "stale", "Your clock is off. Set it right and try again.");
-  if (const std::int64_t* last = lastTime_.find(me); last && time <= *last)
-    return refused(401, "replay", "That request was already made.");
-  lastTime_.put(me, time);
-  while (lastTime_.size() > kMostKeys)
-    lastTime_.popFront();
+  // Several clients of one account may sign in the same millisecond, so a replay is the same signed text
+  // again, not an equal time. A replay that got past this (after a restart, say) still moves nothing: a
+  // send is kept once under its receipt id.
+  const std::string seenKey = me + "|" + crypto::sha256Hex(signedText);
+  if (taken_.find(seenKey)) return refused(401, "replay", "That request was already made.");
+  taken_.put(seenKey, time);
+  while (taken_.size() > kMostTaken || (taken_.size() > 0 && taken_.front().second < now - kSkewMs))
+    taken_.popFront();
 
   const auto body = base::parseJson(request.body);
   if (!body || !body->is_object()) return refused(400, "unreadable", "That request can't be read.");

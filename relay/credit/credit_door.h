@@ -2,7 +2,7 @@
 
 // The credit service's HTTP side: signed POSTs to …/tirls/send and …/tirls/receipt. The signer's P-256 key
 // names the account (its network id); the signature covers the label, the method, the path, the time and
-// the body's hash, and a time not later than the key's last one is a replay.
+// the body's hash; the same signed text again within the time window is a replay.
 
 #include <cstdint>
 #include <string>
@@ -41,7 +41,7 @@ class CreditDoor {
  private:
   CreditBook& book_;
   CreditBook::Now now_;
-  LinkedMap<std::string, std::int64_t> lastTime_;
+  LinkedMap<std::string, std::int64_t> taken_;  // key id and hash of a signed text taken lately -> its time
   HourlyBudget sends_{kSendsPerHour};
   HourlyBudget asks_{kAsksPerHour};
 };

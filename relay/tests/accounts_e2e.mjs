@@ -158,9 +158,8 @@ await check('after a restart everything answered is still there', async () => {
   end.close();
 
   const own = await signIn(`ws://127.0.0.1:${port}/hub`, ada);
-  // The restart forgot no request time: the first put is still a replay.
-  const again = signedRequest('acct-put', 'put', wallet, ada.hex, putFields(wallet, ada), JSON.parse(oldPut.body).at);
-  assert.equal((await ask(own, again)).err, 'That request is out of date. Try again.');
+  // The restart forgot no request it took: the first put, sent again as it was, is still a replay.
+  assert.equal((await ask(own, oldPut)).err, 'That request is out of date. Try again.');
   own.json({ dir: 'hello' });
   const hello = await own.next((m) => m.dir === 'hello');
   assert.equal(hello.n, 7);

@@ -58,7 +58,8 @@ TEST_F(AccountBookTest, AddressesAreTheWalletAddressesOfKnownKeys) {
 }
 
 TEST_F(AccountBookTest, BackupIsPutFoundAndFetchedAndSurvivesARestart) {
-  EXPECT_EQ(ask(put(now_))["dir"], "acct-put");
+  const auto first = put(now_);
+  EXPECT_EQ(ask(first)["dir"], "acct-put");
   const auto seed = ask(signedRequest("acct-seed", "seed", wallet_, asker_.id, now_ + 1));
   EXPECT_EQ(seed["blob"], "{\"v\":1,\"k\":\"seed\",\"c\":\"c2VlZA==\"}");
   EXPECT_EQ(seed["pw"], sealedWithPassword());
@@ -77,8 +78,15 @@ TEST_F(AccountBookTest, BackupIsPutFoundAndFetchedAndSurvivesARestart) {
   EXPECT_EQ(got["a"], wallet_.address());
   const auto wrong = ask(base::Json{{"dir", "acct-get"}, {"name", "ada"}, {"auth", std::string(64, 'b')}});
   EXPECT_EQ(wrong["err"], "That password isn't right.");
-  // The replayed put is refused even after the restart.
-  EXPECT_EQ(ask(put(now_))["err"], "That request is out of date. Try again.");
+  // The replayed put is refused even after the restart; another request made in the same millisecond
+  // is a request of its own.
+  EXPECT_EQ(ask(first)["err"], "That request is out of date. Try again.");
+  EXPECT_EQ(ask(signedRequest("acct-seed", "seed", wallet_, asker_.id, now_))["dir"], "acct-seed");
+  // Once the window is past the request is too old to be taken anyway, and is forgotten.
+  now_ += AccountBook::kSkewMs + 2;
+  EXPECT_EQ(ask(first)["err"], "That request is out of date. Try again.");
+  ask(signedRequest("acct-seed", "seed", wallet_, asker_.id, now_));
+  EXPECT_EQ(book_->find(wallet_.address())->recent.size(), 1u);
 }
 
 TEST_F(AccountBookTest, SignedRequestsAreCheckedBeforeAnythingIsKept) {

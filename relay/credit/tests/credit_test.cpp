@@ -134,6 +134,9 @@ TEST_F(CreditTest, BadlySignedStaleReplayedAndMalformedRequestsMoveNothing) {
   EXPECT_EQ(door_->answer(fresh).body["ok"], true);
   EXPECT_EQ(door_->answer(fresh).body["error"], "replay");
   EXPECT_EQ(book_->holder(ada_.id())->n, 49);
+  // Two of the account's clients asking in the same millisecond are two requests.
+  EXPECT_EQ(door_->answer(signedBy(ada_, "receipt", {{"id", id1_}}, now_ + 20)).status, 200u);
+  EXPECT_EQ(door_->answer(signedBy(ada_, "receipt", {{"id", std::string(32, 'f')}}, now_ + 20)).status, 200u);
 }
 
 TEST_F(CreditTest, GrantsAreBoundedLoggedAndWaitAsGiftsUntilSeen) {
