@@ -137,9 +137,10 @@ await check('an administrator grants credit, and it is sent with a signed reques
   assert.equal((await replay.json()).error, 'replay');
 });
 
-await check('after a restart everything answered is still there', async () => {
-  relay.child.kill('SIGTERM');
-  assert.equal((await stopped(relay.child)).code, 0);
+await check('after the relay is killed and started again, everything answered is still there', async () => {
+  // Killed, not stopped: every answer above was given only after its change was on disk.
+  relay.child.kill('SIGKILL');
+  await stopped(relay.child);
   relay = startRelay(binary, data, keeping);
   port = await relay.port;
   const end = await signIn(`ws://127.0.0.1:${port}/hub`, bob);
