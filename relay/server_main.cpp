@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/private_file.h"
+#include "relay/accounts/kept_services.h"
 #include "relay/host_limits/relay_host_limits.h"
 #include "relay/hub/asio_hub_clock.h"
 #include "relay/hub/hub.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: zelko_relay --listen HOST:PORT --data DIR [--limits FILE] [--name HOST]... [--pass-file FILE]\n"
+    "                   [--keep-accounts [--admins FILE]]\n"
     "\n"
     "Runs a Corvel relay hub on HOST:PORT (port 0 picks a free port), with WebSocket clients on /hub.\n"
     "\n"
@@ -36,6 +38,10 @@ constexpr const char* usage =
     "                      accounted in DIR/usage.json and paced to those limits\n"
     "  --name HOST         a host name clients reach this relay as (repeatable; enables the newer sign-in)\n"
     "  --pass-file FILE    a pass phrase clients must prove, read from the file's first line\n"
+    "  --keep-accounts     keep accounts, usernames and credit in DIR (accounts/, directory/, credit.json),\n"
+    "                      answering account, directory and credit requests instead of refusing them\n"
+    "  --admins FILE       with --keep-accounts: the administrators' public keys (compressed P-256 in\n"
+    "                      Base64), one a line; without it no one is an administrator\n"
     "  --help              this text\n";
 
 struct Options {
@@ -45,6 +51,8 @@ struct Options {
   std::optional<fs::path> limits;
   std::vector<std::string> names;
   std::optional<fs::path> passFile;
+  bool keepAccounts = false;
+  std::optional<fs::path> admins;
 };
 
 std::optional<Options> parse(int argc, char** argv) {
@@ -87,6 +95,12 @@ std::optional<Options> parse(int argc, char** argv) {
       auto v = value();
       if (!v) return std::nullopt;
       options.passFile = *v;
+    } else if (arg == "--keep-accounts") {
+      options.keepAccounts = true;
+    } else if (arg == "--admins") {
+      auto v = value();
+      if (!v) return std::nullopt;
+      options.admins = *v;
     } else if (arg == "--name") {
       auto v = value();
       if (!v) return std::nullopt;
@@ -96,8 +110,22 @@ std::optional<Options> parse(int argc, char** argv) {
       return std::nullopt;
     }
   }
-  if (!listen || options.data.empty()) return std::nullopt;
+  if (!listen || options.data.empty() || (options.admins && !options.keepAccounts)) return std::nullopt;
   return options;
+}
+
+// The credit service's signed POSTs, answered on the loop like everything else of the relay.
+void answerCredit(relay::CreditDoor& door, relay::DoorRequest& request) {
+  const auto& head = request.head();
+  auto header = [&](const char* name) { return std::string(head[name]); };
+  relay::CreditRequest credit{std::string(head.method_string()),
+                              request.path(),
+                              header("x-zelko-key"),
+                              header("x-zelko-time"),
+                              header("x-zelko-sig"),
+                              head.body()};
+  const auto answer = door.answer(credit);
+  request.answer(answer.status, base::compact(answer.body), "application/json; charset=utf-8");
 }
 
 }  // namespace
@@ -163,6 +191,14 @@ int main(int argc, char** argv) {
       config.heldBudget = std::min<std::int64_t>(limits->disk / 10, 50'000'000'000);
       config.keptBudget = std::min<std::int64_t>(limits->disk / 5, 100'000'000'000);
     }
+    std::unique_ptr<relay::KeptServices> kept;
+    if (options->keepAccounts) {
+      std::vector<std::string> admins;
+      if (options->admins) admins = relay::KeptServices::readAdmins(*options->admins);
+      kept = std::make_unique<relay::KeptServices>(
+          options->data, [&clock] { return clock.now(); }, admins);
+      config.services = kept.get();
+    }
     relay::Hub hub(config, federation, clock, worker, hubTraffic.get());
     hub.start();
     if (traffic) traffic->start();
@@ -173,6 +209,8 @@ int main(int argc, char** argv) {
                            std::string path = request->path();
                            if (running && path.size() >= 4 && path.compare(path.size() - 4, 4, "/hub") == 0)
                              relay::acceptAtHub(hub, request, &budget);
+                           else if (running && kept && relay::CreditDoor::takes(path))
+                             answerCredit(kept->creditDoor(), *request);
                            else
                              request->answer(404, "This is a Corvel relay.\n");
                          });

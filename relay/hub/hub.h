@@ -26,6 +26,7 @@
 namespace relay {
 
 class HeldStore;
+class HubServices;
 class KeptLog;
 class RelayMoves;
 struct MoveEntry;
@@ -45,6 +46,7 @@ struct HubConfig {
   std::int64_t keptRoomBytes = 33'554'432;  // one room's kept frames; never pushes out its only frame
   TurnConfig turn;                          // the defaults hand out no TURN credentials
   std::size_t mostMoves = 100'000;          // entries of the move ledger before new moves are refused "busy"
+  HubServices* services = nullptr;  // accounts, usernames and credit, on a relay that keeps them
 };
 
 using TextSet = LinkedMap<std::string, char>;
@@ -54,6 +56,7 @@ struct HubEnd {
   bool stamps = false;
   std::string from;
   std::string id;
+  std::string key;  // Base64 of the compressed public key that signed in
   std::shared_ptr<HubSocket> socket;
   std::string device;
   bool away = false;

@@ -6,6 +6,7 @@
 
 #include "relay/hub/guest_socket.h"
 #include "relay/hub/hub.h"
+#include "relay/hub/hub_services.h"
 #include "relay/moves/relay_moves.h"
 
 namespace relay {
@@ -39,6 +40,9 @@ void Hub::directory(const EndPtr& end, const base::Json& m) {
     answer["err"] = sentence;
     end->say(answer);
   };
+  if (dir != "move" && config_.services && !end->guest &&
+      config_.services->take(ServiceAsker{end->id, end->key, end->device, end->from}, m, end->say))
+    return;
   if (among(kAccountWords, dir)) return refuse("This server keeps no accounts.");
   if (dir == "move") return moveSaid(end, m);
   if (among(kWordWords, dir)) return refuse("This server keeps no invite words.");

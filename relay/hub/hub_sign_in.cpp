@@ -166,6 +166,7 @@ void Hub::signIn(const ConnPtr& conn, const base::Json& hello, const std::string
     end->device = device->get<std::string>();
   end->stamps = hello.contains("stamp") && hello["stamp"].is_boolean() && hello["stamp"].get<bool>();
   end->id = id;
+  end->key = base::toBase64(key);
   end->socket = conn->socket;
   end->from = conn->from;
   std::weak_ptr<HubSocket> weakSocket = conn->socket;

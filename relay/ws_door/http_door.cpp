@@ -91,7 +91,7 @@ std::string DoorRequest::path() const {
   return std::string(target.substr(0, target.find('?')));
 }
 
-void DoorRequest::answer(unsigned status, std::string body) {
+void DoorRequest::answer(unsigned status, std::string body, std::string_view type) {
   if (taken_) return;
   taken_ = true;
   struct Answer {
@@ -101,7 +101,7 @@ void DoorRequest::answer(unsigned status, std::string body) {
   auto reason = http::obsolete_reason(static_cast<http::status>(status));
   auto state = std::make_shared<Answer>(Answer{std::move(socket_), {}});
   state->text = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\n";
-  if (!body.empty()) state->text += "Content-Type: text/plain; charset=utf-8\r\n";
+  if (!body.empty()) state->text += "Content-Type: " + std::string(type) + "\r\n";
   state->text += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   asio::async_write(state->socket, asio::buffer(state->text),
                     [state](const boost::system::error_code&, std::size_t) {

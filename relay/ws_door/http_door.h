@@ -28,7 +28,7 @@ class DoorRequest : public std::enable_shared_from_this<DoorRequest> {
   const std::string& remoteAddress() const { return remoteAddress_; }
   std::string path() const;
   // A short plain answer; the connection closes after it.
-  void answer(unsigned status, std::string body = {});
+  void answer(unsigned status, std::string body = {}, std::string_view type = "text/plain; charset=utf-8");
   bool taken() const { return taken_; }
 
  private:
