@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "app/settings/kit/kit_controls.h"
+#include "app/settings/kit/pane_section.h"
+#include "app/settings/kit/setting_row.h"
+#include "app/settings/kit/settings_finder.h"
+#include "app/settings/tests/settings_test_support.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/semantics.h"
+#include "engine/ui/text_components.h"
+#include "vendrel/src/components/ui_types.h"
+
+namespace settings {
+namespace {
+
+namespace ui = engine::ui;
+using settings::testing::themed;
+using vendrel::make;
+
+ui::Child inPane(const std::shared_ptr<SettingsFinder>& finder, ui::Child child, bool seeking = false) {
+  return themed(make<SettingsPaneScope>(finder, seeking, std::nullopt, make<ui::ScrollView>(child)));
+}
+
+TEST(SettingRow, AnOffNoteMakesTheRowOff) {
+  ui::Harness h({600, 400});
+  auto finder = std::make_shared<SettingsFinder>();
+  int presses = 0;
+  auto row = make<SettingRow>("Backups");
+  row->offNote = "Needs a relay";
+  row->onPress = [&presses] { ++presses; };
+  h.pump(inPane(finder, make<PaneSection>("Storage", ui::Children{row})));
+  h.settle();
+  EXPECT_TRUE(h.byText("Needs a relay").found());
+  EXPECT_TRUE(h.byType<ui::Opacity>().found());
+  h.tap(h.byText("Backups"));
+  h.settle();
+  EXPECT_EQ(presses, 0);
+}
+
+TEST(SettingRow, LayoutAndMenusOfOddRows) {
+  ui::Harness h({600, 400});
+  auto finder = std::make_shared<SettingsFinder>();
+  int menus = 0;
+  auto stacked = make<SettingRow>("Stacked");
+  stacked->layout = SettingRowLayout::stacked;
+  stacked->control = make<ui::SizedBox>(10.0, 10.0, make<ui::Text>("control"));
+  stacked->onPress = [] {};
+  auto offMenu = make<SettingRow>("Off with a menu");
+  offMenu->off = true;
+  offMenu->onPress = [] {};
+  offMenu->onMenu = [&menus] { ++menus; };
+  auto bare = make<SettingRow>("Outside");
+  bare->icon = settingsIcon("bell");
+  h.pump(inPane(finder, make<PaneSection>("Odd", ui::Children{stacked, offMenu})));
+  h.settle();
+  EXPECT_FALSE(h.byText("control").found());
+  h.tap(h.byText("Off with a menu").center(), ui::kSecondaryButton);
+  h.longPress(h.byText("Off with a menu").center());
+  h.settle();
+  EXPECT_EQ(menus, 0);
+  // Outside a pane scope the icon stands bare, without its tile.
+  h.pump(themed(bare));
+  h.settle();
+  EXPECT_FALSE(h.byType<ui::DecoratedBox>().found());
+}
+
+TEST(PaneSection, RulesOnlyBetweenRows) {
+  ui::Harness h({600, 400});
+  auto finder = std::make_shared<SettingsFinder>();
+  auto count = [&h](ui::Children rows) {
+    auto f = std::make_shared<SettingsFinder>();
+    h.pump(inPane(f, make<PaneSection>("Rules", rows)));
+    h.settle();
+    // Each rule is a hairline-high coloured box.
+    int rules = 0;
+    for (auto* e : h.byType<ui::ColoredBox>().elements)
+      if (e->size().height <= 1.01) ++rules;
+    return rules;
+  };
+  auto row = [] { return make<SettingRow>("A row"); };
+  EXPECT_EQ(count({row(), make<ui::SizedBox>(10.0, 10.0), row()}), 0);
+  EXPECT_EQ(count({row(), row(), row()}), 2);
+}
+
+TEST(PaneBody, GrowsTwoSectionsAFrame) {
+  ui::Children sections;
+  for (int i = 0; i < 5; ++i)
+    sections.push_back(make<PaneSection>("Part " + std::to_string(i),
+                                         ui::Children{make<SettingRow>("Row " + std::to_string(i))}));
+  {
+    ui::Harness h({600, 2000});
+    auto finder = std::make_shared<SettingsFinder>();
+    h.pump(inPane(finder, make<PaneBody>(sections)));
+    EXPECT_EQ(h.byType<PaneSection>().size(), 2u);
+    h.pump();
+    EXPECT_EQ(h.byType<PaneSection>().size(), 4u);
+    h.pump();
+    EXPECT_EQ(h.byType<PaneSection>().size(), 5u);
+  }
+  {
+    ui::Harness h({600, 2000});
+    auto finder = std::make_shared<SettingsFinder>();
+    h.pump(inPane(finder, make<PaneBody>(sections), true));
+    EXPECT_EQ(h.byType<PaneSection>().size(), 5u);
+  }
+}
+
+TEST(SettingsFinder, FindsTheFirstMountedItemAndLightsIt) {
+  ui::Harness h({600, 600});
+  auto finder = std::make_shared<SettingsFinder>();
+  h.pump(inPane(finder, make<PaneSection>("Twice", ui::Children{make<SettingRow>("Same words"),
+                                                                make<SettingRow>("Same words")})));
+  h.settle();
+  auto found = finder->find("  SAME words ");
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(finder->find("other words"));
+  double top = found->rect().top;
+  EXPECT_LT(top, h.byText("Same words").elements[1]->globalRect().top);
+  found->light();
+  h.advance(ui::ms(100));
+  EXPECT_TRUE(h.byKey(ui::Key(kSettingsFoundKey)).found());
+  h.advance(ui::ms(1700));
+  EXPECT_FALSE(h.byKey(ui::Key(kSettingsFoundKey)).found());
+}
+
+TEST(KitControls, SliderAndPickTellAssistiveTechnology) {
+  ui::Harness h({600, 400});
+  bool on = false;
+  int picks = 0;
+  auto slider = make<KitSlider>(
+      0.33, 1.0, [&on](double) { on = true; }, "Loudness");
+  auto column = make<ui::Column>(ui::Children{make<ui::SizedBox>(300.0, 40.0, slider),
+                                              make<Pick>(true, "Classic", [&picks] { ++picks; })});
+  h.pump(themed(column));
+  h.settle();
+  h.root().semantics().update(*h.root().rootElement());
+  const auto* sw = h.root().semantics().findByLabel("Loudness");
+  ASSERT_TRUE(sw);
+  EXPECT_EQ(sw->properties.role, ui::SemanticsRole::slider);
+  EXPECT_EQ(sw->properties.value, "33%");
+  const auto* pick = h.root().semantics().findByLabel("Classic");
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->properties.checked, true);
+  EXPECT_TRUE(pick->properties.inMutuallyExclusiveGroup);
+  EXPECT_TRUE(h.root().semantics().perform(sw->id, ui::SemanticsAction::increase));
+  EXPECT_TRUE(on);
+  h.tap(h.byType<Pick>());
+  h.settle();
+  EXPECT_EQ(picks, 1);
+}
+
+}  // namespace
+}  // namespace settings
