@@ -224,7 +224,8 @@ void ApiServer::onHeaders(SoupServer*, SoupServerMessage* message, const char*, 
   }
 }
 
-void ApiServer::onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, void* self) {
+void ApiServer::onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                          void* self) {
   auto* server = static_cast<ApiServer*>(self);
   g_object_ref(message);
   soup_server_message_pause(message);
