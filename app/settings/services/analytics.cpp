@@ -9,6 +9,7 @@
 #include "app/core/state/app_state.h"
 #include "app/core/words/words.h"
 #include "app/net/tunnel/outgoing.h"
+#include "app/settings/services/usage_views.h"
 #include "base/bytes.h"
 #include "base/gio_task.h"
 #include "base/text.h"
@@ -77,6 +78,7 @@ void Analytics::start(core::AppState& state, Environment environment) {
     if (!alive.expired()) appChanged();
   });
   share_ = state.flag("analytics_share", true);
+  if (this == &instance()) installPressHook(*this);
   begin();
 }
 
