@@ -12,6 +12,7 @@
 #include "app/settings/services/usage_views.h"
 #include "base/bytes.h"
 #include "base/gio_task.h"
+#include "base/private_file.h"
 #include "base/text.h"
 #include "crypto/random.h"
 
@@ -54,6 +55,22 @@ void merge(Json& into, const Json& own) {
     into[it.key()] = it.value();
 }
 
+// The texts of the English catalogue: the app's own interface words. A missing or unreadable catalogue
+// leaves none, so no label is recorded.
+std::set<std::string> englishCatalogue() {
+  std::set<std::string> words;
+  try {
+    auto bytes = base::readFileBytes(core::Words::assetFolder() / "assets" / "l10n" / "app_en.arb");
+    if (!bytes) return words;
+    if (auto table = core::Words::parseArb(base::textOf(*bytes))) {
+      for (const auto& entry : *table)
+        words.insert(entry.second);
+    }
+  } catch (...) {
+  }
+  return words;
+}
+
 }  // namespace
 
 Analytics::Analytics(base::Clock* clock) : clock_(clock ? clock : &base::Clock::current()) {
@@ -78,6 +95,7 @@ void Analytics::start(core::AppState& state, Environment environment) {
     if (!alive.expired()) appChanged();
   });
   share_ = state.flag("analytics_share", true);
+  if (env_.ownWords.empty()) env_.ownWords = englishCatalogue();
   if (this == &instance()) installPressHook(*this);
   begin();
 }

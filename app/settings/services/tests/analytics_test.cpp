@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include "app/core/state/app_state.h"
+#include "app/core/words/words.h"
 #include "base/main_loop.h"
 
 namespace services {
@@ -273,6 +274,23 @@ TEST_F(AnalyticsTest, SigningOutStartsANewIdentity) {
   EXPECT_TRUE(signedOut);
   EXPECT_EQ(state.choice("analytics_install_id", ""), "");
   EXPECT_NE(analytics.distinctId(), id);
+}
+
+}  // namespace
+}  // namespace services
+
+namespace services {
+namespace {
+
+TEST(AnalyticsWords, OwnWordsComeFromTheEnglishCatalogue) {
+  core::Words::setAssetFolder(ZELKO_SOURCE_DIR "/app/core/words");
+  core::AppState state;
+  base::FakeClock clock;
+  Analytics analytics(&clock);
+  analytics.start(state, {});
+  EXPECT_EQ(analytics.ownWord(std::string("Dismiss")), "Dismiss");
+  EXPECT_FALSE(analytics.ownWord(std::string("Ana's secret plans")));
+  EXPECT_FALSE(analytics.ownWord(std::nullopt));
 }
 
 }  // namespace
