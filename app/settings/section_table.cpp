@@ -1,6 +1,7 @@
 #include "app/settings/section_table.h"
 
 #include "app/looks/sounds.h"
+#include "app/settings/lock/app_lock_pane.h"
 #include "app/settings/panes/sounds_effects_panes.h"
 
 namespace settings {
@@ -50,6 +51,7 @@ std::vector<SettingsSection> ownSections() {
   out.push_back(settingsFolded("me", "indigo", "sun-moon", "look", "Appearance", placed));
   for (auto& p : placed)
     out.push_back(p);
+  out.push_back(appLockSection());
   return out;
 }
 

@@ -170,7 +170,8 @@ TEST_F(SectionsTest, MembersOpenInsideTheirParent) {
 
 TEST_F(SectionsTest, TheTableHoldsTheBuiltPanes) {
   auto own = ownSections();
-  EXPECT_EQ(ids(own), (std::vector<std::string>{"look", "effects", "sounds"}));
+  EXPECT_EQ(ids(own), (std::vector<std::string>{"look", "effects", "sounds", "app-lock"}));
+  EXPECT_EQ(own[3].group, "privacy");
   EXPECT_TRUE(own[0].listed);
   EXPECT_FALSE(own[1].listed);
   EXPECT_EQ(own[1].parent, "look");
