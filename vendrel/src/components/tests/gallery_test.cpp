@@ -61,6 +61,9 @@ TEST(GalleryTest, TheFacesTheSheetNamesAreInstalled) {
         break;
       }
     EXPECT_EQ(first, c.face) << c.list;
+  }
+}
+
 // The kit's controls in light and dark and two accents: build/vendrel_kit_gallery.png.
 TEST(GalleryTest, RendersTheKitInBothThemesAndTwoAccents) {
   installPangoFaceMeasurer();
