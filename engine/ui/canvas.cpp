@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/backdrop_memo.h"
 #include "engine/ui/text.h"
 
 namespace engine::ui {
@@ -114,6 +115,16 @@ Rect Path::bounds() const {
   double x1, y1, x2, y2;
   cairo_path_extents(cr, &x1, &y1, &x2, &y2);
   return Rect::fromLTRB(x1, y1, x2, y2);
+}
+
+void Path::appendShape(std::vector<double>& out) const {
+  out.reserve(out.size() + 2 + cmds_.size() * 7);
+  out.push_back(evenOdd ? 1 : 0);
+  out.push_back(static_cast<double>(cmds_.size()));
+  for (const Cmd& c : cmds_) {
+    out.push_back(static_cast<double>(c.op));
+    out.insert(out.end(), std::begin(c.v), std::end(c.v));
+  }
 }
 
 void roundedRectPath(cairo_t* cr, const Rect& r, const Radius& radius) {
@@ -249,14 +260,20 @@ void Canvas::backdropFilter(const Rect& rect, double sigma, const std::optional<
     cairo_surface_unmap_image(target, image);
     return;
   }
-  cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
-  cairo_t* pc = cairo_create(part);
-  cairo_set_operator(pc, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(pc, image, -l, -t);
-  cairo_paint(pc);
-  cairo_destroy(pc);
-  cairo_surface_unmap_image(target, image);
-  blurAndFilter(part, devSigma, matrix ? &*matrix : nullptr);
+  cairo_surface_t* part = nullptr;
+  if (cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
+    part = BackdropMemo::ofThisThread().blurred(image, {l, t, r - l, b - t}, devSigma, matrix);
+    cairo_surface_unmap_image(target, image);
+  } else {
+    part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
+    cairo_t* pc = cairo_create(part);
+    cairo_set_operator(pc, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(pc, image, -l, -t);
+    cairo_paint(pc);
+    cairo_destroy(pc);
+    cairo_surface_unmap_image(target, image);
+    blurAndFilter(part, devSigma, matrix ? &*matrix : nullptr);
+  }
   // Paint back in device space, inside the caller's clip and the rect.
   cairo_save(cr_);
   cairo_new_path(cr_);

@@ -37,6 +37,9 @@ class Path {
   void apply(cairo_t* cr) const;
   bool contains(Offset p) const;
   Rect bounds() const;
+  // Every number that decides the shape, appended to `out`: equal lists draw equal shapes, which is what
+  // caches of drawn shapes key on.
+  void appendShape(std::vector<double>& out) const;
 
  private:
   enum class Op { move, line, cubic, arc, close };

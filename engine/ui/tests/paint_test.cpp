@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ui/backdrop_memo.h"
+#include "engine/ui/blurred_mask_cache.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/image_filters.h"
 #include "engine/ui/layout.h"
@@ -256,6 +258,76 @@ TEST(PaintTest, WideBackdropBlurMatchesTheFullResolutionOne) {
     EXPECT_NEAR(channel(pixel(s, x, 20), 0), expected, 0.04 * 255) << x;
   }
   cairo_surface_destroy(s);
+}
+
+}  // namespace
+}  // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+int worstDifference(cairo_surface_t* a, cairo_surface_t* b) {
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+  int worst = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* ra = cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a);
+    const auto* rb = cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b);
+    for (int x = 0; x < w * 4; ++x) worst = std::max(worst, std::abs(int{ra[x]} - int{rb[x]}));
+  }
+  return worst;
+}
+
+// Halves of two greys under a frosted box; `swap` exchanges them.
+cairo_surface_t* frosted(bool swap) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 40);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, swap ? 0.9 : 0.1, 0.2, 0.3);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, swap ? 0.1 : 0.9, 0.7, 0.5);
+  cairo_rectangle(cr, 0, 0, 60, 40);
+  cairo_fill(cr);
+  Canvas canvas(cr);
+  canvas.backdropFilter({10, 5, 100, 30}, 3, saturateMatrix(1.5));
+  cairo_destroy(cr);
+  return s;
+}
+
+TEST(PaintTest, AKeptBackdropIsUsedOnlyWhileWhatLiesBeneathIsTheSame) {
+  BackdropMemo::ofThisThread().clear();
+  cairo_surface_t* first = frosted(false);
+  cairo_surface_t* again = frosted(false);
+  EXPECT_EQ(worstDifference(first, again), 0);
+  cairo_surface_t* changed = frosted(true);
+  BackdropMemo::ofThisThread().clear();
+  cairo_surface_t* fresh = frosted(true);
+  EXPECT_EQ(worstDifference(changed, fresh), 0);
+  EXPECT_GT(worstDifference(changed, first), 100);
+  for (cairo_surface_t* s : {first, again, changed, fresh}) cairo_surface_destroy(s);
+}
+
+TEST(PaintTest, KeptShadowsPaintWhatFreshOnesPaint) {
+  auto cards = [] {
+    Children children;
+    for (int i = 0; i < 3; ++i) {
+      auto card = make<Positioned>(make<DecoratedBox>(BoxDecoration{Brush{Color::rgb(0xffffff)}, Radius::all(8 + i % 2), std::nullopt, 0,
+                                                                    {BoxShadow{Color{0, 0, 0, 0.4}, {0, 3}, 12.0 + 4 * (i / 2), 0}}}));
+      card->left = 20.0 + i * 70.5;
+      card->top = 20.0;
+      card->width = 50.0;
+      card->height = 40.0;
+      children.push_back(card);
+    }
+    return make<Stack>(children);
+  };
+  BlurredMaskCache::ofThisThread().clear();
+  Harness cold({260, 90});
+  cold.pump(cards());
+  Harness warm({260, 90});
+  warm.pump(cards());
+  EXPECT_EQ(worstDifference(cold.surface(), warm.surface()), 0);
+  EXPECT_GT(channel(pixel(warm.surface(), 45, 64), 3), 0);  // the shadow shows below the first card
 }
 
 }  // namespace
