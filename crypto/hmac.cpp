@@ -1,7 +1,7 @@
 #include "crypto/hmac.h"
 
-#include <openssl/evp.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <memory>
@@ -51,7 +51,8 @@ void hmacSha256Into(base::ByteView key, std::initializer_list<base::ByteView> pa
     b ^= 0x36 ^ 0x5c;
   ok = ok && EVP_DigestInit_ex2(context.get(), sha256Method(), nullptr) == 1 &&
        EVP_DigestUpdate(context.get(), pad, kHashBlock) == 1 &&
-       EVP_DigestUpdate(context.get(), inner, kBlock) == 1 && EVP_DigestFinal_ex(context.get(), out, &length) == 1;
+       EVP_DigestUpdate(context.get(), inner, kBlock) == 1 &&
+       EVP_DigestFinal_ex(context.get(), out, &length) == 1;
   OPENSSL_cleanse(pad, sizeof pad);
   OPENSSL_cleanse(inner, sizeof inner);
   if (!ok) OPENSSL_cleanse(out, kBlock);

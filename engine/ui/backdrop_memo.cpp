@@ -8,13 +8,16 @@ namespace {
 
 const std::uint32_t* rowOf(cairo_surface_t* source, int y) {
   const unsigned char* data = cairo_image_surface_get_data(source);
-  return reinterpret_cast<const std::uint32_t*>(data + static_cast<long>(y) * cairo_image_surface_get_stride(source));
+  return reinterpret_cast<const std::uint32_t*>(data + static_cast<long>(y) *
+                                                           cairo_image_surface_get_stride(source));
 }
 
-bool sameBeneath(cairo_surface_t* source, const BackdropMemo::Area& area, const std::vector<std::uint32_t>& kept) {
+bool sameBeneath(cairo_surface_t* source, const BackdropMemo::Area& area,
+                 const std::vector<std::uint32_t>& kept) {
   const std::size_t rowBytes = static_cast<std::size_t>(area.width) * 4;
   for (int y = 0; y < area.height; ++y) {
-    if (std::memcmp(rowOf(source, area.top + y) + area.left, kept.data() + static_cast<long>(y) * area.width, rowBytes) != 0)
+    if (std::memcmp(rowOf(source, area.top + y) + area.left, kept.data() + static_cast<long>(y) * area.width,
+                    rowBytes) != 0)
       return false;
   }
   return true;
@@ -29,10 +32,13 @@ void copyBeneath(cairo_surface_t* source, const BackdropMemo::Area& area, std::u
 
 }  // namespace
 
-BackdropMemo::~BackdropMemo() { clear(); }
+BackdropMemo::~BackdropMemo() {
+  clear();
+}
 
 void BackdropMemo::clear() {
-  for (Entry& e : entries_) cairo_surface_destroy(e.image);
+  for (Entry& e : entries_)
+    cairo_surface_destroy(e.image);
   entries_.clear();
 }
 

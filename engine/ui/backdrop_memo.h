@@ -1,11 +1,11 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-#include <cairo.h>
 
 #include "engine/ui/image_filters.h"
 

@@ -4,15 +4,19 @@
 
 namespace engine::ui {
 
-BlurredMaskCache::~BlurredMaskCache() { clear(); }
+BlurredMaskCache::~BlurredMaskCache() {
+  clear();
+}
 
 void BlurredMaskCache::clear() {
-  for (Entry& e : entries_) cairo_surface_destroy(e.image);
+  for (Entry& e : entries_)
+    cairo_surface_destroy(e.image);
   entries_.clear();
   pixels_ = 0;
 }
 
-cairo_surface_t* BlurredMaskCache::obtain(const Recipe& recipe, const std::function<cairo_surface_t*()>& make) {
+cairo_surface_t* BlurredMaskCache::obtain(const Recipe& recipe,
+                                          const std::function<cairo_surface_t*()>& make) {
   ++clock_;
   // A few dozen entries at most: a straight scan beats hashing the recipe.
   for (Entry& e : entries_) {
@@ -23,7 +27,8 @@ cairo_surface_t* BlurredMaskCache::obtain(const Recipe& recipe, const std::funct
   }
   cairo_surface_t* image = make();
   if (!image) return nullptr;
-  const long pixels = static_cast<long>(cairo_image_surface_get_width(image)) * cairo_image_surface_get_height(image);
+  const long pixels =
+      static_cast<long>(cairo_image_surface_get_width(image)) * cairo_image_surface_get_height(image);
   // An image bigger than a quarter of the budget would push out everything else: it is used once, not kept.
   if (pixels > maxPixels / 4) return image;
   while (!entries_.empty() && (entries_.size() >= maxEntries || pixels_ + pixels > maxPixels)) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <cairo.h>
+
 #include <functional>
 #include <vector>
-
-#include <cairo.h>
 
 namespace engine::ui {
 
