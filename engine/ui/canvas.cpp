@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/backdrop_memo.h"
+#include "engine/ui/blurred_mask_cache.h"
 #include "engine/ui/text.h"
 
 namespace engine::ui {
@@ -186,7 +187,68 @@ void Canvas::setBrush(const Brush& brush) {
   cairo_pattern_destroy(p);
 }
 
+namespace {
+
+// Gradient fills of at least this many device pixels are kept as images: a window-sized gradient cost more
+// to evaluate than everything else in a frame, and backgrounds are the same from frame to frame.
+constexpr double kKeptGradientPixels = 256.0 * 256.0;
+
+void appendStops(BlurredMaskCache::Recipe& recipe, const std::vector<GradientStop>& stops) {
+  for (const GradientStop& stop : stops) {
+    recipe.insert(recipe.end(), {stop.position, stop.color.r, stop.color.g, stop.color.b, stop.color.a});
+  }
+}
+
+}  // namespace
+
+// The gradient is drawn once into an image over the fill's device pixels, under the same transform, and the
+// shape is filled from that image at whole-pixel offsets: the same pixels, without evaluating the gradient.
+bool Canvas::fillFromKeptGradient(const Rect& r, const Radius& radius, const Brush& brush) {
+  if (std::holds_alternative<Color>(brush)) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  double xs[4] = {r.left, r.right(), r.left, r.right()}, ys[4] = {r.top, r.top, r.bottom(), r.bottom()};
+  double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr_, &xs[i], &ys[i]);
+    x1 = std::min(x1, xs[i]), y1 = std::min(y1, ys[i]), x2 = std::max(x2, xs[i]), y2 = std::max(y2, ys[i]);
+  }
+  if (!(x2 - x1 < 8192 && y2 - y1 < 8192) || (x2 - x1) * (y2 - y1) < kKeptGradientPixels) return false;
+  const double ix = std::floor(x1), iy = std::floor(y1);
+  const int width = static_cast<int>(std::ceil(x2) - ix), height = static_cast<int>(std::ceil(y2) - iy);
+  BlurredMaskCache::Recipe recipe{3, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, r.left, r.top, r.width, r.height};
+  if (auto* linear = std::get_if<LinearGradient>(&brush)) {
+    recipe.insert(recipe.end(), {0, linear->from.x, linear->from.y, linear->to.x, linear->to.y});
+    appendStops(recipe, linear->stops);
+  } else {
+    auto& radial = std::get<RadialGradient>(brush);
+    recipe.insert(recipe.end(), {1, radial.center.x, radial.center.y, radial.radius});
+    appendStops(recipe, radial.stops);
+  }
+  cairo_surface_t* image = BlurredMaskCache::ofThisThread().obtain(recipe, [&] {
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* ic = cairo_create(made);
+    cairo_translate(ic, -ix, -iy);
+    cairo_transform(ic, &m);
+    Canvas inner(ic);
+    inner.setBrush(brush);
+    cairo_paint(ic);
+    cairo_destroy(ic);
+    return made;
+  });
+  if (!image) return false;
+  roundedRectPath(cr_, r, radius);
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, image, ix, iy);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(image);
+  return true;
+}
+
 void Canvas::fillRect(const Rect& r, const Brush& brush) {
+  if (fillFromKeptGradient(r, {}, brush)) return;
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.left, r.top, r.width, r.height);
   setBrush(brush);
@@ -194,6 +256,7 @@ void Canvas::fillRect(const Rect& r, const Brush& brush) {
 }
 
 void Canvas::fillRRect(const Rect& r, const Radius& radius, const Brush& brush) {
+  if (fillFromKeptGradient(r, radius, brush)) return;
   roundedRectPath(cr_, r, radius);
   setBrush(brush);
   cairo_fill(cr_);

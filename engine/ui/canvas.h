@@ -97,6 +97,7 @@ class Canvas {
 
  private:
   void setBrush(const Brush& brush);
+  bool fillFromKeptGradient(const Rect& r, const Radius& radius, const Brush& brush);
   cairo_t* cr_;
   std::vector<double> layerOpacity_;
 };

@@ -330,5 +330,41 @@ TEST(PaintTest, KeptShadowsPaintWhatFreshOnesPaint) {
   EXPECT_GT(channel(pixel(warm.surface(), 45, 64), 3), 0);  // the shadow shows below the first card
 }
 
+TEST(PaintTest, AKeptLargeGradientPaintsWhatTheGradientPaints) {
+  const LinearGradient gradient{{10, 0}, {300, 200}, {{0, Color::rgb(0x2244aa)}, {0.6, Color{1, 0.5, 0.2, 0.7}}, {1, Color::rgb(0xdd6633)}}};
+  const Rect area{3.25, 2.5, 300, 200};
+  auto direct = [&] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 220);
+    cairo_t* cr = cairo_create(s);
+    cairo_translate(cr, 0.5, 1.25);
+    roundedRectPath(cr, area, Radius::all(18));
+    cairo_pattern_t* p = cairo_pattern_create_linear(10, 0, 300, 200);
+    for (const GradientStop& stop : gradient.stops)
+      cairo_pattern_add_color_stop_rgba(p, stop.position, stop.color.r, stop.color.g, stop.color.b, stop.color.a);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    cairo_destroy(cr);
+    return s;
+  };
+  auto throughCanvas = [&] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 220);
+    cairo_t* cr = cairo_create(s);
+    Canvas canvas(cr);
+    canvas.translate({0.5, 1.25});
+    canvas.fillRRect(area, Radius::all(18), gradient);
+    cairo_destroy(cr);
+    return s;
+  };
+  BlurredMaskCache::ofThisThread().clear();
+  cairo_surface_t* expected = direct();
+  cairo_surface_t* first = throughCanvas();
+  cairo_surface_t* kept = throughCanvas();
+  EXPECT_LE(worstDifference(first, expected), 1);
+  EXPECT_EQ(worstDifference(kept, first), 0);
+  for (cairo_surface_t* s : {expected, first, kept}) cairo_surface_destroy(s);
+}
+
 }  // namespace
 }  // namespace engine::ui
