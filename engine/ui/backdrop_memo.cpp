@@ -38,12 +38,12 @@ BackdropMemo::~BackdropMemo() {
 
 void BackdropMemo::clear() {
   for (Entry& e : entries_)
-    cairo_surface_destroy(e.image);
+    cairo_surface_destroy(e.blur.image);
   entries_.clear();
 }
 
-cairo_surface_t* BackdropMemo::blurred(cairo_surface_t* source, const Area& area, double sigma,
-                                       const std::optional<ColorMatrix>& matrix) {
+ReducedBlur BackdropMemo::blurred(cairo_surface_t* source, const Area& area, double sigma,
+                                  const std::optional<ColorMatrix>& matrix) {
   ++clock_;
   cairo_surface_flush(source);
   const long pixels = static_cast<long>(area.width) * area.height;
@@ -52,31 +52,35 @@ cairo_surface_t* BackdropMemo::blurred(cairo_surface_t* source, const Area& area
   });
   if (same != entries_.end() && sameBeneath(source, area, same->beneath)) {
     same->lastUse = clock_;
-    return cairo_surface_reference(same->image);
+    return {cairo_surface_reference(same->blur.image), same->blur.reduce};
   }
-  cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
-  cairo_surface_flush(part);
-  copyBeneath(source, area, reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(part)),
-              cairo_image_surface_get_stride(part) / 4);
-  cairo_surface_mark_dirty(part);
-  std::vector<std::uint32_t> beneath;
-  if (pixels <= maxPixels) {
-    beneath.resize(static_cast<std::size_t>(pixels));
-    copyBeneath(source, area, beneath.data(), area.width);
-  }
-  blurAndFilter(part, sigma, matrix ? &*matrix : nullptr);
-  if (pixels > maxPixels) return part;
-  if (same == entries_.end() && entries_.size() >= maxEntries) {
-    same = std::min_element(entries_.begin(), entries_.end(),
-                            [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-  }
+  const int sourceStride = cairo_image_surface_get_stride(source) / 4;
+  const std::uint32_t* corner = rowOf(source, area.top) + area.left;
+  if (pixels > maxPixels)
+    return blurAndFilterReduced(corner, area.width, area.height, sourceStride, sigma,
+                                matrix ? &*matrix : nullptr);
   if (same == entries_.end()) {
-    entries_.push_back({area, sigma, matrix, std::move(beneath), cairo_surface_reference(part), clock_});
-  } else {
-    cairo_surface_destroy(same->image);
-    *same = Entry{area, sigma, matrix, std::move(beneath), cairo_surface_reference(part), clock_};
+    if (entries_.size() < maxEntries) {
+      entries_.push_back({area, sigma, matrix, {}, {nullptr, 1}, 0});
+      same = entries_.end() - 1;
+    } else {
+      same = std::min_element(entries_.begin(), entries_.end(),
+                              [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+    }
   }
-  return part;
+  // The entry's copy of what lies beneath is written over in place: a moving scene under the glass then
+  // costs no fresh window-sized allocation per frame.
+  Entry& entry = *same;
+  cairo_surface_destroy(entry.blur.image);
+  entry.area = area;
+  entry.sigma = sigma;
+  entry.matrix = matrix;
+  entry.beneath.resize(static_cast<std::size_t>(pixels));
+  copyBeneath(source, area, entry.beneath.data(), area.width);
+  entry.blur = blurAndFilterReduced(entry.beneath.data(), area.width, area.height, area.width, sigma,
+                                    matrix ? &*matrix : nullptr);
+  entry.lastUse = clock_;
+  return {cairo_surface_reference(entry.blur.image), entry.blur.reduce};
 }
 
 BackdropMemo& BackdropMemo::ofThisThread() {

@@ -22,9 +22,10 @@ class BackdropMemo {
   };
 
   // The blurred image of `area` of `source` (ARGB32), found when the same area held the same pixels for
-  // the same filter last time, else made by blurAndFilter and kept. The caller destroys its reference.
-  cairo_surface_t* blurred(cairo_surface_t* source, const Area& area, double sigma,
-                           const std::optional<ColorMatrix>& matrix);
+  // the same filter last time, else made by blurAndFilterReduced and kept. The caller destroys its
+  // reference to the image.
+  ReducedBlur blurred(cairo_surface_t* source, const Area& area, double sigma,
+                      const std::optional<ColorMatrix>& matrix);
 
   void clear();
 
@@ -45,7 +46,7 @@ class BackdropMemo {
     double sigma;
     std::optional<ColorMatrix> matrix;
     std::vector<std::uint32_t> beneath;
-    cairo_surface_t* image;
+    ReducedBlur blur;
     unsigned long lastUse;
   };
   std::vector<Entry> entries_;

@@ -323,12 +323,12 @@ void Canvas::backdropFilter(const Rect& rect, double sigma, const std::optional<
     cairo_surface_unmap_image(target, image);
     return;
   }
-  cairo_surface_t* part = nullptr;
+  ReducedBlur blur{nullptr, 1};
   if (cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
-    part = BackdropMemo::ofThisThread().blurred(image, {l, t, r - l, b - t}, devSigma, matrix);
+    blur = BackdropMemo::ofThisThread().blurred(image, {l, t, r - l, b - t}, devSigma, matrix);
     cairo_surface_unmap_image(target, image);
   } else {
-    part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
+    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
     cairo_t* pc = cairo_create(part);
     cairo_set_operator(pc, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(pc, image, -l, -t);
@@ -336,18 +336,26 @@ void Canvas::backdropFilter(const Rect& rect, double sigma, const std::optional<
     cairo_destroy(pc);
     cairo_surface_unmap_image(target, image);
     blurAndFilter(part, devSigma, matrix ? &*matrix : nullptr);
+    blur = {part, 1};
   }
-  // Paint back in device space, inside the caller's clip and the rect.
+  // Paint back in device space, inside the caller's clip and the rect; a blur kept at a lower resolution is
+  // scaled up as it is painted.
   cairo_save(cr_);
   cairo_new_path(cr_);
   cairo_rectangle(cr_, rect.left, rect.top, rect.width, rect.height);
   cairo_clip(cr_);
   cairo_identity_matrix(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr_, part, l - gx, t - gy);
+  cairo_translate(cr_, l - gx, t - gy);
+  if (blur.reduce > 1) cairo_scale(cr_, blur.reduce, blur.reduce);
+  cairo_set_source_surface(cr_, blur.image, 0, 0);
+  if (blur.reduce > 1) {
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  }
   cairo_paint(cr_);
   cairo_restore(cr_);
-  cairo_surface_destroy(part);
+  cairo_surface_destroy(blur.image);
 }
 
 }  // namespace engine::ui
