@@ -47,6 +47,55 @@ void putHex(base::Bytes& out, const std::string& hex, std::size_t bytes) {
   }
 }
 
+// UTF-8 as it should be: each maximal ill-formed subpart becomes one U+FFFD, the usual lenient reading.
+std::string utf8Replaced(base::ByteView bytes) {
+  static const std::string kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::uint8_t lead = bytes[i];
+    std::size_t need = 0;
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      need = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      need = 2;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      need = 3;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool whole = true;
+    for (std::size_t k = 0; k < need; ++k, ++j) {
+      const std::uint8_t next = j < bytes.size() ? bytes[j] : 0;
+      const std::uint8_t from = k == 0 ? low : 0x80, to = k == 0 ? high : 0xBF;
+      if (j >= bytes.size() || next < from || next > to) {
+        whole = false;
+        break;
+      }
+    }
+    if (whole) {
+      out.append(reinterpret_cast<const char*>(bytes.data() + i), j - i);
+    } else {
+      out += kReplacement;
+    }
+    i = j;
+  }
+  return out;
+}
+
 struct Decoded {
   std::uint64_t n = 0;
   std::optional<StoredHeld> item;
@@ -72,7 +121,7 @@ std::optional<Decoded> decode(base::ByteView body) {
     const std::size_t length = getBig(body, 33, 2);
     if (body.size() < 35 + length) return std::nullopt;
     item.to = base::toHex(body.subspan(17, 16));
-    if (length > 0) item.byDevice = base::textOf(body.subspan(35, length));
+    if (length > 0) item.byDevice = utf8Replaced(body.subspan(35, length));
     item.frame.assign(body.begin() + 35 + static_cast<std::ptrdiff_t>(length), body.end());
   } else {
     if (body.size() < 66) return std::nullopt;
@@ -94,8 +143,8 @@ base::Bytes record(const base::Bytes& body) {
 
 }  // namespace
 
-HeldStore::HeldStore(std::filesystem::path folder, HubClock& clock)
-    : folder_(std::move(folder)), clock_(clock) {}
+HeldStore::HeldStore(std::filesystem::path folder, HubClock& clock, HubWorker& worker)
+    : folder_(std::move(folder)), clock_(clock), worker_(worker) {}
 
 HeldStore::~HeldStore() {
   clock_.cancel(timer_);
@@ -332,21 +381,30 @@ void HeldStore::maybeCompact() {
   retire(*oldest);
 }
 
-// The copies reach the disk before the old segment goes, so a crash in between loses nothing.
+// The copies reach the disk before the old segment goes, so a crash in between loses nothing. Waiting for
+// the disk can take long on a busy drive, so the worker does it while the loop goes on queueing and writing
+// to the current segment; fsync through a fresh descriptor covers what the loop wrote through its own.
 void HeldStore::retire(std::int64_t segment) {
-  for (const auto& [later, size] : sizes_) {
-    if (later <= segment) continue;
-    if (later == fileSegment_ && fd_ >= 0) {
-      ::fsync(fd_);
-      continue;
+  std::vector<std::filesystem::path> later;
+  for (const auto& [number, size] : sizes_)
+    if (number > segment) later.push_back(folder_ / segmentName(number));
+  std::weak_ptr<HeldStore*> weak = self_;
+  HubClock* clock = &clock_;
+  worker_.aside([later = std::move(later), weak, clock, segment] {
+    for (const auto& path : later) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+      if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+      }
     }
-    const auto path = folder_ / segmentName(later);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-      ::fsync(fd);
-      ::close(fd);
-    }
-  }
+    clock->post([weak, segment] {
+      if (auto self = weak.lock()) (*self)->retired(segment);
+    });
+  });
+}
+
+void HeldStore::retired(std::int64_t segment) {
   if (!closed_ && !failed_) {
     std::error_code ignored;
     std::filesystem::remove(folder_ / segmentName(segment), ignored);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,7 +38,8 @@ class HeldStore {
   static constexpr std::size_t kWriteChunk = 1024 * 1024;
   static constexpr std::size_t kLargestFrame = 65'600;
 
-  HeldStore(std::filesystem::path folder, HubClock& clock);
+  // The worker waits for the disk when an old segment is retired, away from the loop.
+  HeldStore(std::filesystem::path folder, HubClock& clock, HubWorker& worker);
   ~HeldStore();
 
   std::vector<StoredHeld> load();
@@ -79,6 +81,7 @@ class HeldStore {
   void startSegment();
   void maybeCompact();
   void retire(std::int64_t segment);
+  void retired(std::int64_t segment);
   void fail(const std::string& text);
   void closeFile();
 
@@ -87,6 +90,9 @@ class HeldStore {
   std::filesystem::path folder_;
   std::vector<std::function<void()>> written_;
   HubClock& clock_;
+  HubWorker& worker_;
+  // Outlives this store in the worker's hands, so a late answer finds the store gone.
+  std::shared_ptr<HeldStore*> self_ = std::make_shared<HeldStore*>(this);
   std::unordered_map<std::uint64_t, Record> records_;
   std::map<std::int64_t, std::int64_t> sizes_;
   std::map<std::int64_t, std::set<std::uint64_t>> live_;

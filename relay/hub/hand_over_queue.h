@@ -30,6 +30,8 @@ class HandOverWire {
   virtual void whenRoom(std::function<void()> again) = 0;
   // Bytes of ordinary messages waiting behind a hand-over, added (positive) or taken off (negative).
   virtual void behind(std::int64_t delta) { (void)delta; }
+  // The wire holds all that its budget allows to wait for this peer.
+  virtual bool overBudget() const { return false; }
 };
 
 class HandOverQueue {
@@ -91,6 +93,7 @@ class PacedHubSocket : public HubSocket {
     wire_->close(code, reason);
   }
   bool isOpen() const override { return !queue_.closed() && wire_->isOpen(); }
+  bool overBudget() const override { return wire_->overBudget(); }
   void listen(std::function<void(HubMessage)> onMessage, std::function<void()> onDone) override {
     auto* queue = &queue_;
     std::weak_ptr<bool> alive = alive_;

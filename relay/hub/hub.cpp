@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/text.h"
 #include "relay/held_store/held_store.h"
 #include "relay/hub/hub_conn.h"
 #include "relay/hub/hub_crypto.h"
 #include "relay/kept_log/kept_log.h"
 #include "relay/moves/relay_moves.h"
 #include "relay/wire/hub_wire.h"
-#include "base/text.h"
 
 namespace relay {
 
@@ -27,8 +27,6 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-
-
 }  // namespace
 
 Hub::Hub(HubConfig config, HubFederation& federation, HubClock& clock, HubWorker& worker, HubTraffic* traffic)
@@ -36,7 +34,7 @@ Hub::Hub(HubConfig config, HubFederation& federation, HubClock& clock, HubWorker
   helpers_ = linkHelpers(config_.helpers);
   names_ = hubNames(config_.names);
   since_ = clock_.now();
-  moves_ = std::make_unique<RelayMoves>(config_.folder, clock_);
+  moves_ = std::make_unique<RelayMoves>(config_.folder, clock_, config_.mostMoves);
   moves_->listen([this](MoveEntry& entry, MoveChange change) { moveChanged(entry, change); });
   if (config_.folder) {
     v2Log_ = std::make_unique<KeptLog>(*config_.folder / "hub-v2.json", clock_, worker_);
@@ -168,7 +166,7 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
     socket->close(1001);
     return;
   }
-  if (sockets_ >= kMostSockets) {
+  if ((!own && waitingIn(from) >= kMostWaitingPerPlace) || (sockets_ >= kMostSockets && !makeRoom())) {
     socket->close(4503, "full");
     return;
   }
@@ -178,6 +176,11 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
   conn->from = std::move(from);
   conn->own = own;
   conn->counted = true;
+  if (!own) {
+    conn->waiting = true;
+    conn->waitingAt = waiting_.insert(waiting_.end(), conn.get());
+    ++waitingByPlace_[conn->from];
+  }
   conn->challenge = crypto::randomBytes(32);
   conn->challengeHex = base::toHex(conn->challenge);
   challenges_.insert(conn->challengeHex);
@@ -206,6 +209,63 @@ void Hub::attach(std::shared_ptr<HubSocket> socket, std::string from, bool own,
           if (alive.lock() && conn) leave(conn);
         });
       });
+}
+
+bool Hub::acceptsMore(const std::string& place) const {
+  const auto upgrading = upgradesByPlace_.find(place);
+  const int coming = upgrading == upgradesByPlace_.end() ? 0 : upgrading->second;
+  if (stopped_ || waitingIn(place) + coming >= kMostWaitingPerPlace) return false;
+  return sockets_ + upgrades_ < kMostSockets || static_cast<int>(waiting_.size()) > upgrades_;
+}
+
+void Hub::upgradeBegun(const std::string& place) {
+  ++upgradesByPlace_[place];
+  ++upgrades_;
+}
+
+void Hub::upgradeEnded(const std::string& place) {
+  const auto it = upgradesByPlace_.find(place);
+  if (it == upgradesByPlace_.end()) return;
+  if (--it->second <= 0) upgradesByPlace_.erase(it);
+  --upgrades_;
+}
+
+int Hub::waitingIn(const std::string& place) const {
+  const auto it = waitingByPlace_.find(place);
+  return it == waitingByPlace_.end() ? 0 : it->second;
+}
+
+void Hub::stopWaiting(Conn& conn) {
+  if (!conn.waiting) return;
+  conn.waiting = false;
+  waiting_.erase(conn.waitingAt);
+  const auto it = waitingByPlace_.find(conn.from);
+  if (it != waitingByPlace_.end() && --it->second <= 0) waitingByPlace_.erase(it);
+}
+
+// A full hub makes room for a newcomer by closing a connection that has not signed in: the oldest one of
+// the place with the most of them. Signed-in ends and relay links are never shut out this way, and a
+// flood from a few places spends its own connections first.
+bool Hub::makeRoom() {
+  if (waiting_.empty()) return false;
+  int most = 0;
+  for (const auto& [place, n] : waitingByPlace_)
+    most = std::max(most, n);
+  Conn* victim = waiting_.front();
+  for (Conn* conn : waiting_) {
+    if (waitingIn(conn->from) == most) {
+      victim = conn;
+      break;
+    }
+  }
+  stopWaiting(*victim);
+  if (victim->counted) {
+    victim->counted = false;
+    --sockets_;
+  }
+  victim->settled = true;
+  victim->socket->close(4503, "full");
+  return true;
 }
 
 base::OrderedJson Hub::challengeOf(const ConnPtr& conn, const std::optional<std::string>& reachedAs) {
@@ -250,6 +310,7 @@ void Hub::leave(const ConnPtr& conn) {
   clock_.cancel(conn->refusalTimer);
   refusalTimers_.erase(conn->refusalTimer);
   challenges_.erase(conn->challengeHex);
+  stopWaiting(*conn);
   if (conn->counted) {
     conn->counted = false;
     --sockets_;

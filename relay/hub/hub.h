@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,6 +21,7 @@
 #include "relay/hub/hub_federation.h"
 #include "relay/hub/hub_socket.h"
 #include "relay/hub/linked_map.h"
+#include "relay/turn/turn_config.h"
 
 namespace relay {
 
@@ -40,6 +42,9 @@ struct HubConfig {
   std::string relayId;
   std::optional<base::OrderedJson> place;  // {"city", "lat", "lon"}
   std::int64_t keptBudget = 8'388'608;
+  std::int64_t keptRoomBytes = 33'554'432;  // one room's kept frames; never pushes out its only frame
+  TurnConfig turn;                          // the defaults hand out no TURN credentials
+  std::size_t mostMoves = 100'000;          // entries of the move ledger before new moves are refused "busy"
 };
 
 using TextSet = LinkedMap<std::string, char>;
@@ -87,6 +92,7 @@ struct HubRoom {
 class Hub {
  public:
   static constexpr int kMostSockets = 200;
+  static constexpr int kMostWaitingPerPlace = 10;
   static constexpr std::int64_t kHelloMs = 10'000;
   static constexpr std::int64_t kDayMs = 86'400'000;
   static constexpr std::int64_t kAgeMs = 30 * kDayMs;
@@ -101,8 +107,14 @@ class Hub {
   void start();
   void stop();
 
-  // The door's test before it upgrades a request: false answers HTTP 503.
-  bool acceptsMore() const { return sockets_ < kMostSockets; }
+  // The door's test before it upgrades a request from a place: false answers HTTP 503. A place may have
+  // only a few connections that have not signed in; a full hub still takes one while any of its sockets
+  // has not signed in, since that one makes room (see attach).
+  bool acceptsMore(const std::string& place) const;
+  // The door counts the upgrades it has begun for a place until they reach attach or fail, so a burst of
+  // parallel requests meets the limits above before any handshake work.
+  void upgradeBegun(const std::string& place);
+  void upgradeEnded(const std::string& place);
   // Starts a connection on any socket: from is the client's place, own spares the pass phrase (the app's
   // own in-process socket), reachedAs makes the challenge carry the relay's signature.
   void attach(std::shared_ptr<HubSocket> socket, std::string from = {}, bool own = false,
@@ -124,6 +136,7 @@ class Hub {
 
   // Figures for statistics and tests.
   int sockets() const { return sockets_; }
+  int waiting() const { return static_cast<int>(waiting_.size()); }
   std::size_t challenges() const { return challenges_.size(); }
   std::int64_t heldBytes() const { return heldBytes_; }
   std::int64_t keptBytes() const { return keptBytes_; }
@@ -173,6 +186,9 @@ class Hub {
   void tell(const std::shared_ptr<HubSocket>& socket, const base::OrderedJson& message) const;
   base::OrderedJson challengeOf(const ConnPtr& conn, const std::optional<std::string>& reachedAs);
   void startTimers();
+  int waitingIn(const std::string& place) const;
+  void stopWaiting(Conn& conn);
+  bool makeRoom();
 
   // Pass phrase and newer sign-in.
   const base::Bytes& passKey();
@@ -199,6 +215,7 @@ class Hub {
   bool hold(const std::string& id, base::Bytes frame, std::optional<std::string> byDevice);
   void holdAgain(const std::string& id, const std::vector<HeldPtr>& packets);
   std::size_t handOverHeld(const EndPtr& end, std::function<void()>& start);
+  void catchUp(const EndPtr& end);
   void keep(const std::string& key, const std::string& hash, base::Bytes frame, HeldPtr loaded = nullptr);
   void removeOldestKept(const std::string& key, KeptRoom& room);
   void unstore(HeldItem& item);
@@ -306,6 +323,10 @@ class Hub {
   HubClock::TimerId sweepTimer_ = 0;
   HubClock::TimerId homeTimer_ = 0;
   int sockets_ = 0;
+  std::list<Conn*> waiting_;
+  std::unordered_map<std::string, int> waitingByPlace_;
+  std::unordered_map<std::string, int> upgradesByPlace_;
+  int upgrades_ = 0;
   std::unordered_map<Conn*, ConnPtr> conns_;
   bool stopped_ = false;
 };

@@ -82,8 +82,9 @@ void Hub::moveSaid(const EndPtr& end, const base::Json& m) {
   if (!statement) return refuse("bad");
   if (statement->newId() != end->id) return refuse("not yours");
   const auto [entry, outcome] = moves_->take(value);
-  if (!entry || outcome == MoveTake::late || outcome == MoveTake::taken || outcome == MoveTake::bad ||
-      outcome == MoveTake::full)
+  // A full ledger is the relay's limit, not the statement's fault: the client may try again later.
+  if (outcome == MoveTake::full) return refuse("busy");
+  if (!entry || outcome == MoveTake::late || outcome == MoveTake::taken || outcome == MoveTake::bad)
     return refuse(relay::nameOf(outcome));
   base::OrderedJson answer;
   answer["dir"] = "move";

@@ -1,6 +1,7 @@
 // Rooms with their token, owner rules and history for joiners; presence of watched ids; lookers.
 
 #include <algorithm>
+#include <chrono>
 
 #include "relay/hub/hub.h"
 #include "relay/hub/hub_crypto.h"
@@ -153,6 +154,8 @@ void Hub::join(const EndPtr& end, const base::Json& m) {
   answer["ok"] = true;
   answer["members"] = others;
   if (room->owner) answer["ro"] = room->writers.count(end->id) ? "writer" : "reader";
+  const std::chrono::system_clock::time_point joinedAt{std::chrono::milliseconds(now)};
+  if (auto ice = config_.turn.serverFor(end->id, joinedAt)) answer["ice"] = std::move(*ice);
   answer["at"] = now;
   end->say(answer);
 

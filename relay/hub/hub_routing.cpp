@@ -15,7 +15,6 @@ constexpr std::size_t kMostHeld = 2'000;
 constexpr std::int64_t kMostHeldBytes = 8 * 1024 * 1024;
 constexpr std::int64_t kHeldExtra = 256;
 constexpr std::size_t kMostKept = 5'000;
-constexpr std::int64_t kMostKeptBytes = 32 * 1024 * 1024;
 constexpr std::size_t kMostSmallPayload = 512;
 
 std::uint32_t readU32(base::ByteView bytes, std::size_t at) {
@@ -63,7 +62,7 @@ std::vector<EndPtr> Hub::openEnds(const std::string& id, const HubEnd* except) c
   std::vector<EndPtr> out;
   if (const auto* list = ends_.find(id))
     for (const auto& end : *list)
-      if (end.get() != except && end->socket->isOpen()) out.push_back(end);
+      if (end.get() != except && end->socket->isOpen() && !end->socket->overBudget()) out.push_back(end);
   return out;
 }
 
@@ -87,6 +86,7 @@ void Hub::directPacket(const EndPtr& end, base::ByteView bytes) {
   const bool toSelf = to == end->id;
   const auto receivers = openEnds(to, end.get());
   if (!receivers.empty()) {
+    catchUp(receivers.front());
     const std::optional<std::string> device = toSelf ? std::optional<std::string>(end->device) : std::nullopt;
     for (const auto& receiver : receivers)
       receiver->socket->add(forDevice(*receiver, frame, device));
@@ -174,7 +174,7 @@ void Hub::roomFrame(const EndPtr& end, base::ByteView bytes) {
   for (const auto& [id, list] : room->members) {
     if (restricted && !room->writers.count(id)) continue;
     for (const auto& member : list) {
-      if (member == end || !member->socket->isOpen()) continue;
+      if (member == end || !member->socket->isOpen() || member->socket->overBudget()) continue;
       member->socket->add(frame);
       ++writes;
     }
@@ -220,6 +220,7 @@ std::optional<bool> Hub::deliver(const std::string& to, const std::string& from,
   frame.insert(frame.end(), payload.begin(), payload.end());
   const auto receivers = openEnds(to, nullptr);
   if (!receivers.empty()) {
+    catchUp(receivers.front());
     for (const auto& receiver : receivers)
       receiver->socket->add(frame);
     return true;
@@ -336,6 +337,15 @@ std::size_t Hub::handOverHeld(const EndPtr& end, std::function<void()>& start) {
   return n;
 }
 
+// Packets held while every end of the id was over its wire budget go out, ahead of the next packet, once
+// an end takes packets again.
+void Hub::catchUp(const EndPtr& end) {
+  if (!held_.contains(end->id)) return;
+  std::function<void()> start;
+  handOverHeld(end, start);
+  if (start) start();
+}
+
 int Hub::toRead(const std::string& id) const {
   const auto* list = held_.find(id);
   if (!list) return 0;
@@ -373,7 +383,7 @@ void Hub::keep(const std::string& key, const std::string& hash, base::Bytes fram
   room->frames.push_back(item);
   room->bytes += length;
   keptBytes_ += length;
-  while (room->frames.size() > kMostKept || (room->bytes > kMostKeptBytes && room->frames.size() > 1))
+  while (room->frames.size() > kMostKept || (room->bytes > config_.keptRoomBytes && room->frames.size() > 1))
     removeOldestKept(key, *room);
   while (keptBytes_ > config_.keptBudget && !kept_.empty()) {
     std::string biggest;
@@ -419,7 +429,7 @@ HeldStore* Hub::store() {
     storeMade_ = true;
     if (config_.storeHeld && (config_.heldFolder || config_.folder))
       store_ = std::make_unique<HeldStore>(
-          config_.heldFolder ? *config_.heldFolder : *config_.folder / "held", clock_);
+          config_.heldFolder ? *config_.heldFolder : *config_.folder / "held", clock_, worker_);
   }
   return store_.get();
 }

@@ -63,7 +63,8 @@ void Hub::hello(const ConnPtr& conn, const HubMessage& message) {
     conn->helloTimer = 0;
     challenges_.erase(conn->challengeHex);
     conn->link = federation_.incoming(conn->socket, hello, conn->challenge, conn->from);
-    if (!conn->link) refuse(conn, kBadHello, 4400, kBadHello);
+    if (!conn->link) return refuse(conn, kBadHello, 4400, kBadHello);
+    stopWaiting(*conn);
     return;
   }
 
@@ -193,6 +194,7 @@ void Hub::signIn(const ConnPtr& conn, const base::Json& hello, const std::string
     tellWatchers(id, notice);
   }
   conn->end = end;
+  stopWaiting(*conn);
 
   std::function<void()> startHandOver;
   const std::size_t n = handOverHeld(end, startHandOver);

@@ -27,6 +27,9 @@ class HubSocket {
   // the done action given to listen (at most once).
   virtual void close(std::optional<int> code = std::nullopt, std::string reason = {}) = 0;
   virtual bool isOpen() const = 0;
+  // Holds as much waiting to go out as its budget allows (a peer that stopped reading): the hub writes it no
+  // more packets, holding them as for an absent end, until the backlog drains or the budget cuts it.
+  virtual bool overBudget() const { return false; }
   // The hub listens once: each incoming message in order, then done once when the stream ends or fails
   // (also after a close that the hub asked for).
   virtual void listen(std::function<void(HubMessage)> onMessage, std::function<void()> onDone) = 0;

@@ -51,6 +51,16 @@ bool DoorHubSocket::isOpen() const {
   return !closed_ && ws_->isOpen();
 }
 
+// The budget's own rules cut such a peer only after seconds (10 s over its share, or 2 s stalled while the
+// budget is over); until then nothing more may pile up: no more than its share of backlog, and while the
+// whole budget is over, nothing more for a connection that is big already.
+bool DoorHubSocket::overBudget() const {
+  const WireHold* hold = ws_->hold();
+  if (hold->ended()) return true;
+  const WireBudget& budget = hold->budget();
+  return hold->queuedBytes() + hold->behindBytes() >= budget.eachOut() || (!budget.hasRoom() && hold->big());
+}
+
 void DoorHubSocket::listen(std::function<void(HubMessage)> onMessage, std::function<void()> onDone) {
   ws_->listen({[onMessage = std::move(onMessage)](WebSocket::Message&& m) {
                  if (onMessage) onMessage(std::move(m));

@@ -18,6 +18,7 @@ class DoorHubSocket : public HubSocket {
   void add(HubMessage message) override;
   void close(std::optional<int> code = std::nullopt, std::string reason = {}) override;
   bool isOpen() const override;
+  bool overBudget() const override;
   void listen(std::function<void(HubMessage)> onMessage, std::function<void()> onDone) override;
   void handOver(std::vector<base::Bytes> frames, std::function<void(std::size_t)> notGiven,
                 std::function<void()> gone) override;

@@ -5,12 +5,14 @@
 namespace relay {
 
 void acceptAtHub(Hub& hub, const std::shared_ptr<DoorRequest>& request, WireBudget* budget) {
-  if (!hub.acceptsMore()) {
+  std::string from = Hub::placeOf(request->remoteAddress());
+  if (!hub.acceptsMore(from)) {
     request->answer(503);
     return;
   }
-  std::string from = Hub::placeOf(request->remoteAddress());
+  hub.upgradeBegun(from);
   upgradeGuarded(request, budget, [&hub, from](std::shared_ptr<WebSocket> ws) {
+    hub.upgradeEnded(from);
     if (!ws) return;
     ws->setPingInterval(std::chrono::seconds(30));
     hub.attach(std::make_shared<DoorHubSocket>(std::move(ws)), from);

@@ -9,7 +9,8 @@
 
 namespace relay {
 
-// The hub's accept step for one upgrade request: a full hub answers 503 before any handshake work; otherwise
+// The hub's accept step for one upgrade request: a full hub, or a place with too many connections that have
+// not signed in, answers 503 before any handshake work; otherwise
 // the request goes through the guarded door, the WebSocket is pinged every 30 s and attached to the hub
 // with the place it came from.
 void acceptAtHub(Hub& hub, const std::shared_ptr<DoorRequest>& request, WireBudget* budget);

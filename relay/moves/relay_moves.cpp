@@ -100,21 +100,6 @@ void RelayMoves::tell(MoveEntry& entry, MoveChange change) {
     listener(entry, change);
 }
 
-// Outside input (fresh key pairs cost nothing) grows this table, so it is capped: the oldest settled move
-// makes room; with no settled move to drop, new moves wait for settling.
-bool RelayMoves::makeRoom() {
-  if (entries_.size() < most_) return true;
-  for (auto& [id, entry] : entries_) {
-    if (entry.settled) {
-      const std::string key = id;
-      entries_.erase(key);
-      dirty_ = true;
-      return true;
-    }
-  }
-  return false;
-}
-
 std::pair<MoveEntry*, MoveTake> RelayMoves::take(const base::Json& value) {
   MoveEntry* entry = nullptr;
   if (value.is_object()) {
@@ -129,7 +114,7 @@ std::pair<MoveEntry*, MoveTake> RelayMoves::take(const base::Json& value) {
   if (!statement) return {entry, MoveTake::bad};
   entry = entries_.find(statement->oldId());
   if (!entry) {
-    if (!makeRoom()) return {nullptr, MoveTake::full};
+    if (entries_.size() >= most_) return {nullptr, MoveTake::full};
     MoveEntry fresh(*statement);
     fresh.at = now;
     auto& kept = entries_.put(statement->oldId(), std::move(fresh));
@@ -247,14 +232,20 @@ void RelayMoves::load() {
 void RelayMoves::save() {
   if (!folder_ || !dirty_) return;
   try {
-    base::OrderedJson moves = base::OrderedJson::object();
-    for (const auto& [id, entry] : entries_)
-      moves[id] = entry.toJson();
-    base::OrderedJson file;
-    file["v"] = 1;
-    file["moves"] = std::move(moves);
+    // Written entry by entry: an ordered JSON map looks each new key up along all earlier ones, which
+    // grows with the square of a ledger that is never trimmed.
+    std::string text = "{\"v\":1,\"moves\":{";
+    bool first = true;
+    for (const auto& [id, entry] : entries_) {
+      if (!first) text += ',';
+      first = false;
+      text += base::compact(base::OrderedJson(id));
+      text += ':';
+      text += base::compact(entry.toJson());
+    }
+    text += "}}";
     base::ensurePrivateFolder(*folder_);
-    base::writePrivateFile(*folder_ / "moves.json", base::compact(file));
+    base::writePrivateFile(*folder_ / "moves.json", text);
     dirty_ = false;
   } catch (const std::exception& error) {
     std::cerr << "moves.json could not be written: " << error.what() << "\n";

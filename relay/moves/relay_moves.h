@@ -16,7 +16,7 @@
 
 namespace relay {
 
-// "full" is the ledger's own answer when it holds its most entries and none can make room.
+// "full" is the ledger's own answer to a new old id once it holds its most entries; the hub says "busy".
 enum class MoveTake { fresh, repeat, contested, taken, late, bad, full };
 enum class MoveChange { taken, contested, released, settled, changed };
 const char* nameOf(MoveTake take);
@@ -43,6 +43,8 @@ struct MoveEntry {
 
 class RelayMoves {
  public:
+  // Entries are never removed, so a leaked key stays retired; the hub's rates (per id and per place) and
+  // federation's rate per relay slow the growth, and this is the hard stop.
   static constexpr std::size_t kMostEntries = 100'000;
   using Listener = std::function<void(MoveEntry&, MoveChange)>;
 
@@ -67,7 +69,6 @@ class RelayMoves {
 
  private:
   void tell(MoveEntry& entry, MoveChange change);
-  bool makeRoom();
 
   std::optional<std::filesystem::path> folder_;
   HubClock& clock_;

@@ -53,7 +53,9 @@ export class End {
       this.closed = { code, reason: reason.toString() };
       this.wake();
     });
-    this.ws.on('error', () => {});
+    this.ws.on('error', (error) => {
+      this.error = error.message;
+    });
   }
   wake() {
     const waiters = this.waiters;

@@ -178,6 +178,74 @@ await check('malformed and over-long frames are refused without harming other en
   b.close();
 });
 
+await check('an end that stops reading is written no more than its budget and gets the rest later', async () => {
+  const reader = newAccount();
+  const r = await signIn(url, reader, { device: 'stalled' });
+  const watcher = await signIn(url, newAccount());
+  watcher.json({ watch: [reader.hex] });
+  r.ws._socket.pause();
+  const senders = [];
+  for (let i = 0; i < 10; i++) senders.push(await signIn(url, newAccount()));
+  const payload = crypto.randomBytes(60000);
+  const each = 100;
+  for (const s of senders) for (let k = 1; k <= each; k++) s.send(packet(k, reader.id, payload));
+  const answers = { here: 0, held: 0, full: 0 };
+  for (const s of senders) {
+    for (let k = 1; k <= each; k++) {
+      const m = await s.next((a) => a.ack === k || a.nak === k, 20000, `the answer to ${k}`);
+      if (m.nak !== undefined) {
+        assert.equal(m.err, 'full');
+        answers.full++;
+      } else if (m.here) answers.here++;
+      else answers.held++;
+    }
+  }
+  const status = fs.readFileSync(`/proc/${relay.child.pid}/status`, 'utf8');
+  console.log(`note: ${JSON.stringify(answers)} for 1,000 packets of 60 KB to a stalled end; relay peak ` +
+    `${status.match(/VmHWM:\s*(\d+ kB)/)[1]}`);
+  // 4 MiB wait in the relay at most, plus what the kernel buffers on both sides of the loopback.
+  assert.ok(answers.here < 400, JSON.stringify(answers));
+  assert.ok(answers.held > 0, JSON.stringify(answers));
+  for (const s of senders) s.close();
+  // Ten seconds over its share and the budget cuts it (a watcher sees it go); what was held waits for the
+  // next sign-in.
+  await watcher.next((m) => m.went === reader.hex, 20000, 'the stalled end to be cut');
+  watcher.close();
+  r.ws._socket.resume();
+  await r.closedWith(15000);
+  const back = await signIn(url, reader, { device: 'stalled' });
+  assert.equal(back.answer.held, answers.held);
+  for (let i = 0; i < answers.held; i++) assert.deepEqual((await back.next(Buffer.isBuffer)).subarray(17), payload);
+  back.close();
+});
+
+await check('connections that never sign in cannot shut out sign-ins', async () => {
+  const silent = (from) => new Promise((resolve) => {
+    const end = new End(url, { localAddress: from });
+    end.next((m) => m.hello !== undefined, 10000, 'the challenge').then(() => resolve({ end, open: true }),
+      () => resolve({ end, open: false }));
+  });
+  const flood = [];
+  // One address, thirty at once: ten wait for a hello, the rest are refused at the door.
+  const one = await Promise.all(Array.from({ length: 30 }, () => silent('127.0.0.2')));
+  flood.push(...one);
+  assert.equal(one.filter((c) => c.open).length, 10);
+  for (const c of one.filter((c) => !c.open)) assert.match(c.end.error ?? '', /503/);
+  // Nineteen more addresses fill the hub's sockets.
+  for (let a = 3; a <= 21; a++) flood.push(...await Promise.all(Array.from({ length: 10 }, () => silent(`127.0.0.${a}`))));
+  assert.ok(flood.filter((c) => c.open && !c.end.closed).length >= 190);
+  const people = [];
+  for (let i = 0; i < 5; i++) {
+    const p = await signIn(url, newAccount());
+    assert.equal(p.answer.ok, true);
+    people.push(p);
+  }
+  assert.ok(flood.filter((c) => c.end.closed?.code === 4503).length <= 5);
+  for (const p of people) p.close();
+  for (const c of flood) c.end.close();
+  await Promise.all(flood.map((c) => c.end.closedWith(10000).catch(() => {})));
+});
+
 await check('held packets survive a killed relay', async () => {
   const dave = newAccount();
   const a = await signIn(url, alice);

@@ -119,6 +119,9 @@ class WireHold : public std::enable_shared_from_this<WireHold> {
   std::uint64_t behindBytes() const { return behindBytes_; }
   std::uint64_t inHeld() const { return inHeld_; }
   std::uint64_t total() const { return inHeld_ + queuedBytes_ + behindBytes_; }
+  // Above the larger of the budget's most / 32 and 1 MiB: first in line to be dropped when the budget is
+  // over.
+  bool big() const { return bigSince_.has_value(); }
   WireBudget& budget() const { return *budget_; }
 
  private:

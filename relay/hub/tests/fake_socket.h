@@ -28,6 +28,7 @@ class FakeSocket : public HubSocket {
     if (onDone_) clock_.post(onDone_);
   }
   bool isOpen() const override { return open_; }
+  bool overBudget() const override { return full; }
   void listen(std::function<void(HubMessage)> onMessage, std::function<void()> onDone) override {
     onMessage_ = std::move(onMessage);
     onDone_ = std::move(onDone);
@@ -70,6 +71,7 @@ class FakeSocket : public HubSocket {
   }
 
   std::vector<HubMessage> sent;
+  bool full = false;  // as a peer that stopped reading: its backlog is at its budget
   std::optional<int> closeCode;
   std::string closeReason;
 

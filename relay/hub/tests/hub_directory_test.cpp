@@ -108,5 +108,30 @@ TEST_F(HubDirectoryTest, MovesAreRatedPerIdAndPerPlace) {
   EXPECT_EQ(refused, 1);
 }
 
+TEST_F(HubDirectoryTest, AFullLedgerSaysBusyAndARetiredIdStaysOut) {
+  HubConfig config;
+  config.folder = folder();
+  config.mostMoves = 1;
+  makeHub(config);
+  TestKey leaked, successor, other, otherNew;
+  auto fresh = signIn(successor);
+  fresh->say(base::Json{{"dir", "move"}, {"move", moveJson(leaked, successor, clock_.now())}});
+  EXPECT_EQ(fresh->lastText()["ok"], true);
+  clock_.advance(86'400'000 + 600'000);  // the move settles at a sweep
+
+  auto late = signIn(otherNew);
+  late->say(base::Json{{"dir", "move"}, {"move", moveJson(other, otherNew, clock_.now())}});
+  EXPECT_EQ(late->lastText(), (base::Json{{"dir", "move"}, {"ok", false}, {"err", "busy"}}));
+  EXPECT_FALSE(hub_->moves().retired(other.id()));
+
+  // Whoever holds the leaked key is still refused, also by the hub that reads the ledger back.
+  hub_->stop();
+  makeHub(config);
+  auto thief = connect();
+  thief->say(helloV1(*thief, leaked));
+  EXPECT_EQ(thief->lastText()["err"], "moved");
+  EXPECT_EQ(thief->closeCode, 4410);
+}
+
 }  // namespace
 }  // namespace relay::testing

@@ -1,5 +1,6 @@
 #include "relay/hub/hub_crypto.h"
 #include "relay/hub/tests/hub_fixture.h"
+#include "relay/sha1/sha1.h"
 
 namespace relay::testing {
 namespace {
@@ -267,6 +268,36 @@ TEST_F(HubRoomsTest, WatchListsAreCappedAtFiveHundred) {
   l->drop();
   clock_.runPosted();
   EXPECT_FALSE(w->lastText().contains("went"));
+}
+
+TEST_F(HubRoomsTest, JoinAnswersCarryTurnCredentialsOnlyWhenTheHubHasThem) {
+  makeHub();
+  TestKey alice;
+  auto a = signIn(alice);
+  a->say(joinOf(kRoom, kToken));
+  EXPECT_EQ(a->lastText()["ok"], true);
+  EXPECT_FALSE(a->lastText().contains("ice"));
+
+  HubConfig config;
+  config.turn.secret = "shared with the TURN servers";
+  config.turn.urls = {"turn:turn.example.org:3478", "turns:turn.example.org:5349"};
+  makeHub(config);
+  clock_.advance(250);  // inside the same second as the next join
+  auto b = signIn(alice);
+  b->say(joinOf(kRoom, kToken));
+  const auto first = b->lastText();
+  ASSERT_TRUE(first.contains("ice")) << first.dump();
+  const std::string username = std::to_string(clock_.now() / 1000 + 86'400) + ":" + alice.id().substr(0, 16);
+  EXPECT_EQ(first["ice"]["urls"], base::Json(config.turn.urls));
+  EXPECT_EQ(first["ice"]["username"], username);
+  EXPECT_EQ(first["ice"]["credential"],
+            base::toBase64(hmacSha1(base::bytesOf(config.turn.secret), base::bytesOf(username))));
+  EXPECT_EQ(first["at"], clock_.now());
+
+  b->say(base::Json{{"leave", kRoom}});
+  clock_.advance(500);
+  b->say(joinOf(kRoom, kToken));
+  EXPECT_EQ(b->lastText()["ice"], first["ice"]);
 }
 
 }  // namespace

@@ -281,5 +281,33 @@ TEST_F(HubRoutingTest, HeldIsSaidOnlyOnceThePacketIsWritten) {
   EXPECT_GT(std::filesystem::file_size(folder() / "held" / "seg-00000001.log"), 8u);
 }
 
+TEST_F(HubRoutingTest, AnEndOverItsWireBudgetGetsNoMorePacketsAndCatchesUpWhenItDrains) {
+  makeHub();
+  TestKey alice, bob;
+  auto a = signIn(alice);
+  auto b = signIn(bob);
+  const std::string room(32, 'e'), token(64, 'f');
+  a->say(base::Json{{"join", room}, {"token", token}});
+  b->say(base::Json{{"join", room}, {"token", token}});
+
+  b->full = true;
+  a->sayBytes(direct(1, bob.id(), "one"));
+  EXPECT_EQ(a->lastText(), (base::Json{{"ack", 1}, {"here", false}}));
+  EXPECT_EQ(hub_->deliver(bob.id(), alice.id(), base::bytesOf("two")), false);
+  a->sayBytes(roomFrame(2, room, "passing"));
+  EXPECT_TRUE(b->frames().empty());
+  EXPECT_EQ(hub_->heldCount(bob.id()), 2u);
+
+  // Drained: what was held goes first, then the new packet.
+  b->full = false;
+  a->sayBytes(direct(3, bob.id(), "three"));
+  EXPECT_EQ(a->lastText(), (base::Json{{"ack", 3}, {"here", true}}));
+  std::vector<std::string> got;
+  for (const auto& frame : b->frames())
+    got.push_back(base::textOf(base::ByteView(frame).subspan(17)));
+  EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(hub_->heldCount(bob.id()), 0u);
+}
+
 }  // namespace
 }  // namespace relay::testing

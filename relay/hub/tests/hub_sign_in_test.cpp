@@ -112,15 +112,97 @@ TEST_F(HubSignInTest, SilentSocketsAreClosedAfterTenSecondsAndTheTwoHundredthIsT
   EXPECT_EQ(hub_->challenges(), 0u);
   EXPECT_EQ(hub_->sockets(), 0);
 
+  // Two hundred signed-in ends fill the hub: the next socket is refused, whatever its place.
+  std::vector<TestKey> keys(200);
   std::vector<std::shared_ptr<FakeSocket>> many;
-  for (int i = 0; i < 200; ++i)
-    many.push_back(connect());
-  EXPECT_FALSE(hub_->acceptsMore());
-  auto extra = connect();
+  for (auto& key : keys)
+    many.push_back(signIn(key));
+  EXPECT_FALSE(hub_->acceptsMore("203.0.113.9"));
+  auto extra = connect("203.0.113.9");
   EXPECT_EQ(extra->closeCode, 4503);
   EXPECT_EQ(extra->closeReason, "full");
   clock_.runPosted();
   EXPECT_EQ(hub_->sockets(), 200);
+}
+
+TEST_F(HubSignInTest, APlaceHasTenSocketsThatHaveNotSignedInAndSigningInFreesItsSlot) {
+  makeHub();
+  std::vector<std::shared_ptr<FakeSocket>> quiet;
+  for (int i = 0; i < Hub::kMostWaitingPerPlace; ++i)
+    quiet.push_back(connect("10.0.0.1"));
+  EXPECT_FALSE(hub_->acceptsMore("10.0.0.1"));
+  EXPECT_TRUE(hub_->acceptsMore("10.0.0.2"));
+  // Upgrades the door has begun count too, until they reach the hub.
+  hub_->upgradeBegun("10.0.0.2");
+  for (int i = 1; i < Hub::kMostWaitingPerPlace; ++i)
+    connect("10.0.0.2");
+  EXPECT_FALSE(hub_->acceptsMore("10.0.0.2"));
+  hub_->upgradeEnded("10.0.0.2");
+  EXPECT_TRUE(hub_->acceptsMore("10.0.0.2"));
+  auto eleventh = connect("10.0.0.1");
+  EXPECT_EQ(eleventh->closeCode, 4503);
+  EXPECT_EQ(eleventh->closeReason, "full");
+  clock_.runPosted();
+  EXPECT_EQ(hub_->sockets(), 2 * Hub::kMostWaitingPerPlace - 1);
+
+  // One of them signs in: its place may open another.
+  TestKey key;
+  quiet[0]->say(helloV1(*quiet[0], key));
+  EXPECT_EQ(quiet[0]->lastText()["ok"], true);
+  EXPECT_TRUE(hub_->acceptsMore("10.0.0.1"));
+  auto next = connect("10.0.0.1");
+  EXPECT_TRUE(next->isOpen());
+  // The app's own socket is never limited by place.
+  auto own = connect("10.0.0.1", true);
+  EXPECT_TRUE(own->isOpen());
+  EXPECT_EQ(hub_->waiting(), 2 * Hub::kMostWaitingPerPlace - 1);
+
+  // Those that never sign in still go after ten seconds, and their place is free again.
+  clock_.advance(10'000);
+  EXPECT_EQ(hub_->waiting(), 0);
+  EXPECT_EQ(hub_->sockets(), 1);
+}
+
+TEST_F(HubSignInTest, AFloodThatNeverSignsInCannotShutOutSignIns) {
+  makeHub();
+  TestKey early;
+  auto first = signIn(early);
+  // Twenty places fill every other socket with connections that take the challenge and say nothing.
+  std::vector<std::shared_ptr<FakeSocket>> flood;
+  for (int place = 0; place < 20; ++place)
+    for (int i = 0; i < Hub::kMostWaitingPerPlace && hub_->sockets() < Hub::kMostSockets; ++i)
+      flood.push_back(connect("10.0.1." + std::to_string(place)));
+  EXPECT_EQ(hub_->sockets(), Hub::kMostSockets);
+  EXPECT_TRUE(hub_->acceptsMore("192.0.2.1"));
+
+  // Fifty people sign in: each takes the socket of the oldest silent one of the most crowded place.
+  std::vector<TestKey> keys(50);
+  std::vector<std::shared_ptr<FakeSocket>> people;
+  for (auto& key : keys) {
+    auto socket = connect("192.0.2." + std::to_string(people.size()));
+    socket->say(helloV1(*socket, key));
+    EXPECT_EQ(socket->lastText()["ok"], true);
+    people.push_back(socket);
+  }
+  clock_.runPosted();
+  EXPECT_EQ(hub_->sockets(), Hub::kMostSockets);
+  EXPECT_EQ(hub_->connected(), 51);
+  EXPECT_TRUE(first->isOpen());
+  for (const auto& socket : people)
+    EXPECT_TRUE(socket->isOpen());
+  int shut = 0;
+  for (const auto& socket : flood)
+    if (socket->closeCode == 4503) ++shut;
+  EXPECT_EQ(shut, 50);
+  // The crowded places lost theirs evenly: none of them has fewer than seven left.
+  for (int place = 0; place < 20; ++place) {
+    int left = 0;
+    for (int i = 0; i < Hub::kMostWaitingPerPlace; ++i) {
+      const std::size_t at = static_cast<std::size_t>(place * Hub::kMostWaitingPerPlace + i);
+      if (at < flood.size() && flood[at]->isOpen()) ++left;
+    }
+    EXPECT_GE(left, 7) << place;
+  }
 }
 
 TEST_F(HubSignInTest, PeekAnswersWithoutMakingAnEnd) {

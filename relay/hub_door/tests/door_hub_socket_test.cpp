@@ -17,9 +17,10 @@ struct Door {
   std::unique_ptr<HttpDoor> door;
   std::promise<std::shared_ptr<DoorHubSocket>> accepted;
 
-  Door(Loop& l, std::uint64_t most) : loop(l) {
+  Door(Loop& l, std::uint64_t most, std::uint64_t eachOut = 0) : loop(l) {
     loop.call([&] {
-      budget = std::make_unique<WireBudget>(loop.io.get_executor(), WireSettings{most, most, nullptr});
+      budget = std::make_unique<WireBudget>(loop.io.get_executor(),
+                                            WireSettings{eachOut ? eachOut : most, most, nullptr});
       door = std::make_unique<HttpDoor>(loop.io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0),
                                         [this](std::shared_ptr<DoorRequest> request) {
                                           upgradeGuarded(request, budget.get(),
@@ -83,6 +84,47 @@ TEST(DoorHubSocket, HandOverGoesOutInOrderAndTextOvertakesIt) {
   EXPECT_EQ(loop.call([&] { return notGiven; }), 3u);
   EXPECT_EQ(loop.call([&] { return end->ws->closeCode().value_or(0); }), 4000);
   EXPECT_EQ(loop.call([&] { return socket->isOpen(); }), false);
+}
+
+TEST(DoorHubSocket, IsOverBudgetAtItsShareOfBacklogOrWhenBigWhileTheBudgetIsOver) {
+  Loop loop;
+  constexpr std::uint64_t most = 16 << 20, eachOut = 4 << 20;
+  Door door(loop, most, eachOut);
+  auto port = door.port();
+  auto end = dial(loop, port, "ws://127.0.0.1:" + std::to_string(port) + "/hub");
+  auto future = door.accepted.get_future();
+  ASSERT_EQ(future.wait_for(patience), std::future_status::ready);
+  auto socket = future.get();
+  const auto over = [&] { return loop.call([&] { return socket->overBudget(); }); };
+  // Backlog reported by hand stands for bytes the peer does not read.
+  const auto report = [&](std::int64_t n) {
+    loop.call([&] {
+      WireHold* hold = socket->webSocket()->hold();
+      if (n > 0) hold->queued(static_cast<std::uint64_t>(n));
+      if (n < 0) hold->sent(static_cast<std::uint64_t>(-n));
+      return 0;
+    });
+  };
+  EXPECT_FALSE(over());
+  report(eachOut - 1);
+  EXPECT_FALSE(over());
+  report(1);
+  EXPECT_TRUE(over());
+  report(-static_cast<std::int64_t>(eachOut) + (2 << 20));
+  EXPECT_FALSE(over());  // 2 MiB waiting: big, but the budget has room
+
+  // Another connection fills the budget: now a big one takes nothing more, a small one still does.
+  auto other = loop.call([&] { return door.budget->open([] {}); });
+  loop.call([&] { return other->queued(most); });
+  EXPECT_TRUE(over());
+  report(-(2 << 20) + (512 << 10));
+  EXPECT_FALSE(over());
+  loop.call([&] {
+    other->close();
+    socket->close();
+    return 0;
+  });
+  EXPECT_TRUE(end->waitDone());
 }
 
 }  // namespace

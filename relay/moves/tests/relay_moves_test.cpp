@@ -82,19 +82,33 @@ TEST_F(RelayMovesTest, SettlesAfterADayUnlessContestedAndFollowsAtMostEightSteps
   EXPECT_EQ(moves.follow(x.id()), x.id());
 }
 
-TEST_F(RelayMovesTest, CapDropsTheOldestSettledMoveAndRefusesWhenNoneSettled) {
-  RelayMoves moves(std::nullopt, clock_, 2);
-  TestKey a, b, c, d, e, f;
-  EXPECT_EQ(moves.take(moveJson(a, b, clock_.now())).second, MoveTake::fresh);
-  EXPECT_EQ(moves.take(moveJson(c, d, clock_.now())).second, MoveTake::fresh);
-  EXPECT_EQ(moves.take(moveJson(e, f, clock_.now())).second, MoveTake::full);
-  EXPECT_EQ(moves.size(), 2u);
-  clock_.advance(86'400'000);
-  moves.settle();
-  EXPECT_EQ(moves.take(moveJson(e, f, clock_.now())).second, MoveTake::fresh);
-  EXPECT_FALSE(moves.retired(a.id()));
-  EXPECT_TRUE(moves.retired(c.id()));
-  EXPECT_EQ(moves.size(), 2u);
+TEST_F(RelayMovesTest, AFullLedgerRefusesNewMovesAndNeverForgetsARetiredId) {
+  TestKey a, b, c, d, e, f, g;
+  {
+    RelayMoves moves(folder_, clock_, 2);
+    EXPECT_EQ(moves.take(moveJson(a, b, clock_.now())).second, MoveTake::fresh);
+    EXPECT_EQ(moves.take(moveJson(c, d, clock_.now())).second, MoveTake::fresh);
+    EXPECT_EQ(moves.take(moveJson(e, f, clock_.now())).second, MoveTake::full);
+    clock_.advance(86'400'000);
+    EXPECT_EQ(moves.settle().size(), 2u);
+    // Settled moves make no room: the identity behind a leaked old key stays retired.
+    EXPECT_EQ(moves.take(moveJson(e, f, clock_.now())).second, MoveTake::full);
+    EXPECT_FALSE(moves.merge(base::Json{{"move", moveJson(e, f, clock_.now())}}));
+    EXPECT_TRUE(moves.retired(a.id()));
+    EXPECT_TRUE(moves.retired(c.id()));
+    EXPECT_FALSE(moves.retired(e.id()));
+    // Entries already held still take what they may: a repeat is answered, a late rival is late.
+    EXPECT_EQ(moves.take(moveJson(a, b, clock_.now())).second, MoveTake::repeat);
+    EXPECT_EQ(moves.take(moveJson(a, g, clock_.now())).second, MoveTake::late);
+    moves.save();
+  }
+  // A smaller limit after a restart loads every entry anyway.
+  RelayMoves again(folder_, clock_, 1);
+  again.load();
+  EXPECT_EQ(again.size(), 2u);
+  EXPECT_TRUE(again.retired(a.id()));
+  EXPECT_TRUE(again.retired(c.id()));
+  EXPECT_EQ(again.take(moveJson(e, f, clock_.now())).second, MoveTake::full);
 }
 
 TEST_F(RelayMovesTest, SavesPrivatelyAndLoadsEntriesUnderTheirOldId) {
