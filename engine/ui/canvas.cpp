@@ -299,6 +299,43 @@ void Canvas::drawImage(cairo_surface_t* image, const Rect& dst, double opacity) 
   restore();
 }
 
+void Canvas::drawKeptImage(cairo_surface_t* image, const Rect& dst, std::vector<double> recipe) {
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  if (w <= 0 || h <= 0) return;
+  double xs[4] = {dst.left, dst.right(), dst.left, dst.right()}, ys[4] = {dst.top, dst.top, dst.bottom(), dst.bottom()};
+  double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr_, &xs[i], &ys[i]);
+    x1 = std::min(x1, xs[i]), y1 = std::min(y1, ys[i]), x2 = std::max(x2, xs[i]), y2 = std::max(y2, ys[i]);
+  }
+  if (!(x2 - x1 < 4096 && y2 - y1 < 4096)) return drawImage(image, dst);
+  const double ix = std::floor(x1), iy = std::floor(y1);
+  const int width = static_cast<int>(std::ceil(x2) - ix), height = static_cast<int>(std::ceil(y2) - iy);
+  // Only the transform's offset within a device pixel matters to the picture, so the same shadow at another
+  // whole-pixel place finds it too.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  m.x0 -= ix;
+  m.y0 -= iy;
+  recipe.insert(recipe.end(), {4, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, dst.left, dst.top, dst.width, dst.height,
+                               static_cast<double>(width), static_cast<double>(height)});
+  cairo_surface_t* kept = BlurredMaskCache::ofThisThread().obtain(recipe, [&] {
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* ic = cairo_create(made);
+    cairo_set_matrix(ic, &m);
+    Canvas(ic).drawImage(image, dst);
+    cairo_destroy(ic);
+    return made;
+  });
+  if (!kept) return;
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, kept, ix, iy);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(kept);
+}
+
 void Canvas::backdropFilter(const Rect& rect, double sigma, const std::optional<ColorMatrix>& matrix) {
   cairo_surface_t* target = cairo_get_group_target(cr_);
   cairo_surface_flush(target);

@@ -91,6 +91,9 @@ class Canvas {
   void strokePath(const Path& p, const Brush& brush, double width);
   void drawParagraph(const Paragraph& p, Offset at);
   void drawImage(cairo_surface_t* image, const Rect& dst, double opacity = 1);
+  // drawImage at full opacity for an image that `recipe` fully describes (a blurred shadow): the scaled
+  // picture is kept at device resolution, by the recipe and the transform, and later frames copy it.
+  void drawKeptImage(cairo_surface_t* image, const Rect& dst, std::vector<double> recipe);
   // Blurs (and recolours) what is already painted under the current clip inside rect, then paints it
   // back: the backdrop of frosted panels.
   void backdropFilter(const Rect& rect, double sigma, const std::optional<ColorMatrix>& matrix = std::nullopt);

@@ -366,5 +366,40 @@ TEST(PaintTest, AKeptLargeGradientPaintsWhatTheGradientPaints) {
   for (cairo_surface_t* s : {expected, first, kept}) cairo_surface_destroy(s);
 }
 
+TEST(PaintTest, AKeptScaledImagePaintsWhatDrawingItScaledPaints) {
+  cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 12, 8);
+  cairo_t* sc = cairo_create(small);
+  cairo_set_source_rgba(sc, 0.2, 0.1, 0.6, 0.7);
+  cairo_rectangle(sc, 3, 2, 6, 4);
+  cairo_fill(sc);
+  cairo_destroy(sc);
+  gaussianBlur(small, 1.2, 1.2);
+  const Rect dst{4.3, 6.6, 36, 24};
+  auto paint = [&](bool kept, Offset at) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 60);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    Canvas canvas(cr);
+    canvas.translate(at);
+    if (kept)
+      canvas.drawKeptImage(small, dst, {42});
+    else
+      canvas.drawImage(small, dst);
+    cairo_destroy(cr);
+    return s;
+  };
+  BlurredMaskCache::ofThisThread().clear();
+  for (Offset at : {Offset{0.25, 0.5}, Offset{50.25, 20.5}}) {
+    cairo_surface_t* expected = paint(false, at);
+    cairo_surface_t* first = paint(true, at);
+    cairo_surface_t* again = paint(true, at);
+    EXPECT_LE(worstDifference(first, expected), 1) << at.x;
+    EXPECT_EQ(worstDifference(again, first), 0) << at.x;
+    for (cairo_surface_t* s : {expected, first, again}) cairo_surface_destroy(s);
+  }
+  cairo_surface_destroy(small);
+}
+
 }  // namespace
 }  // namespace engine::ui

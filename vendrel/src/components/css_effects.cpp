@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/ui/blurred_mask_cache.h"
 #include "engine/ui/image_filters.h"
@@ -59,7 +60,7 @@ void fillBlurred(ui::Canvas& canvas, const ui::Path& path, const ui::Color& colo
     return made;
   });
   if (!img) return;
-  canvas.drawImage(img, {b.left, b.top, w / scale, h / scale});
+  canvas.drawKeptImage(img, {b.left, b.top, w / scale, h / scale}, std::move(recipe));
   cairo_surface_destroy(img);
 }
 
