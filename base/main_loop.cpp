@@ -75,7 +75,10 @@ void post(std::function<void()> work) {
     std::lock_guard lock(d.mutex);
     d.queue.push_back(std::move(work));
   }
-  g_main_context_wakeup(d.context);
+  // The loop's own thread, posting from inside a turn, finds the job when the next turn prepares, before it
+  // would wait; only another thread needs to wake it. Each wake-up is a write to the loop's event descriptor
+  // and one more turn, and a message's round trip posted about a hundred of them.
+  if (!g_main_context_is_owner(d.context)) g_main_context_wakeup(d.context);
 }
 
 bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -1,4 +1,5 @@
-// The app's AES-GCM engine against raw EVP AES-256-GCM on a 1 MiB envelope body, plus P-256 signing.
+// The app's AES-GCM engine against raw EVP AES-256-GCM on a 1 MiB envelope body, plus P-256 signing and
+// verification. Run bench/crypto_side_by_side.sh to set these against `openssl speed` in the same run.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -20,6 +21,34 @@ void sealOpenFastGcm(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBody * 2));
 }
 BENCHMARK(sealOpenFastGcm);
+
+// What the envelope path does now: one engine, the sealed and opened bodies written into buffers kept
+// from call to call. This is the figure to hold against `openssl speed -evp aes-256-gcm -bytes 1048576`.
+void sealOpenIntoReused(benchmark::State& state) {
+  const base::Bytes key(32, 7), nonce(12, 9), aad(17, 1), body(kBody, 0x5c);
+  crypto::FastGcm gcm(key);
+  base::Bytes sealed(kBody + crypto::FastGcm::tagSize), opened(kBody);
+  for (auto _ : state) {
+    gcm.sealInto(nonce, aad, body, sealed);
+    const bool good = gcm.openInto(nonce, aad, sealed, opened);
+    benchmark::DoNotOptimize(good);
+    benchmark::DoNotOptimize(opened.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBody * 2));
+}
+BENCHMARK(sealOpenIntoReused);
+
+// The plain seal of the switchboard (nonce ‖ body ‖ tag in one buffer) and its open, 1 MiB.
+void envelopeSealOpen(benchmark::State& state) {
+  const base::Bytes key(32, 7), body(kBody, 0x5c);
+  for (auto _ : state) {
+    base::Bytes sealed = net::NetCrypto::seal(key, body);
+    std::optional<base::Bytes> opened = net::NetCrypto::open(key, sealed);
+    benchmark::DoNotOptimize(opened);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBody * 2));
+}
+BENCHMARK(envelopeSealOpen);
 
 void sealOpenRawEvp(benchmark::State& state) {
   const base::Bytes key(32, 7), nonce(12, 9), aad(17, 1), body(kBody, 0x5c);

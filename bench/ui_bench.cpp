@@ -52,15 +52,16 @@ void LazyListScrollOneScreen(benchmark::State& state) {
 }
 BENCHMARK(LazyListScrollOneScreen)->Unit(benchmark::kMillisecond);
 
-void FullFrameWithBackdropBlur(benchmark::State& state) {
-  Harness h({1280, 720});
+// Twelve shadowed cards on a gradient under a full-window frosted panel; `shift` moves the first card, so a
+// changing shift changes what lies beneath the glass.
+Child backdropScene(double shift) {
   LinearGradient g{{0, 0}, {1280, 720}, {{0, Color::rgb(0x2244aa)}, {1, Color::rgb(0xdd6633)}}};
   Children cards;
   for (int i = 0; i < 12; ++i) {
     auto card = make<Positioned>(make<DecoratedBox>(BoxDecoration{Brush{Color::rgb(0xffffff, 0.8)}, Radius::all(12), Color::rgb(0), 1,
                                                                   {BoxShadow{Color{0, 0, 0, 0.3}, {0, 4}, 16, 0}}},
                                                     make<Padding>(EdgeInsets::all(12), make<Text>("Card " + std::to_string(i)))));
-    card->left = 40.0 + (i % 4) * 300;
+    card->left = 40.0 + (i % 4) * 300 + (i == 0 ? shift : 0);
     card->top = 40.0 + (i / 4) * 220;
     card->width = 260.0;
     card->height = 180.0;
@@ -75,14 +76,28 @@ void FullFrameWithBackdropBlur(benchmark::State& state) {
   panel->right = 0.0;
   panel->bottom = 0.0;
   cards.push_back(panel);
-  auto background = make<DecoratedBox>(BoxDecoration{Brush{g}, Radius{}, std::nullopt, 0, {}}, make<Stack>(cards));
-  h.pump(background);
+  return make<DecoratedBox>(BoxDecoration{Brush{g}, Radius{}, std::nullopt, 0, {}}, make<Stack>(cards));
+}
+
+// The whole window laid out and painted again with nothing changed: shadows, background and backdrop are
+// found where they were kept.
+void FullFrameWithBackdropBlur(benchmark::State& state) {
+  Harness h({1280, 720});
+  h.pump(backdropScene(0));
   for (auto _ : state) {
     h.root().relayoutAll();
     h.pump();
   }
 }
 BENCHMARK(FullFrameWithBackdropBlur)->Unit(benchmark::kMillisecond);
+
+// A card under the glass moves every frame: the backdrop is blurred anew each time.
+void FullFrameWithBackdropBlurOverMovingContent(benchmark::State& state) {
+  Harness h({1280, 720});
+  int frame = 0;
+  for (auto _ : state) h.pump(backdropScene(++frame % 40));
+}
+BENCHMARK(FullFrameWithBackdropBlurOverMovingContent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

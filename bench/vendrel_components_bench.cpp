@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/backdrop_memo.h"
+#include "engine/ui/blurred_mask_cache.h"
 #include "vendrel/src/components/pango_face_measurer.h"
 #include "vendrel/src/logic/command_ranking.h"
 #include "vendrel/src/components/tests/gallery.h"
@@ -13,10 +15,13 @@ namespace {
 using namespace vendrel;
 using namespace vendrel::testing;
 
-// A fresh tree each time: every element built, laid out and painted, token sets resolved from scratch.
+// A fresh tree each time: every element built, laid out and painted, token sets resolved from scratch, and
+// no shadow or backdrop kept from the frame before.
 void BM_GalleryFirstFrame(benchmark::State& state) {
   installPangoFaceMeasurer();
   for (auto _ : state) {
+    ui::BlurredMaskCache::ofThisThread().clear();
+    ui::BackdropMemo::ofThisThread().clear();
     ui::Harness h(kGallerySize, 1);
     h.pump(gallery());
     benchmark::DoNotOptimize(h.surface());

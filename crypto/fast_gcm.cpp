@@ -9,6 +9,7 @@ namespace crypto {
 namespace {
 
 constexpr const char* kNonceSentence = "a 96-bit nonce";
+constexpr const char* kOutSentence = "an output buffer of the sealed or opened size";
 // EVP counts lengths in int; longer inputs go through in steps of this size.
 constexpr std::size_t kStep = std::size_t{1} << 30;
 
@@ -55,16 +56,8 @@ FastGcm::~FastGcm() {
 }
 
 base::Bytes FastGcm::seal(base::ByteView nonce, base::ByteView associatedData, base::ByteView plain) {
-  if (nonce.size() != nonceSize) throw std::invalid_argument(kNonceSentence);
   base::Bytes out(plain.size() + tagSize);
-  int tail = 0;
-  if (EVP_CipherInit_ex2(context_, nullptr, nullptr, nonce.data(), 1, nullptr) != 1 ||
-      !update(context_, nullptr, associatedData) || !update(context_, out.data(), plain) ||
-      EVP_CipherFinal_ex(context_, out.data() + plain.size(), &tail) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context_, EVP_CTRL_GCM_GET_TAG, tagSize, out.data() + plain.size()) != 1) {
-    base::wipe(out);
-    throw std::runtime_error("AES-GCM sealing failed");
-  }
+  sealInto(nonce, associatedData, plain, out);
   return out;
 }
 
@@ -72,22 +65,47 @@ std::optional<base::Bytes> FastGcm::open(base::ByteView nonce, base::ByteView as
                                          base::ByteView sealed) {
   if (nonce.size() != nonceSize) throw std::invalid_argument(kNonceSentence);
   if (sealed.size() < tagSize) return std::nullopt;
-  const std::size_t length = sealed.size() - tagSize;
-  base::Bytes tag(sealed.begin() + length, sealed.end());
-  base::Bytes out(length);
+  base::Bytes out(sealed.size() - tagSize);
+  if (!openInto(nonce, associatedData, sealed, out)) return std::nullopt;
+  return out;
+}
+
+void FastGcm::sealInto(base::ByteView nonce, base::ByteView associatedData, base::ByteView plain,
+                       std::span<std::uint8_t> out) {
+  if (nonce.size() != nonceSize) throw std::invalid_argument(kNonceSentence);
+  if (out.size() != plain.size() + tagSize) throw std::invalid_argument(kOutSentence);
   int tail = 0;
-  // The tag check in the final step compares all 16 bytes without an early exit; the plain bytes leave only
+  if (EVP_CipherInit_ex2(context_, nullptr, nullptr, nonce.data(), 1, nullptr) != 1 ||
+      !update(context_, nullptr, associatedData) || !update(context_, out.data(), plain) ||
+      EVP_CipherFinal_ex(context_, out.data() + plain.size(), &tail) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context_, EVP_CTRL_GCM_GET_TAG, tagSize, out.data() + plain.size()) != 1) {
+    base::wipe(out.data(), out.size());
+    throw std::runtime_error("AES-GCM sealing failed");
+  }
+}
+
+bool FastGcm::openInto(base::ByteView nonce, base::ByteView associatedData, base::ByteView sealed,
+                       std::span<std::uint8_t> out) {
+  if (nonce.size() != nonceSize) throw std::invalid_argument(kNonceSentence);
+  if (sealed.size() < tagSize) {
+    base::wipe(out.data(), out.size());
+    return false;
+  }
+  const std::size_t length = sealed.size() - tagSize;
+  if (out.size() != length) throw std::invalid_argument(kOutSentence);
+  // The tag is read before the body is opened, as opening in place overwrites the bytes before it.
+  std::uint8_t tag[tagSize];
+  std::copy(sealed.begin() + length, sealed.end(), tag);
+  int tail = 0;
+  // The tag check in the final step compares all 16 bytes without an early exit; the plain bytes stand only
   // when it passes, and are wiped otherwise.
   const bool good = EVP_CipherInit_ex2(context_, nullptr, nullptr, nonce.data(), 0, nullptr) == 1 &&
                     update(context_, nullptr, associatedData) &&
                     update(context_, out.data(), sealed.first(length)) &&
-                    EVP_CIPHER_CTX_ctrl(context_, EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(context_, EVP_CTRL_GCM_SET_TAG, tagSize, tag) == 1 &&
                     EVP_CipherFinal_ex(context_, out.data() + length, &tail) == 1;
-  if (!good) {
-    base::wipe(out);
-    return std::nullopt;
-  }
-  return out;
+  if (!good) base::wipe(out.data(), out.size());
+  return good;
 }
 
 }  // namespace crypto

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "base/bytes.h"
 
@@ -22,6 +24,15 @@ class FastGcm {
   base::Bytes seal(base::ByteView nonce, base::ByteView associatedData, base::ByteView plain);
   // The plain bytes, or nullopt when the input is shorter than 16 bytes or the tag does not match.
   std::optional<base::Bytes> open(base::ByteView nonce, base::ByteView associatedData, base::ByteView sealed);
+
+  // The same into a buffer the caller owns (and may reuse), so large bodies skip a fresh, zero-filled
+  // allocation. `out` must be exactly plain.size() + tagSize (seal) or sealed.size() - tagSize (open) bytes,
+  // else std::invalid_argument; it may be the input itself but must not overlap it otherwise. openInto
+  // answers false and wipes `out` when the input is shorter than a tag or the tag does not match.
+  void sealInto(base::ByteView nonce, base::ByteView associatedData, base::ByteView plain,
+                std::span<std::uint8_t> out);
+  bool openInto(base::ByteView nonce, base::ByteView associatedData, base::ByteView sealed,
+                std::span<std::uint8_t> out);
 
   static constexpr std::size_t nonceSize = 12;
   static constexpr std::size_t tagSize = 16;

@@ -11,6 +11,8 @@
 #include <openssl/obj_mac.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -116,6 +118,51 @@ Point decode(base::ByteView key, BN_CTX* ctx) {
   return p;
 }
 
+// Decoded public keys by their compressed bytes. Decompressing takes a square root, which cost verification
+// as much as a fifth of its time, and the keys that sign, and the prekeys sealed to, are mostly the same few
+// contacts and devices. Each thread keeps its own few, so no lock is taken; only keys that decoded are kept.
+class DecodedKeys {
+ public:
+  // The point of the key, decoded now or found; null when the bytes are not a key. Valid until the next
+  // call on this thread.
+  const EC_POINT* find(base::ByteView key, BN_CTX* ctx) {
+    if (key.size() != publicKeySize) return nullptr;
+    for (Entry& entry : entries_) {
+      if (entry.point && std::equal(key.begin(), key.end(), entry.key.begin())) {
+        entry.used = true;
+        return entry.point.get();
+      }
+    }
+    Point point = decode(key, ctx);
+    if (!point) return nullptr;
+    // A second chance for keys used since the hand last passed them, so one-time keys (the ephemeral keys of
+    // sealed messages) push out each other rather than the keys that come back.
+    while (entries_[next_].used) {
+      entries_[next_].used = false;
+      next_ = (next_ + 1) % entries_.size();
+    }
+    Entry& slot = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    std::copy(key.begin(), key.end(), slot.key.begin());
+    slot.point = std::move(point);
+    return slot.point.get();
+  }
+
+  static DecodedKeys& ofThisThread() {
+    thread_local DecodedKeys keys;
+    return keys;
+  }
+
+ private:
+  struct Entry {
+    std::array<std::uint8_t, publicKeySize> key{};
+    Point point;
+    bool used = false;
+  };
+  std::array<Entry, 16> entries_;
+  std::size_t next_ = 0;
+};
+
 Bn xOf(const EC_POINT* p, BN_CTX* ctx) {
   Bn x = fresh();
   need(EC_POINT_get_affine_coordinates(curve().group, p, x.get(), nullptr, ctx) == 1);
@@ -179,11 +226,11 @@ std::optional<base::Bytes> sharedX(base::ByteView scalar, base::ByteView peerKey
     if (!validScalar(scalar)) return std::nullopt;
     const Curve& c = curve();
     Ctx ctx = context();
-    Point q = decode(peerKey, ctx.get());
+    const EC_POINT* q = DecodedKeys::ofThisThread().find(peerKey, ctx.get());
     if (!q) return std::nullopt;
     Bn d = number(scalar, true);
     Point product = point();
-    if (EC_POINT_mul(c.group, product.get(), nullptr, q.get(), d.get(), ctx.get()) != 1 ||
+    if (EC_POINT_mul(c.group, product.get(), nullptr, q, d.get(), ctx.get()) != 1 ||
         EC_POINT_is_at_infinity(c.group, product.get()))
       return std::nullopt;
     return fixed(xOf(product.get(), ctx.get()).get());
@@ -246,7 +293,7 @@ bool verifyDigest(base::ByteView publicKey, base::ByteView digest, base::ByteVie
   try {
     const Curve& c = curve();
     Ctx ctx = context();
-    Point q = decode(publicKey, ctx.get());
+    const EC_POINT* q = DecodedKeys::ofThisThread().find(publicKey, ctx.get());
     if (!q) return false;
     Bn r = number(signature.first(32));
     Bn s = number(signature.last(32));
@@ -261,7 +308,7 @@ bool verifyDigest(base::ByteView publicKey, base::ByteView digest, base::ByteVie
     need(BN_mod_mul(u1.get(), e.get(), w.get(), c.n, ctx.get()) == 1);
     need(BN_mod_mul(u2.get(), r.get(), w.get(), c.n, ctx.get()) == 1);
     Point x = point();
-    need(EC_POINT_mul(c.group, x.get(), u1.get(), q.get(), u2.get(), ctx.get()) == 1);
+    need(EC_POINT_mul(c.group, x.get(), u1.get(), q, u2.get(), ctx.get()) == 1);
     if (EC_POINT_is_at_infinity(c.group, x.get())) return false;
     Bn v = xOf(x.get(), ctx.get());
     need(BN_nnmod(v.get(), v.get(), c.n, ctx.get()) == 1);

@@ -2,11 +2,12 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+
+#include "crypto/hmac.h"
 
 namespace crypto {
 namespace {
@@ -86,15 +87,8 @@ base::Bytes Rfc6979::next() {
 }
 
 void Rfc6979::hmacInto(base::Bytes& out, std::initializer_list<base::ByteView> parts) const {
-  base::Bytes input = base::concat(parts);
-  unsigned int length = 0;
-  std::uint8_t digest[EVP_MAX_MD_SIZE];
-  const bool ok = HMAC(EVP_sha256(), k_.data(), static_cast<int>(k_.size()), input.data(), input.size(),
-                       digest, &length) != nullptr;
-  base::wipe(input);
-  if (!ok || length != kSize) throw std::runtime_error("HMAC-SHA-256 failed");
-  std::copy(digest, digest + kSize, out.begin());
-  OPENSSL_cleanse(digest, sizeof digest);
+  // Written straight over K or V: every input is read into the inner hash before `out` changes.
+  hmacSha256Into(k_, parts, out.data());
 }
 
 }  // namespace crypto

@@ -4,12 +4,23 @@
 
 #include <new>
 
+#include "crypto/sha256_method.h"
+
 namespace crypto {
+
+const EVP_MD* sha256Method() {
+  // Fetched once and kept for the life of the process; a failed fetch falls back to the implicit one.
+  static const EVP_MD* const method = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched != nullptr ? fetched : EVP_sha256();
+  }();
+  return method;
+}
 
 base::Bytes sha256(base::ByteView bytes) {
   base::Bytes digest(32);
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, sha256Method(), nullptr) != 1 ||
       length != 32)
     throw std::bad_alloc();
   return digest;
@@ -23,7 +34,7 @@ struct Sha256::State {
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
   state_->context = EVP_MD_CTX_new();
-  if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1)
+  if (state_->context == nullptr || EVP_DigestInit_ex(state_->context, sha256Method(), nullptr) != 1)
     throw std::bad_alloc();
 }
 

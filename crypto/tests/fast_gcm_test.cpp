@@ -106,5 +106,46 @@ TEST(FastGcm, OnlyNinetySixBitNoncesAndAesKeys) {
   EXPECT_THROW(FastGcm(base::Bytes(31, 0)), std::invalid_argument);
 }
 
+TEST(FastGcm, IntoCallerBuffersGivesTheSameBytesAlsoInPlaceAndReused) {
+  base::Bytes key(32, 0x33), nonce(12, 0x44), aad = base::bytesOf("head");
+  FastGcm gcm(key);
+  base::Bytes reused;
+  for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 4096u, 100000u}) {
+    base::Bytes plain(size);
+    for (std::size_t i = 0; i < size; ++i) plain[i] = static_cast<std::uint8_t>(i * 7 + size);
+    const base::Bytes sealed = gcm.seal(nonce, aad, plain);
+    reused.assign(size + FastGcm::tagSize, 0xee);
+    gcm.sealInto(nonce, aad, plain, reused);
+    EXPECT_EQ(reused, sealed) << size;
+    base::Bytes opened(size, 0xee);
+    ASSERT_TRUE(gcm.openInto(nonce, aad, sealed, opened)) << size;
+    EXPECT_EQ(opened, plain) << size;
+    // In place: the plain bytes end up at the front of the sealed buffer, and back.
+    base::Bytes inPlace = plain;
+    inPlace.resize(size + FastGcm::tagSize);
+    gcm.sealInto(nonce, aad, base::ByteView(inPlace).first(size), inPlace);
+    EXPECT_EQ(inPlace, sealed) << size;
+    ASSERT_TRUE(gcm.openInto(nonce, aad, inPlace, std::span(inPlace).first(size))) << size;
+    EXPECT_EQ(base::Bytes(inPlace.begin(), inPlace.begin() + static_cast<std::ptrdiff_t>(size)), plain) << size;
+  }
+}
+
+TEST(FastGcm, IntoRefusesWrongSizesAndWipesWhatFailsTheTag) {
+  base::Bytes key(32, 0x55), nonce(12, 0x66), plain = base::bytesOf("a message");
+  FastGcm gcm(key);
+  base::Bytes sealed = gcm.seal(nonce, {}, plain);
+  base::Bytes wrong(plain.size());
+  EXPECT_THROW(gcm.sealInto(nonce, {}, plain, wrong), std::invalid_argument);
+  base::Bytes longer(plain.size() + 1);
+  EXPECT_THROW(gcm.openInto(nonce, {}, sealed, longer), std::invalid_argument);
+  sealed.back() ^= 1;
+  base::Bytes out(plain.size(), 0xee);
+  EXPECT_FALSE(gcm.openInto(nonce, {}, sealed, out));
+  EXPECT_EQ(out, base::Bytes(plain.size(), 0));
+  base::Bytes shortOut(4, 0xee);
+  EXPECT_FALSE(gcm.openInto(nonce, {}, base::Bytes(15, 0), shortOut));
+  EXPECT_EQ(shortOut, base::Bytes(4, 0));
+}
+
 }  // namespace
 }  // namespace crypto

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/backdrop_memo.h"
+#include "engine/ui/blurred_mask_cache.h"
 #include "engine/ui/text.h"
 
 namespace engine::ui {
@@ -116,6 +118,16 @@ Rect Path::bounds() const {
   return Rect::fromLTRB(x1, y1, x2, y2);
 }
 
+void Path::appendShape(std::vector<double>& out) const {
+  out.reserve(out.size() + 2 + cmds_.size() * 7);
+  out.push_back(evenOdd ? 1 : 0);
+  out.push_back(static_cast<double>(cmds_.size()));
+  for (const Cmd& c : cmds_) {
+    out.push_back(static_cast<double>(c.op));
+    out.insert(out.end(), std::begin(c.v), std::end(c.v));
+  }
+}
+
 void roundedRectPath(cairo_t* cr, const Rect& r, const Radius& radius) {
   if (radius.isZero()) {
     cairo_new_path(cr);
@@ -175,7 +187,68 @@ void Canvas::setBrush(const Brush& brush) {
   cairo_pattern_destroy(p);
 }
 
+namespace {
+
+// Gradient fills of at least this many device pixels are kept as images: a window-sized gradient cost more
+// to evaluate than everything else in a frame, and backgrounds are the same from frame to frame.
+constexpr double kKeptGradientPixels = 256.0 * 256.0;
+
+void appendStops(BlurredMaskCache::Recipe& recipe, const std::vector<GradientStop>& stops) {
+  for (const GradientStop& stop : stops) {
+    recipe.insert(recipe.end(), {stop.position, stop.color.r, stop.color.g, stop.color.b, stop.color.a});
+  }
+}
+
+}  // namespace
+
+// The gradient is drawn once into an image over the fill's device pixels, under the same transform, and the
+// shape is filled from that image at whole-pixel offsets: the same pixels, without evaluating the gradient.
+bool Canvas::fillFromKeptGradient(const Rect& r, const Radius& radius, const Brush& brush) {
+  if (std::holds_alternative<Color>(brush)) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  double xs[4] = {r.left, r.right(), r.left, r.right()}, ys[4] = {r.top, r.top, r.bottom(), r.bottom()};
+  double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr_, &xs[i], &ys[i]);
+    x1 = std::min(x1, xs[i]), y1 = std::min(y1, ys[i]), x2 = std::max(x2, xs[i]), y2 = std::max(y2, ys[i]);
+  }
+  if (!(x2 - x1 < 8192 && y2 - y1 < 8192) || (x2 - x1) * (y2 - y1) < kKeptGradientPixels) return false;
+  const double ix = std::floor(x1), iy = std::floor(y1);
+  const int width = static_cast<int>(std::ceil(x2) - ix), height = static_cast<int>(std::ceil(y2) - iy);
+  BlurredMaskCache::Recipe recipe{3, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, r.left, r.top, r.width, r.height};
+  if (auto* linear = std::get_if<LinearGradient>(&brush)) {
+    recipe.insert(recipe.end(), {0, linear->from.x, linear->from.y, linear->to.x, linear->to.y});
+    appendStops(recipe, linear->stops);
+  } else {
+    auto& radial = std::get<RadialGradient>(brush);
+    recipe.insert(recipe.end(), {1, radial.center.x, radial.center.y, radial.radius});
+    appendStops(recipe, radial.stops);
+  }
+  cairo_surface_t* image = BlurredMaskCache::ofThisThread().obtain(recipe, [&] {
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* ic = cairo_create(made);
+    cairo_translate(ic, -ix, -iy);
+    cairo_transform(ic, &m);
+    Canvas inner(ic);
+    inner.setBrush(brush);
+    cairo_paint(ic);
+    cairo_destroy(ic);
+    return made;
+  });
+  if (!image) return false;
+  roundedRectPath(cr_, r, radius);
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, image, ix, iy);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(image);
+  return true;
+}
+
 void Canvas::fillRect(const Rect& r, const Brush& brush) {
+  if (fillFromKeptGradient(r, {}, brush)) return;
   cairo_new_path(cr_);
   cairo_rectangle(cr_, r.left, r.top, r.width, r.height);
   setBrush(brush);
@@ -183,6 +256,7 @@ void Canvas::fillRect(const Rect& r, const Brush& brush) {
 }
 
 void Canvas::fillRRect(const Rect& r, const Radius& radius, const Brush& brush) {
+  if (fillFromKeptGradient(r, radius, brush)) return;
   roundedRectPath(cr_, r, radius);
   setBrush(brush);
   cairo_fill(cr_);
@@ -225,6 +299,43 @@ void Canvas::drawImage(cairo_surface_t* image, const Rect& dst, double opacity) 
   restore();
 }
 
+void Canvas::drawKeptImage(cairo_surface_t* image, const Rect& dst, std::vector<double> recipe) {
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  if (w <= 0 || h <= 0) return;
+  double xs[4] = {dst.left, dst.right(), dst.left, dst.right()}, ys[4] = {dst.top, dst.top, dst.bottom(), dst.bottom()};
+  double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr_, &xs[i], &ys[i]);
+    x1 = std::min(x1, xs[i]), y1 = std::min(y1, ys[i]), x2 = std::max(x2, xs[i]), y2 = std::max(y2, ys[i]);
+  }
+  if (!(x2 - x1 < 4096 && y2 - y1 < 4096)) return drawImage(image, dst);
+  const double ix = std::floor(x1), iy = std::floor(y1);
+  const int width = static_cast<int>(std::ceil(x2) - ix), height = static_cast<int>(std::ceil(y2) - iy);
+  // Only the transform's offset within a device pixel matters to the picture, so the same shadow at another
+  // whole-pixel place finds it too.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  m.x0 -= ix;
+  m.y0 -= iy;
+  recipe.insert(recipe.end(), {4, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, dst.left, dst.top, dst.width, dst.height,
+                               static_cast<double>(width), static_cast<double>(height)});
+  cairo_surface_t* kept = BlurredMaskCache::ofThisThread().obtain(recipe, [&] {
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* ic = cairo_create(made);
+    cairo_set_matrix(ic, &m);
+    Canvas(ic).drawImage(image, dst);
+    cairo_destroy(ic);
+    return made;
+  });
+  if (!kept) return;
+  cairo_save(cr_);
+  cairo_identity_matrix(cr_);
+  cairo_set_source_surface(cr_, kept, ix, iy);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_surface_destroy(kept);
+}
+
 void Canvas::backdropFilter(const Rect& rect, double sigma, const std::optional<ColorMatrix>& matrix) {
   cairo_surface_t* target = cairo_get_group_target(cr_);
   cairo_surface_flush(target);
@@ -249,25 +360,39 @@ void Canvas::backdropFilter(const Rect& rect, double sigma, const std::optional<
     cairo_surface_unmap_image(target, image);
     return;
   }
-  cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
-  cairo_t* pc = cairo_create(part);
-  cairo_set_operator(pc, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(pc, image, -l, -t);
-  cairo_paint(pc);
-  cairo_destroy(pc);
-  cairo_surface_unmap_image(target, image);
-  blurAndFilter(part, devSigma, matrix ? &*matrix : nullptr);
-  // Paint back in device space, inside the caller's clip and the rect.
+  ReducedBlur blur{nullptr, 1};
+  if (cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
+    blur = BackdropMemo::ofThisThread().blurred(image, {l, t, r - l, b - t}, devSigma, matrix);
+    cairo_surface_unmap_image(target, image);
+  } else {
+    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);
+    cairo_t* pc = cairo_create(part);
+    cairo_set_operator(pc, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(pc, image, -l, -t);
+    cairo_paint(pc);
+    cairo_destroy(pc);
+    cairo_surface_unmap_image(target, image);
+    blurAndFilter(part, devSigma, matrix ? &*matrix : nullptr);
+    blur = {part, 1};
+  }
+  // Paint back in device space, inside the caller's clip and the rect; a blur kept at a lower resolution is
+  // scaled up as it is painted.
   cairo_save(cr_);
   cairo_new_path(cr_);
   cairo_rectangle(cr_, rect.left, rect.top, rect.width, rect.height);
   cairo_clip(cr_);
   cairo_identity_matrix(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr_, part, l - gx, t - gy);
+  cairo_translate(cr_, l - gx, t - gy);
+  if (blur.reduce > 1) cairo_scale(cr_, blur.reduce, blur.reduce);
+  cairo_set_source_surface(cr_, blur.image, 0, 0);
+  if (blur.reduce > 1) {
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  }
   cairo_paint(cr_);
   cairo_restore(cr_);
-  cairo_surface_destroy(part);
+  cairo_surface_destroy(blur.image);
 }
 
 }  // namespace engine::ui

@@ -37,6 +37,9 @@ class Path {
   void apply(cairo_t* cr) const;
   bool contains(Offset p) const;
   Rect bounds() const;
+  // Every number that decides the shape, appended to `out`: equal lists draw equal shapes, which is what
+  // caches of drawn shapes key on.
+  void appendShape(std::vector<double>& out) const;
 
  private:
   enum class Op { move, line, cubic, arc, close };
@@ -88,12 +91,16 @@ class Canvas {
   void strokePath(const Path& p, const Brush& brush, double width);
   void drawParagraph(const Paragraph& p, Offset at);
   void drawImage(cairo_surface_t* image, const Rect& dst, double opacity = 1);
+  // drawImage at full opacity for an image that `recipe` fully describes (a blurred shadow): the scaled
+  // picture is kept at device resolution, by the recipe and the transform, and later frames copy it.
+  void drawKeptImage(cairo_surface_t* image, const Rect& dst, std::vector<double> recipe);
   // Blurs (and recolours) what is already painted under the current clip inside rect, then paints it
   // back: the backdrop of frosted panels.
   void backdropFilter(const Rect& rect, double sigma, const std::optional<ColorMatrix>& matrix = std::nullopt);
 
  private:
   void setBrush(const Brush& brush);
+  bool fillFromKeptGradient(const Rect& r, const Radius& radius, const Brush& brush);
   cairo_t* cr_;
   std::vector<double> layerOpacity_;
 };

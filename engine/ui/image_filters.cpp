@@ -130,6 +130,54 @@ void blurAxis(std::uint32_t* data, int width, int height, int strideWords, doubl
   }
 }
 
+// Each reduce × reduce block of the image becomes its mean in `out`; blocks cut off by the right or bottom
+// edge average the pixels they have. Rows are summed as they come, so memory is read once, in order.
+void averageBlocks(const std::uint32_t* in, int width, int height, int inStride, std::uint32_t* out, int outStride, int reduce) {
+  const int outWidth = (width + reduce - 1) / reduce;
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(outWidth) * 4);
+  for (int by = 0; by * reduce < height; ++by) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int rows = std::min(reduce, height - by * reduce);
+    for (int r = 0; r < rows; ++r) {
+      const std::uint32_t* row = in + static_cast<long>(by * reduce + r) * inStride;
+      std::uint32_t* s = sums.data();
+      for (int x0 = 0; x0 < width; x0 += reduce, s += 4) {
+        const int x1 = std::min(x0 + reduce, width);
+        for (int x = x0; x < x1; ++x) {
+          const std::uint32_t p = row[x];
+          s[0] += p & 0xff;
+          s[1] += (p >> 8) & 0xff;
+          s[2] += (p >> 16) & 0xff;
+          s[3] += p >> 24;
+        }
+      }
+    }
+    std::uint32_t* target = out + static_cast<long>(by) * outStride;
+    const Divider whole(rows * reduce);
+    for (int bx = 0; bx < outWidth; ++bx) {
+      const int columns = std::min(reduce, width - bx * reduce);
+      const Divider div = columns == reduce ? whole : Divider(rows * columns);
+      const std::uint32_t* s = &sums[static_cast<std::size_t>(bx) * 4];
+      target[bx] = div(s[0]) | div(s[1]) << 8 | div(s[2]) << 16 | div(s[3]) << 24;
+    }
+  }
+}
+
+int reductionFor(double sigma) { return sigma >= 16 ? 4 : sigma >= 8 ? 2 : 1; }
+
+// The reduced copy of the pixels, blurred and filtered, for a reduction above 1.
+cairo_surface_t* reducedBlur(const std::uint32_t* pixels, int width, int height, int stride, double sigma, const ColorMatrix* matrix,
+                             int reduce) {
+  cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (width + reduce - 1) / reduce, (height + reduce - 1) / reduce);
+  cairo_surface_flush(small);
+  averageBlocks(pixels, width, height, stride, reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(small)),
+                cairo_image_surface_get_stride(small) / 4, reduce);
+  cairo_surface_mark_dirty(small);
+  gaussianBlur(small, sigma / reduce, sigma / reduce);
+  if (matrix) applyColorMatrix(small, *matrix);
+  return small;
+}
+
 }  // namespace
 
 ColorMatrix identityMatrix() { return {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}; }
@@ -180,24 +228,17 @@ void applyColorMatrix(cairo_surface_t* image, const ColorMatrix& m) {
 }
 
 void blurAndFilter(cairo_surface_t* image, double sigma, const ColorMatrix* matrix) {
-  int reduce = sigma >= 16 ? 4 : sigma >= 8 ? 2 : 1;
+  const int reduce = reductionFor(sigma);
   if (reduce == 1) {
     if (sigma > 0) gaussianBlur(image, sigma, sigma);
     if (matrix) applyColorMatrix(image, *matrix);
     return;
   }
-  int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
-  cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, (w + reduce - 1) / reduce, (h + reduce - 1) / reduce);
-  cairo_t* cr = cairo_create(small);
-  cairo_scale(cr, 1.0 / reduce, 1.0 / reduce);
-  cairo_set_source_surface(cr, image, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  gaussianBlur(small, sigma / reduce, sigma / reduce);
-  if (matrix) applyColorMatrix(small, *matrix);
-  cr = cairo_create(image);
+  cairo_surface_flush(image);
+  cairo_surface_t* small = reducedBlur(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image)),
+                                       cairo_image_surface_get_width(image), cairo_image_surface_get_height(image),
+                                       cairo_image_surface_get_stride(image) / 4, sigma, matrix, reduce);
+  cairo_t* cr = cairo_create(image);
   cairo_scale(cr, reduce, reduce);
   cairo_set_source_surface(cr, small, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
@@ -206,6 +247,21 @@ void blurAndFilter(cairo_surface_t* image, double sigma, const ColorMatrix* matr
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_destroy(small);
+}
+
+ReducedBlur blurAndFilterReduced(const std::uint32_t* pixels, int width, int height, int stride, double sigma,
+                                 const ColorMatrix* matrix) {
+  const int reduce = reductionFor(sigma);
+  if (reduce > 1) return {reducedBlur(pixels, width, height, stride, sigma, matrix, reduce), reduce};
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_flush(image);
+  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image));
+  const int imageStride = cairo_image_surface_get_stride(image) / 4;
+  for (int y = 0; y < height; ++y)
+    std::copy(pixels + static_cast<long>(y) * stride, pixels + static_cast<long>(y) * stride + width, data + static_cast<long>(y) * imageStride);
+  cairo_surface_mark_dirty(image);
+  blurAndFilter(image, sigma, matrix);
+  return {image, 1};
 }
 
 }  // namespace engine::ui

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ui/blurred_mask_cache.h"
 #include "engine/ui/image_filters.h"
 
 namespace engine::ui {
@@ -167,16 +168,34 @@ void paintShadow(Canvas& canvas, const Rect& rect, const Radius& radius, const B
   double ds = sigma * scale, reach = std::ceil(ds * 3);
   int w = static_cast<int>(std::ceil(std::abs(x2 - x1) + 2 * reach)), h = static_cast<int>(std::ceil(std::abs(y2 - y1) + 2 * reach));
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* mc = cairo_create(mask);
-  cairo_scale(mc, scale, scale);
-  cairo_translate(mc, reach / scale, reach / scale);
-  Radius scaled = radius;
-  roundedRectPath(mc, {0, 0, r.width, r.height}, scaled);
-  cairo_set_source_rgba(mc, shadow.color.r, shadow.color.g, shadow.color.b, shadow.color.a);
-  cairo_fill(mc);
-  cairo_destroy(mc);
-  blurAndFilter(mask, ds);
+  // The mask depends only on the shape, its scale, colour and blur, never on where it lands, so cards that
+  // share a shadow share one mask, across frames too.
+  const BlurredMaskCache::Recipe recipe{1,
+                                        r.width,
+                                        r.height,
+                                        scale,
+                                        radius.topLeft,
+                                        radius.topRight,
+                                        radius.bottomRight,
+                                        radius.bottomLeft,
+                                        shadow.color.r,
+                                        shadow.color.g,
+                                        shadow.color.b,
+                                        shadow.color.a,
+                                        ds};
+  cairo_surface_t* mask = BlurredMaskCache::ofThisThread().obtain(recipe, [&] {
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* mc = cairo_create(made);
+    cairo_scale(mc, scale, scale);
+    cairo_translate(mc, reach / scale, reach / scale);
+    roundedRectPath(mc, {0, 0, r.width, r.height}, radius);
+    cairo_set_source_rgba(mc, shadow.color.r, shadow.color.g, shadow.color.b, shadow.color.a);
+    cairo_fill(mc);
+    cairo_destroy(mc);
+    blurAndFilter(made, ds);
+    return made;
+  });
+  if (!mask) return;
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, mask, std::min(x1, x2) - reach, std::min(y1, y2) - reach);

@@ -35,6 +35,15 @@ base::OrderedJson answer(const char* kind, std::uint32_t seq) {
   return m;
 }
 
+// The answer to nearly every packet, {"ack":seq,"here":true}, written straight: the bytes the JSON writer
+// gives for it, without a document built and dumped per packet.
+std::string hereAck(std::uint32_t seq) {
+  std::string text = "{\"ack\":";
+  text += std::to_string(seq);
+  text += ",\"here\":true}";
+  return text;
+}
+
 }  // namespace
 
 void Hub::packet(const EndPtr& end, base::ByteView bytes) {
@@ -90,9 +99,7 @@ void Hub::directPacket(const EndPtr& end, base::ByteView bytes) {
     const std::optional<std::string> device = toSelf ? std::optional<std::string>(end->device) : std::nullopt;
     for (const auto& receiver : receivers)
       receiver->socket->add(forDevice(*receiver, frame, device));
-    auto m = answer("ack", seq);
-    m["here"] = true;
-    tell(end->socket, m);
+    if (end->socket && end->socket->isOpen()) end->socket->add(hereAck(seq));
     return;
   }
   if (!toSelf) {

@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t readSize = 16384;
 constexpr std::size_t gatherFrames = 64;
 constexpr std::uint64_t gatherBytes = 1048576;
+constexpr std::size_t gatherLater = 64 * 1024;
 }  // namespace
 
 std::shared_ptr<GuardedSocket> GuardedSocket::make(std::unique_ptr<RawConnection> raw, FrameGuard guard,
@@ -136,10 +137,26 @@ bool GuardedSocket::write(base::Bytes frame) {
     outClosed_ = true;
     return false;
   }
+  const bool small = frame.size() < gatherLater;
   out_.push_back(std::move(frame));
   readOrNot();
-  pump();
+  if (small)
+    pumpSoon();
+  else
+    pump();
   return true;
+}
+
+// Small frames written during one turn of the loop leave together: the pump runs after the handler that
+// wrote them, so the packets and acknowledgements one read produces for an end go out in one gathered write
+// instead of a system call each. A large frame gains nothing from waiting and goes at once.
+void GuardedSocket::pumpSoon() {
+  if (pumpPosted_ || writing_ || destroyed_) return;
+  pumpPosted_ = true;
+  asio::post(executor_, [self = shared_from_this()] {
+    self->pumpPosted_ = false;
+    self->pump();
+  });
 }
 
 void GuardedSocket::endAfterWriting() {

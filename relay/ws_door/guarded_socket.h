@@ -60,6 +60,7 @@ class GuardedSocket : public std::enable_shared_from_this<GuardedSocket> {
   void endIncoming();
   void readOrNot();
   void pump();
+  void pumpSoon();
   bool paused() const { return pausedForOut_ || throttled_; }
 
   std::unique_ptr<RawConnection> raw_;
@@ -87,6 +88,7 @@ class GuardedSocket : public std::enable_shared_from_this<GuardedSocket> {
   std::size_t writingCount_ = 0;
   std::uint64_t writingBytes_ = 0;
   bool writing_ = false;
+  bool pumpPosted_ = false;
   bool outClosed_ = false;
   bool endWhenWritten_ = false;
   bool frontPaced_ = false;

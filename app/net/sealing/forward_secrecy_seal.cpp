@@ -128,7 +128,10 @@ Bytes ForwardSecrecy::seal(ByteView plain, const std::string& fromId, ByteView p
   const Bytes head(out.begin(), out.end());
   const Bytes nonce = NetCrypto::randomBytes(kNonceSize);
   append(out, nonce);
-  append(out, crypto::FastGcm(bodyKey).seal(nonce, bodyData(pq, from, to, head), plain));
+  // The body is sealed straight into the room reserved for it above: no second copy of a large message.
+  const std::size_t bodyAt = out.size();
+  out.resize(bodyAt + plain.size() + crypto::FastGcm::tagSize);
+  crypto::FastGcm(bodyKey).sealInto(nonce, bodyData(pq, from, to, head), plain, std::span(out).subspan(bodyAt));
   return out;
 }
 

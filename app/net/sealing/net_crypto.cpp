@@ -113,10 +113,13 @@ std::optional<base::Bytes> NetCrypto::conversationKey(const NetKeys& own, base::
 
 base::Bytes NetCrypto::seal(base::ByteView key, base::ByteView plain) {
   crypto::FastGcm gcm(key);
-  base::Bytes nonce = randomBytes(crypto::FastGcm::nonceSize);
-  base::Bytes sealed = gcm.seal(nonce, base::bytesOf(labels::plainSeal), plain);
-  nonce.insert(nonce.end(), sealed.begin(), sealed.end());
-  return nonce;
+  // Nonce and sealed body share one buffer, sealed in place of the body.
+  const base::Bytes nonce = randomBytes(crypto::FastGcm::nonceSize);
+  base::Bytes out(crypto::FastGcm::nonceSize + plain.size() + crypto::FastGcm::tagSize);
+  std::copy(nonce.begin(), nonce.end(), out.begin());
+  gcm.sealInto(nonce, base::bytesOf(labels::plainSeal), plain,
+               std::span(out).subspan(crypto::FastGcm::nonceSize));
+  return out;
 }
 
 std::optional<base::Bytes> NetCrypto::open(base::ByteView key, base::ByteView sealed) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ui/backdrop_memo.h"
+#include "engine/ui/blurred_mask_cache.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/image_filters.h"
 #include "engine/ui/layout.h"
@@ -256,6 +258,147 @@ TEST(PaintTest, WideBackdropBlurMatchesTheFullResolutionOne) {
     EXPECT_NEAR(channel(pixel(s, x, 20), 0), expected, 0.04 * 255) << x;
   }
   cairo_surface_destroy(s);
+}
+
+}  // namespace
+}  // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+int worstDifference(cairo_surface_t* a, cairo_surface_t* b) {
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+  int worst = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* ra = cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a);
+    const auto* rb = cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b);
+    for (int x = 0; x < w * 4; ++x) worst = std::max(worst, std::abs(int{ra[x]} - int{rb[x]}));
+  }
+  return worst;
+}
+
+// Halves of two greys under a frosted box; `swap` exchanges them.
+cairo_surface_t* frosted(bool swap) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 40);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, swap ? 0.9 : 0.1, 0.2, 0.3);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, swap ? 0.1 : 0.9, 0.7, 0.5);
+  cairo_rectangle(cr, 0, 0, 60, 40);
+  cairo_fill(cr);
+  Canvas canvas(cr);
+  canvas.backdropFilter({10, 5, 100, 30}, 3, saturateMatrix(1.5));
+  cairo_destroy(cr);
+  return s;
+}
+
+TEST(PaintTest, AKeptBackdropIsUsedOnlyWhileWhatLiesBeneathIsTheSame) {
+  BackdropMemo::ofThisThread().clear();
+  cairo_surface_t* first = frosted(false);
+  cairo_surface_t* again = frosted(false);
+  EXPECT_EQ(worstDifference(first, again), 0);
+  cairo_surface_t* changed = frosted(true);
+  BackdropMemo::ofThisThread().clear();
+  cairo_surface_t* fresh = frosted(true);
+  EXPECT_EQ(worstDifference(changed, fresh), 0);
+  EXPECT_GT(worstDifference(changed, first), 100);
+  for (cairo_surface_t* s : {first, again, changed, fresh}) cairo_surface_destroy(s);
+}
+
+TEST(PaintTest, KeptShadowsPaintWhatFreshOnesPaint) {
+  auto cards = [] {
+    Children children;
+    for (int i = 0; i < 3; ++i) {
+      auto card = make<Positioned>(make<DecoratedBox>(BoxDecoration{Brush{Color::rgb(0xffffff)}, Radius::all(8 + i % 2), std::nullopt, 0,
+                                                                    {BoxShadow{Color{0, 0, 0, 0.4}, {0, 3}, 12.0 + 4 * (i / 2), 0}}}));
+      card->left = 20.0 + i * 70.5;
+      card->top = 20.0;
+      card->width = 50.0;
+      card->height = 40.0;
+      children.push_back(card);
+    }
+    return make<Stack>(children);
+  };
+  BlurredMaskCache::ofThisThread().clear();
+  Harness cold({260, 90});
+  cold.pump(cards());
+  Harness warm({260, 90});
+  warm.pump(cards());
+  EXPECT_EQ(worstDifference(cold.surface(), warm.surface()), 0);
+  EXPECT_GT(channel(pixel(warm.surface(), 45, 64), 3), 0);  // the shadow shows below the first card
+}
+
+TEST(PaintTest, AKeptLargeGradientPaintsWhatTheGradientPaints) {
+  const LinearGradient gradient{{10, 0}, {300, 200}, {{0, Color::rgb(0x2244aa)}, {0.6, Color{1, 0.5, 0.2, 0.7}}, {1, Color::rgb(0xdd6633)}}};
+  const Rect area{3.25, 2.5, 300, 200};
+  auto direct = [&] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 220);
+    cairo_t* cr = cairo_create(s);
+    cairo_translate(cr, 0.5, 1.25);
+    roundedRectPath(cr, area, Radius::all(18));
+    cairo_pattern_t* p = cairo_pattern_create_linear(10, 0, 300, 200);
+    for (const GradientStop& stop : gradient.stops)
+      cairo_pattern_add_color_stop_rgba(p, stop.position, stop.color.r, stop.color.g, stop.color.b, stop.color.a);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    cairo_destroy(cr);
+    return s;
+  };
+  auto throughCanvas = [&] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 320, 220);
+    cairo_t* cr = cairo_create(s);
+    Canvas canvas(cr);
+    canvas.translate({0.5, 1.25});
+    canvas.fillRRect(area, Radius::all(18), gradient);
+    cairo_destroy(cr);
+    return s;
+  };
+  BlurredMaskCache::ofThisThread().clear();
+  cairo_surface_t* expected = direct();
+  cairo_surface_t* first = throughCanvas();
+  cairo_surface_t* kept = throughCanvas();
+  EXPECT_LE(worstDifference(first, expected), 1);
+  EXPECT_EQ(worstDifference(kept, first), 0);
+  for (cairo_surface_t* s : {expected, first, kept}) cairo_surface_destroy(s);
+}
+
+TEST(PaintTest, AKeptScaledImagePaintsWhatDrawingItScaledPaints) {
+  cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 12, 8);
+  cairo_t* sc = cairo_create(small);
+  cairo_set_source_rgba(sc, 0.2, 0.1, 0.6, 0.7);
+  cairo_rectangle(sc, 3, 2, 6, 4);
+  cairo_fill(sc);
+  cairo_destroy(sc);
+  gaussianBlur(small, 1.2, 1.2);
+  const Rect dst{4.3, 6.6, 36, 24};
+  auto paint = [&](bool kept, Offset at) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 120, 60);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    Canvas canvas(cr);
+    canvas.translate(at);
+    if (kept)
+      canvas.drawKeptImage(small, dst, {42});
+    else
+      canvas.drawImage(small, dst);
+    cairo_destroy(cr);
+    return s;
+  };
+  BlurredMaskCache::ofThisThread().clear();
+  for (Offset at : {Offset{0.25, 0.5}, Offset{50.25, 20.5}}) {
+    cairo_surface_t* expected = paint(false, at);
+    cairo_surface_t* first = paint(true, at);
+    cairo_surface_t* again = paint(true, at);
+    EXPECT_LE(worstDifference(first, expected), 1) << at.x;
+    EXPECT_EQ(worstDifference(again, first), 0) << at.x;
+    for (cairo_surface_t* s : {expected, first, again}) cairo_surface_destroy(s);
+  }
+  cairo_surface_destroy(small);
 }
 
 }  // namespace

@@ -44,6 +44,22 @@ TEST_F(HubRoutingTest, DirectPacketReachesLiveEndsAndIsAcknowledged) {
   EXPECT_TRUE(a->frames().empty());
 }
 
+TEST_F(HubRoutingTest, TheAcknowledgementOfADeliveredPacketIsTheJsonWritersText) {
+  makeHub();
+  TestKey alice, bob;
+  auto a = signIn(alice);
+  auto b = signIn(bob);
+  for (std::uint32_t seq : {0u, 42u, 4294967295u}) {
+    a->sayBytes(direct(seq, bob.id(), "x"));
+    const auto* text = std::get_if<std::string>(&a->sent.back());
+    ASSERT_NE(text, nullptr);
+    base::OrderedJson expected;
+    expected["ack"] = seq;
+    expected["here"] = true;
+    EXPECT_EQ(*text, expected.dump());
+  }
+}
+
 TEST_F(HubRoutingTest, FramesOfBadShapeAreIgnoredAndOversizeOnesClose) {
   makeHub();
   TestKey alice, bob;

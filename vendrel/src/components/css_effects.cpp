@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "engine/ui/blurred_mask_cache.h"
 #include "engine/ui/image_filters.h"
 #include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -42,16 +44,23 @@ void fillBlurred(ui::Canvas& canvas, const ui::Path& path, const ui::Color& colo
     canvas.fillPath(path, color);
     return;
   }
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* ic = cairo_create(img);
-  cairo_scale(ic, scale, scale);
-  cairo_translate(ic, -b.left, -b.top);
-  ui::Canvas inner(ic);
-  inner.fillPath(path, color);
-  cairo_destroy(ic);
-  ui::gaussianBlur(img, sigma * scale, sigma * scale);
-  cairo_surface_mark_dirty(img);
-  canvas.drawImage(img, {b.left, b.top, w / scale, h / scale});
+  // Shadows repeat across components and frames: the blurred image is kept by everything that shapes it.
+  ui::BlurredMaskCache::Recipe recipe{2, scale, sigma, color.r, color.g, color.b, color.a};
+  path.appendShape(recipe);
+  cairo_surface_t* img = ui::BlurredMaskCache::ofThisThread().obtain(recipe, [&] {
+    cairo_surface_t* made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* ic = cairo_create(made);
+    cairo_scale(ic, scale, scale);
+    cairo_translate(ic, -b.left, -b.top);
+    ui::Canvas inner(ic);
+    inner.fillPath(path, color);
+    cairo_destroy(ic);
+    ui::gaussianBlur(made, sigma * scale, sigma * scale);
+    cairo_surface_mark_dirty(made);
+    return made;
+  });
+  if (!img) return;
+  canvas.drawKeptImage(img, {b.left, b.top, w / scale, h / scale}, std::move(recipe));
   cairo_surface_destroy(img);
 }
 
