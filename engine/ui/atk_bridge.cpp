@@ -43,6 +43,9 @@ AtkRole roleOf(const SemanticsProperties& p) {
     case SemanticsRole::link: return ATK_ROLE_LINK;
     case SemanticsRole::tab: return ATK_ROLE_PAGE_TAB;
     case SemanticsRole::group: return ATK_ROLE_PANEL;
+    case SemanticsRole::radioGroup: return ATK_ROLE_PANEL;
+    case SemanticsRole::radio: return ATK_ROLE_RADIO_BUTTON;
+    case SemanticsRole::progressBar: return ATK_ROLE_PROGRESS_BAR;
     case SemanticsRole::none: return p.label.empty() ? ATK_ROLE_PANEL : ATK_ROLE_LABEL;
   }
   return ATK_ROLE_PANEL;
@@ -233,6 +236,8 @@ void classInit(gpointer klass, gpointer) {
     if (p.selected.value_or(false)) atk_state_set_add_state(s, ATK_STATE_SELECTED);
     if (p.focusable) atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
     if (p.focused) atk_state_set_add_state(s, ATK_STATE_FOCUSED);
+    if (p.expanded) atk_state_set_add_state(s, ATK_STATE_EXPANDABLE);
+    if (p.expanded.value_or(false)) atk_state_set_add_state(s, ATK_STATE_EXPANDED);
     return s;
   };
   k->get_attributes = [](AtkObject* o) -> AtkAttributeSet* {

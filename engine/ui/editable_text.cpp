@@ -25,6 +25,24 @@ int nextChar(const std::string& s, int i) {
   return static_cast<int>(g_utf8_next_char(s.c_str() + i) - s.c_str());
 }
 
+// An obscured field shows one bullet (three bytes of UTF-8) for each character of its text.
+constexpr const char* kBullet = "\u2022";
+constexpr int kBulletBytes = 3;
+int charCount(const std::string& s, int byteIndex) {
+  return static_cast<int>(
+      g_utf8_strlen(s.c_str(), std::clamp<int>(byteIndex, 0, static_cast<int>(s.size()))));
+}
+std::string bullets(const std::string& s) {
+  std::string out;
+  for (int i = 0, n = charCount(s, static_cast<int>(s.size())); i < n; ++i)
+    out += kBullet;
+  return out;
+}
+int byteOfChar(const std::string& s, int chars) {
+  int n = charCount(s, static_cast<int>(s.size()));
+  return static_cast<int>(g_utf8_offset_to_pointer(s.c_str(), std::clamp(chars, 0, n)) - s.c_str());
+}
+
 struct EditableData : RenderData {
   std::unique_ptr<Paragraph> paragraph;
   // How far the text is scrolled inside the field to keep the caret in view.
@@ -36,7 +54,7 @@ class EditablePainter : public RenderComponent {
   std::string text;
   TextStyle style;
   std::string preedit;
-  int cursor = 0, selStart = 0, selEnd = 0;
+  int cursor = 0, selStart = 0, selEnd = 0;  // byte indices into the shown text
   std::optional<int> maxLines;
   int minLines = 1;
   bool focused = false;
@@ -101,12 +119,12 @@ class EditableState : public EditableTextState {
   Child build(BuildContext&) override {
     const auto& c = component();
     auto painter = std::make_shared<EditablePainter>();
-    painter->text = c.controller->text();
+    painter->text = c.obscureText ? bullets(c.controller->text()) : c.controller->text();
     painter->style = c.style;
     painter->preedit = preedit_;
-    painter->cursor = c.controller->cursor();
-    painter->selStart = c.controller->selectionStart();
-    painter->selEnd = c.controller->selectionEnd();
+    painter->cursor = toShown(c.controller->cursor());
+    painter->selStart = toShown(c.controller->selectionStart());
+    painter->selEnd = toShown(c.controller->selectionEnd());
     painter->maxLines = c.maxLines;
     painter->minLines = c.minLines;
     painter->focused = c.focusNode->hasFocus();
@@ -115,7 +133,14 @@ class EditableState : public EditableTextState {
     UiRoot* r = &root();
     painter->onCaret = [r](Rect local) { r->host().setTextInputCaret(local); };
     auto focus = std::make_shared<Focus>(painter, c.focusNode);
-    focus->onKey = [this](FocusNode&, const KeyEvent& e) { return onKey(e); };
+    focus->onKey = [this](FocusNode&, const KeyEvent& e) {
+      if (component().onKeyEvent) {
+        auto first = component().onKeyEvent;  // the handler may rebuild this field
+        KeyResult r = first(e);
+        if (r != KeyResult::ignored) return r;
+      }
+      return onKey(e);
+    };
     GestureCallbacks g;
     g.onTapDown = [this](const TapDetails& t) { pressed(t); };
     g.onTapUp = [this](const TapDetails& t) { released(t); };
@@ -152,7 +177,12 @@ class EditableState : public EditableTextState {
     int end = start;
     for (int i = 0; i < countChars; ++i) end = nextChar(t, end);
     ctl->select(start, end);
-    ctl->replaceSelection("");
+    replace("");
+  }
+  TextInputConfig inputConfig() const override {
+    TextInputConfig config = component().inputConfig;
+    config.obscured = config.obscured || component().obscureText;
+    return config;
   }
   std::string surroundingText(int& cursorByte) const override {
     cursorByte = component().controller->cursor();
@@ -168,13 +198,14 @@ class EditableState : public EditableTextState {
     auto* ctl = component().controller;
     Offset shift = Offset{} - d->scroll;
     SelectionGeometry g;
-    Rect a = p.caretAt(ctl->selectionStart()).shift(shift), b = p.caretAt(ctl->selectionEnd()).shift(shift);
+    int selStart = toShown(ctl->selectionStart()), selEnd = toShown(ctl->selectionEnd());
+    Rect a = p.caretAt(selStart).shift(shift), b = p.caretAt(selEnd).shift(shift);
     g.start = {a.left, a.bottom()};
     g.end = {b.left, b.bottom()};
     g.startLineHeight = a.height;
     g.endLineHeight = b.height;
     g.bounds = a;
-    auto boxes = p.selectionBoxes(ctl->selectionStart(), ctl->selectionEnd());
+    auto boxes = p.selectionBoxes(selStart, selEnd);
     for (size_t i = 0; i < boxes.size(); ++i) {
       Rect box = boxes[i].shift(shift);
       g.bounds = i == 0 ? box
@@ -197,9 +228,10 @@ class EditableState : public EditableTextState {
   std::vector<ContextMenuItem> contextMenuItems() override {
     auto* ctl = component().controller;
     bool selected = ctl->selectionEnd() > ctl->selectionStart(), editable = !component().readOnly;
+    bool copyable = selected && !component().obscureText;
     std::vector<ContextMenuItem> items;
-    if (selected && editable) items.push_back({ContextMenuItemKind::cut, "", [this] { cutSelection(); }});
-    if (selected) items.push_back({ContextMenuItemKind::copy, "", [this] { copySelection(); }});
+    if (copyable && editable) items.push_back({ContextMenuItemKind::cut, "", [this] { cutSelection(); }});
+    if (copyable) items.push_back({ContextMenuItemKind::copy, "", [this] { copySelection(); }});
     if (editable) items.push_back({ContextMenuItemKind::paste, "", [this] { pasteClipboard(); }});
     if (ctl->selectionEnd() - ctl->selectionStart() < static_cast<int>(ctl->text().size()))
       items.push_back({ContextMenuItemKind::selectAll, "", [this] { selectAll(SelectionCause::toolbar); }});
@@ -207,11 +239,12 @@ class EditableState : public EditableTextState {
   }
 
   void copySelection() override {
+    if (component().obscureText) return;
     std::string s = selectedText();
     if (!s.empty()) root().host().setClipboardText(s);
   }
   void cutSelection() override {
-    if (component().readOnly) return;
+    if (component().readOnly || component().obscureText) return;
     std::string s = selectedText();
     if (s.empty()) return;
     root().host().setClipboardText(s);
@@ -256,12 +289,23 @@ class EditableState : public EditableTextState {
     auto* d = data();
     return d ? local + d->scroll : local;
   }
+  // Controller byte indices to and from those of the shown (perhaps obscured) text.
+  int toShown(int index) const {
+    if (!component().obscureText) return index;
+    return charCount(component().controller->text(), index) * kBulletBytes;
+  }
+  int fromShown(int index) const {
+    if (!component().obscureText) return index;
+    return byteOfChar(component().controller->text(), index / kBulletBytes);
+  }
   int indexAt(Offset local) {
     auto* p = paragraph();
-    return p ? p->indexAt(inText(local)) : 0;
+    return p ? fromShown(p->indexAt(inText(local))) : 0;
   }
   std::pair<int, int> wordAt(Offset local) {
     auto* p = paragraph();
+    // Hidden text has no words to show: a word gesture takes all of it.
+    if (component().obscureText) return {0, static_cast<int>(component().controller->text().size())};
     return p ? p->wordAt(p->charAt(inText(local))) : std::pair<int, int>{0, 0};
   }
   std::pair<int, int> paragraphAt(int index) {
@@ -270,6 +314,14 @@ class EditableState : public EditableTextState {
     size_t to = t.find('\n', index);
     return {from == std::string::npos ? 0 : static_cast<int>(from + 1), to == std::string::npos ? static_cast<int>(t.size()) : static_cast<int>(to)};
   }
+  bool lastGestureByTouch() const override { return touch_; }
+  int indexAtGlobal(Offset global) override {
+    auto* e = painterElement();
+    Matrix inv;
+    if (!e || !e->globalTransform().invert(inv)) return component().controller->cursor();
+    return indexAt(inv.apply(global));
+  }
+  void setSelection(int base, int extent, SelectionCause cause) override { select(base, extent, cause); }
 
   std::string selectedText() const {
     auto* ctl = component().controller;
@@ -283,15 +335,29 @@ class EditableState : public EditableTextState {
     ctl->select(base, extent);
     if (component().onSelectionChanged) component().onSelectionChanged(ctl->base(), ctl->extent(), cause);
   }
+  // Every user edit passes here, so the formatters see each one.
   void replace(const std::string& with) {
     goalX_.reset();
     secondaryTap_.reset();
-    component().controller->replaceSelection(with);
+    auto* ctl = component().controller;
+    if (component().inputFormatters.empty()) {
+      ctl->replaceSelection(with);
+      return;
+    }
+    TextEditingValue old{ctl->text(), ctl->base(), ctl->extent()};
+    TextEditingValue next = old;
+    int s = ctl->selectionStart(), e = ctl->selectionEnd();
+    next.text.replace(s, e - s, with);
+    next.base = next.extent = s + static_cast<int>(with.size());
+    for (const auto& format : component().inputFormatters)
+      next = format(old, next);
+    ctl->setValue(next.text, next.base, next.extent);
   }
 
   // ---- Pointer
 
   void pressed(const TapDetails& t) {
+    touch_ = t.kind != PointerKind::mouse;
     Micros now = root().scheduler().now();
     double slop = t.kind == PointerKind::mouse ? kClickSlop : kDoubleTapSlop;
     bool again = clicks_ > 0 && now - lastPress_ <= kDoubleTapTimeout && (t.localPosition - lastPressAt_).distance() <= slop;
@@ -332,6 +398,7 @@ class EditableState : public EditableTextState {
     }
   }
   void longPressed(const TapDetails& t) {
+    touch_ = t.kind != PointerKind::mouse;
     component().focusNode->requestFocus();
     auto w = wordAt(t.localPosition);
     select(w.first, w.second, SelectionCause::longPress);
@@ -357,6 +424,7 @@ class EditableState : public EditableTextState {
     select(ctl->base(), indexAt(local), SelectionCause::drag);
   }
   void secondaryPressed(const TapDetails& t) {
+    touch_ = false;
     component().focusNode->requestFocus();
     auto* ctl = component().controller;
     int i = indexAt(t.localPosition);
@@ -397,9 +465,11 @@ class EditableState : public EditableTextState {
     };
     switch (e.key) {
       case keys::left:
+        if (ctrl && c.obscureText) return moveTo(0);
         if (ctrl && p) return moveTo(p->previousWordStart(cur));
         return moveTo(!shift && selected ? ctl->selectionStart() : prevChar(t, cur));
       case keys::right:
+        if (ctrl && c.obscureText) return moveTo(n);
         if (ctrl && p) return moveTo(p->nextWordEnd(cur));
         return moveTo(!shift && selected ? ctl->selectionEnd() : nextChar(t, cur));
       case keys::up:
@@ -421,8 +491,9 @@ class EditableState : public EditableTextState {
         if (c.readOnly) return KeyResult::handled;
         if (!selected) {
           bool back = e.key == keys::backspace;
-          int other = back ? (ctrl && p ? p->previousWordStart(cur) : prevChar(t, cur))
-                           : (ctrl && p ? p->nextWordEnd(cur) : nextChar(t, cur));
+          bool words = ctrl && p && !c.obscureText;
+          int other = back ? (words ? p->previousWordStart(cur) : prevChar(t, cur))
+                           : (words ? p->nextWordEnd(cur) : nextChar(t, cur));
           ctl->select(cur, other);
         }
         replace("");
@@ -491,9 +562,27 @@ class EditableState : public EditableTextState {
   std::optional<std::pair<int, int>> dragWord_;
   std::optional<double> goalX_;
   std::optional<Offset> secondaryTap_;
+  bool touch_ = false;
 };
 
 }  // namespace
+
+TextInputFormatter lengthLimitingFormatter(int maxChars) {
+  return [maxChars](const TextEditingValue& old, const TextEditingValue& next) {
+    int limit = std::max(0, maxChars);
+    if (charCount(next.text, static_cast<int>(next.text.size())) <= limit) return next;
+    // Text that was already too long (set by its owner) is not cut by an edit that shortens it.
+    int oldChars = charCount(old.text, static_cast<int>(old.text.size()));
+    if (oldChars > limit && charCount(next.text, static_cast<int>(next.text.size())) < oldChars) return next;
+    if (oldChars >= limit) return old;
+    TextEditingValue cut = next;
+    cut.text = next.text.substr(0, byteOfChar(next.text, limit));
+    int n = static_cast<int>(cut.text.size());
+    cut.base = std::min(cut.base, n);
+    cut.extent = std::min(cut.extent, n);
+    return cut;
+  };
+}
 
 std::unique_ptr<StateBase> EditableText::createState() const { return std::make_unique<EditableState>(); }
 

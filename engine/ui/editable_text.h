@@ -40,6 +40,18 @@ struct ContextMenuItem {
   std::function<void()> onPressed;
 };
 
+// The text and selection of a field at one moment, as an input formatter sees them.
+struct TextEditingValue {
+  std::string text;
+  int base = 0, extent = 0;
+  bool operator==(const TextEditingValue&) const = default;
+};
+// Turns a user edit (old to next) into what the field keeps, in order: a length limit, a character filter.
+using TextInputFormatter =
+    std::function<TextEditingValue(const TextEditingValue& old, const TextEditingValue& next)>;
+// Keeps at most maxChars characters: an edit that would pass the limit is cut to it.
+TextInputFormatter lengthLimitingFormatter(int maxChars);
+
 // Editable text of one or more lines: typing and composing through the window's input method, caret
 // and selection keys, clipboard keys, and selection with a mouse (click, double and triple click,
 // drag, shift+click) and touch (tap, double tap, long press).
@@ -58,6 +70,12 @@ class EditableText : public StatefulComponent {
   std::optional<int> maxLines = 1;
   int minLines = 1;
   bool readOnly = false;
+  // Shown as one bullet per character; copying and cutting are off.
+  bool obscureText = false;
+  TextInputConfig inputConfig;
+  std::vector<TextInputFormatter> inputFormatters;
+  // Sees each key before the text-editing keys act on it; a handled key goes no further.
+  std::function<KeyResult(const KeyEvent&)> onKeyEvent;
   std::function<void(const std::string&)> onChanged, onSubmitted;
   std::function<void(int base, int extent, SelectionCause)> onSelectionChanged;
   // A secondary tap asks for the context menu; read the anchors and items from the state.
@@ -74,6 +92,11 @@ class EditableTextState : public State<EditableText>, public TextInputClient {
   virtual void cutSelection() = 0;
   virtual void pasteClipboard() = 0;
   virtual void selectAll(SelectionCause cause) = 0;
+  // Whether the last pointer gesture on the field was a touch (touch shows handles and a toolbar).
+  virtual bool lastGestureByTouch() const = 0;
+  // The text index under a window point, and a selection set from outside (selection handles).
+  virtual int indexAtGlobal(Offset global) = 0;
+  virtual void setSelection(int base, int extent, SelectionCause cause) = 0;
 };
 
 }  // namespace engine::ui

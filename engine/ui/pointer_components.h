@@ -21,6 +21,14 @@ class Listener : public RenderComponent {
   bool handleScroll(RenderElement&, const PointerEvent& e) const override { return onScroll && onScroll(e); }
 };
 
+// Lets no pointer reach its subtree while ignoring (nor hit anything behind it through its box).
+class IgnorePointer : public RenderComponent {
+ public:
+  IgnorePointer(bool ignoring, Child child) : RenderComponent({std::move(child)}), ignoring(ignoring) {}
+  bool ignoring;
+  bool hitShapeContains(const RenderElement&, Offset) const override { return !ignoring; }
+};
+
 // A hover region: enter, exit and hover callbacks and the cursor shown above it.
 class MouseRegion : public RenderComponent {
  public:

@@ -21,6 +21,10 @@ void mergeInto(SemanticsProperties& into, const SemanticsProperties& p) {
   if (!into.toggled) into.toggled = p.toggled;
   if (!into.selected) into.selected = p.selected;
   if (!into.checked) into.checked = p.checked;
+  if (!into.expanded) into.expanded = p.expanded;
+  if (into.controls.empty()) into.controls = p.controls;
+  if (into.minValue.empty()) into.minValue = p.minValue;
+  if (into.maxValue.empty()) into.maxValue = p.maxValue;
   into.focusable = into.focusable || p.focusable;
   into.focused = into.focused || p.focused;
   into.inMutuallyExclusiveGroup = into.inMutuallyExclusiveGroup || p.inMutuallyExclusiveGroup;

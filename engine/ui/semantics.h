@@ -10,7 +10,7 @@
 
 namespace engine::ui {
 
-enum class SemanticsRole { none, button, checkbox, toggle, slider, textField, dialog, menu, menuItem, list, listItem, heading, image, link, tab, group };
+enum class SemanticsRole { none, button, checkbox, toggle, slider, textField, dialog, menu, menuItem, list, listItem, heading, image, link, tab, group, radioGroup, radio, progressBar };
 
 // How a screen reader announces what appears or changes inside a node: not at all (off), once it has
 // finished speaking (polite), or at once, interrupting it (assertive).
@@ -19,7 +19,11 @@ enum class LiveRegion { off, polite, assertive };
 struct SemanticsProperties {
   SemanticsRole role = SemanticsRole::none;
   std::string label, value, hint, identifier;
-  std::optional<bool> enabled, toggled, selected, checked;
+  std::optional<bool> enabled, toggled, selected, checked, expanded;
+  // Identifiers of the nodes this one controls (a search field and the list it filters).
+  std::vector<std::string> controls;
+  // Numeric range of sliders and progress bars, as text.
+  std::string minValue, maxValue;
   bool focusable = false, focused = false, inMutuallyExclusiveGroup = false;
   // A container keeps its own node even when nothing marks it; explicit children are not merged into it.
   bool container = false, explicitChildNodes = false;

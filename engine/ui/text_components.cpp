@@ -80,6 +80,14 @@ int TextEditingController::fromUtf16(int unitIndex) const {
   return static_cast<int>(text_.size());
 }
 
+void TextEditingController::setValue(std::string text, int base, int extent) {
+  text_ = std::move(text);
+  int n = static_cast<int>(text_.size());
+  base_ = std::clamp(base, 0, n);
+  extent_ = std::clamp(extent, 0, n);
+  notify();
+}
+
 void TextEditingController::select(int base, int extent) {
   int n = static_cast<int>(text_.size());
   base_ = std::clamp(base, 0, n);

@@ -3,7 +3,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/focus.h"
 #include "engine/ui/render_component.h"
@@ -25,10 +27,27 @@ class Text : public RenderComponent {
   static const Paragraph* paragraphOf(Element& e);
 };
 
+// What a field tells the window's input method about its text: what is typed there and how, so an
+// on-screen keyboard or an input method can offer the right layout, casing and corrections.
+enum class TextInputPurpose { freeForm, number, phone, url, email, name, password, visiblePassword };
+enum class TextCapitalization { none, characters, words, sentences };
+struct TextInputConfig {
+  TextInputPurpose purpose = TextInputPurpose::freeForm;
+  TextCapitalization capitalization = TextCapitalization::none;
+  bool autocorrect = true;
+  bool suggestions = true;
+  std::optional<bool> spellCheck;  // none: the platform's default
+  bool obscured = false;
+  // Empty with autofill on: autofill without hints. None: autofill off.
+  std::optional<std::vector<std::string>> autofillHints = std::vector<std::string>{};
+  bool operator==(const TextInputConfig&) const = default;
+};
+
 // Where composed text goes: the window's input method talks to the focused text field through this.
 class TextInputClient {
  public:
   virtual ~TextInputClient() = default;
+  virtual TextInputConfig inputConfig() const { return {}; }
   virtual void commitText(const std::string& text) = 0;
   virtual void setPreedit(const std::string& text, int cursor) = 0;
   virtual void deleteSurrounding(int offsetChars, int countChars) = 0;
@@ -51,6 +70,8 @@ class TextEditingController {
   int toUtf16(int byteIndex) const;
   int fromUtf16(int unitIndex) const;
   void setText(std::string text);
+  // Text and selection at once, with one notification.
+  void setValue(std::string text, int base, int extent);
   void select(int base, int extent);
   void replaceSelection(const std::string& with);
   int addListener(std::function<void()> fn);

@@ -380,12 +380,67 @@ void WindowHost::readClipboardText(std::function<void(std::optional<std::string>
       cb);
 }
 
+namespace {
+
+// The field's wishes in the input method's terms: on-screen keyboards and input methods read these.
+void applyInputConfig(GtkIMContext* im, const TextInputConfig& config) {
+  GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
+  switch (config.purpose) {
+    case TextInputPurpose::freeForm:
+      purpose = GTK_INPUT_PURPOSE_FREE_FORM;
+      break;
+    case TextInputPurpose::number:
+      purpose = GTK_INPUT_PURPOSE_NUMBER;
+      break;
+    case TextInputPurpose::phone:
+      purpose = GTK_INPUT_PURPOSE_PHONE;
+      break;
+    case TextInputPurpose::url:
+      purpose = GTK_INPUT_PURPOSE_URL;
+      break;
+    case TextInputPurpose::email:
+      purpose = GTK_INPUT_PURPOSE_EMAIL;
+      break;
+    case TextInputPurpose::name:
+      purpose = GTK_INPUT_PURPOSE_NAME;
+      break;
+    case TextInputPurpose::password:
+    case TextInputPurpose::visiblePassword:
+      purpose = GTK_INPUT_PURPOSE_PASSWORD;
+      break;
+  }
+  if (config.obscured) purpose = GTK_INPUT_PURPOSE_PASSWORD;
+  int hints = GTK_INPUT_HINT_NONE;
+  if (config.spellCheck)
+    hints |= *config.spellCheck ? GTK_INPUT_HINT_SPELLCHECK : GTK_INPUT_HINT_NO_SPELLCHECK;
+  if (config.suggestions && config.autocorrect) hints |= GTK_INPUT_HINT_WORD_COMPLETION;
+  switch (config.capitalization) {
+    case TextCapitalization::none:
+      break;
+    case TextCapitalization::characters:
+      hints |= GTK_INPUT_HINT_UPPERCASE_CHARS;
+      break;
+    case TextCapitalization::words:
+      hints |= GTK_INPUT_HINT_UPPERCASE_WORDS;
+      break;
+    case TextCapitalization::sentences:
+      hints |= GTK_INPUT_HINT_UPPERCASE_SENTENCES;
+      break;
+  }
+  g_object_set(im, "input-purpose", purpose, "input-hints", static_cast<GtkInputHints>(hints), nullptr);
+}
+
+}  // namespace
+
 void WindowHost::setTextInputClient(TextInputClient* client) {
   if (client == textClient_) return;
   if (textClient_) gtk_im_context_focus_out(im_);
   gtk_im_context_reset(im_);
   textClient_ = client;
-  if (client) gtk_im_context_focus_in(im_);
+  if (client) {
+    applyInputConfig(im_, client->inputConfig());
+    gtk_im_context_focus_in(im_);
+  }
 }
 
 void WindowHost::setTextInputCaret(const Rect& rect) {

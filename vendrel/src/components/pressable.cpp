@@ -44,7 +44,7 @@ class PressableState : public ui::State<VendrelPressable> {
     bool takesFocus = enabled && c.focusable;
     auto focus = make<ui::Focus>(target, c.focusNode);
     focus->canRequestFocus = takesFocus;
-    focus->skipTraversal = !takesFocus;
+    focus->skipTraversal = c.skipTraversal.value_or(!takesFocus);
     focus->onKey = [this](ui::FocusNode&, const ui::KeyEvent& e) {
       if (e.type == ui::KeyType::up || !component().onTap || !component().focusable) return ui::KeyResult::ignored;
       int mods = e.modifiers & (ui::kShift | ui::kControl | ui::kAlt | ui::kMeta);

@@ -45,6 +45,8 @@ class VendrelPressable : public ui::StatefulComponent {
   std::optional<bool> selected;
   ui::FocusNode* focusNode = nullptr;
   bool focusable = true;
+  // Whether tab traversal passes over it; by default it does exactly when it cannot take focus.
+  std::optional<bool> skipTraversal;
   bool skipSemantics = false;
 };
 

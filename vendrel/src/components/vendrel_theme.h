@@ -9,6 +9,7 @@
 
 #include "engine/ui/component.h"
 #include "engine/ui/scheduler.h"
+#include "engine/ui/text.h"
 #include "vendrel/src/tokens/tokens.h"
 
 namespace vendrel {
@@ -59,10 +60,14 @@ class VendrelScope : public ui::StatefulComponent {
 
 // What a segmented control tells its segment painter.
 struct SegmentLook {
-  std::string label;
+  std::string label;  // the label's text, when it is a text
   bool selected = false;
   bool hovered = false;
   bool focused = false;
+  bool pressed = false;
+  ui::Child labelElement;  // the label as given, in textStyle
+  ui::TextStyle textStyle;
+  double padding = 0;  // on each side of the label
 };
 
 // Lets the app replace a few drawing decisions of the kit's controls.
