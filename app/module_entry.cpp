@@ -3,16 +3,14 @@
 #include <memory>
 
 #include "app/core/facade/sms.h"
+#include "app/core/shell/app_shell.h"
 #include "app/core/state/app_entry.h"
 #include "app/core/state/app_seen.h"
 #include "app/core/state/app_state.h"
 #include "app/core/state/settings_file.h"
 #include "app/core/state/zelko_doviridaz_app.h"
-#include "app/core/words/tr.h"
 #include "app/core/words/words.h"
 #include "app/desktop/launcher_links.h"
-#include "engine/ui/layout.h"
-#include "engine/ui/text_components.h"
 #include "engine/ui/window_host.h"
 #include "engine/view.h"
 
@@ -20,16 +18,8 @@ namespace {
 
 using namespace engine::ui;
 
-constexpr Color kBackground{0.06, 0.07, 0.08, 1};
-
-// Until the screens exist, the first frame is the plain name of the app on the window's background.
-Child firstScreen() {
-  TextStyle name;
-  name.size = 28;
-  name.color = Color{0.92, 0.93, 0.95, 1};
-  return std::make_shared<ColoredBox>(kBackground,
-                                      std::make_shared<Center>(std::make_shared<core::Tr>("Corvel", name)));
-}
+// What the window shows before its first frame, close to the kit's light background.
+constexpr Color kBackground{0.97, 0.97, 0.97, 1};
 
 struct Module {
   std::unique_ptr<WindowHost> host;
@@ -52,7 +42,7 @@ base::Task<void> startDesktop() {
   co_await m->settings->load();
   co_await core::Words::instance().follow(*m->settings);
   core::setOnDesktop(true);
-  m->host->setApp(std::make_shared<core::ZelkoDoviridazApp>(*m->settings, firstScreen()));
+  m->host->setApp(std::make_shared<core::ZelkoDoviridazApp>(*m->settings, std::make_shared<core::AppShell>()));
 }
 
 }  // namespace
