@@ -11,6 +11,7 @@
 #include "app/core/state/zelko_doviridaz_app.h"
 #include "app/core/words/words.h"
 #include "app/desktop/launcher_links.h"
+#include "app/people/ui/contacts/contacts_screen.h"
 #include "engine/ui/window_host.h"
 #include "engine/view.h"
 
@@ -42,7 +43,9 @@ base::Task<void> startDesktop() {
   co_await m->settings->load();
   co_await core::Words::instance().follow(*m->settings);
   core::setOnDesktop(true);
-  m->host->setApp(std::make_shared<core::ZelkoDoviridazApp>(*m->settings, std::make_shared<core::AppShell>()));
+  people::offerContactsToTheShell();
+  m->host->setApp(
+      std::make_shared<core::ZelkoDoviridazApp>(*m->settings, std::make_shared<core::AppShell>()));
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "app/people/service/people_service.h"
+
+#include "app/core/state/names.h"
+#include "base/failure.h"
+
+namespace people {
+namespace {
+
+std::shared_ptr<PeopleService>& slot() {
+  static std::shared_ptr<PeopleService> service = std::make_shared<PeopleService>();
+  return service;
+}
+
+}  // namespace
+
+PeopleService& PeopleService::instance() {
+  return *slot();
+}
+
+void PeopleService::install(std::shared_ptr<PeopleService> service) {
+  slot() = service ? std::move(service) : std::make_shared<PeopleService>();
+}
+
+base::Task<void> PeopleService::accept(Buddy) {
+  throw zelko::Failure("Friends by username aren't available in this app yet.");
+  co_return;
+}
+
+base::Task<void> PeopleService::decline(Buddy) {
+  co_return;
+}
+base::Task<void> PeopleService::remove(Buddy) {
+  co_return;
+}
+
+std::string shownName(const Buddy& buddy) {
+  return core::bareName(buddy.displayName.empty() ? buddy.username : buddy.displayName);
+}
+
+}  // namespace people

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/facade/e2e_state.h"
+#include "app/core/records/people_gathering.h"
+#include "app/core/state/notifier.h"
+#include "base/task.h"
+
+namespace people {
+
+// A person the people service knows by username, with where the friendship stands: "invited" (they asked
+// this user), "asked" (this user asked them) or "yes".
+struct Buddy {
+  std::string id;
+  std::string username;
+  std::string displayName;
+  std::string bio;
+  std::string standing;
+  std::string check;  // the relay's word on the username: "ok", "nobody", "other" or empty
+};
+
+// An outside network of the inbox, with the contacts it knows.
+struct NetworkContacts {
+  std::string id;
+  std::string name;
+  std::vector<core::InboxContact> contacts;
+};
+
+// What the people screens need of the people services (username friends, end-to-end friends) and of the
+// inbox's networks. The services themselves are not part of this app yet: the absent implementation
+// answers as those screens expect of an app without them — no friends, no requests, no networks — and
+// says so through `available()`, so the screens offer no control that could only fail.
+class PeopleService : public core::Notifier {
+ public:
+  ~PeopleService() override = default;
+
+  static PeopleService& instance();
+  // Puts a real (or, in tests, a fake) service in place; none goes back to the absent one.
+  static void install(std::shared_ptr<PeopleService> service);
+
+  // Whether friends by username can be added and answered.
+  virtual bool available() const { return false; }
+  // Accepted username friends, one per username.
+  virtual std::vector<Buddy> friends() const { return {}; }
+  // Requests waiting for this user's answer, and the ones this user sent.
+  virtual std::vector<Buddy> requests() const { return {}; }
+  virtual std::vector<Buddy> asked() const { return {}; }
+  // End-to-end friends of the friend-messaging service.
+  virtual std::vector<core::E2eState> e2eFriends() const { return {}; }
+  // Ready outside networks with their contacts, in the inbox's order.
+  virtual std::vector<NetworkContacts> networks() const { return {}; }
+
+  // Throws `zelko::Failure` with the sentence to show when the relay cannot confirm the username.
+  virtual base::Task<void> accept(Buddy buddy);
+  virtual base::Task<void> decline(Buddy buddy);
+  virtual base::Task<void> remove(Buddy buddy);
+
+  // Tells the screens that something changed.
+  void changed() { notifyListeners(); }
+};
+
+// The shown name of a username person: the bare display name, or the bare username.
+std::string shownName(const Buddy& buddy);
+
+}  // namespace people
