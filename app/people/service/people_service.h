@@ -54,6 +54,11 @@ class PeopleService : public core::Notifier {
   // Ready outside networks with their contacts, in the inbox's order.
   virtual std::vector<NetworkContacts> networks() const { return {}; }
 
+  // People this user blocked, in the service's order.
+  virtual std::vector<Buddy> blocked() const { return {}; }
+  virtual base::Task<void> block(Buddy buddy);
+  virtual base::Task<void> unblock(Buddy buddy);
+
   // Throws `zelko::Failure` with the sentence to show when the relay cannot confirm the username.
   virtual base::Task<void> accept(Buddy buddy);
   virtual base::Task<void> decline(Buddy buddy);

@@ -16,6 +16,7 @@
 #include "app/core/words/tr.h"
 #include "app/core/words/words.h"
 #include "app/people/service/people_service.h"
+#include "app/people/ui/blocking/blocking.h"
 #include "app/people/ui/contacts/contact_rows.h"
 #include "app/people/ui/contacts/username_friends.h"
 #include "engine/ui/layout.h"
@@ -41,6 +42,11 @@ ContactsSeams& contactsSeams() {
 void offerContactsToTheShell() {
   core::shellPages().contacts = [](ui::BuildContext&) -> ui::Child {
     return std::make_shared<ContactsScreen>();
+  };
+  contactsSeams().blocked = [](ui::BuildContext&) -> ui::Child {
+    return std::make_shared<BlockedScreen>([] {
+      if (core::AppShellState* shell = core::AppShellState::current()) shell->contacts();
+    });
   };
 }
 
@@ -443,6 +449,26 @@ class ContactsState : public ui::State<ContactsScreen> {
       });
       copy.hint = *person.number;
       choices.push_back(std::move(copy));
+    }
+    const std::string number = person.number.value_or("");
+    if (!number.empty() && number[0] != '@' && core::Sms::instance().can("setBlocked")) {
+      choices.push_back(core::Choice(
+          "Block", "ban",
+          [this, number, name = person.name] {
+            if (mounted()) showPersonBlock(context(), BlockTarget{number, name, std::nullopt});
+          },
+          true));
+    } else if (!number.empty() && number[0] == '@') {
+      for (const Buddy& buddy : PeopleService::instance().friends()) {
+        if ("@" + buddy.username != number) continue;
+        choices.push_back(core::Choice(
+            "Block", "ban",
+            [this, buddy] {
+              if (mounted()) askBlockZelko(context(), buddy);
+            },
+            true));
+        break;
+      }
     }
     core::showChoices(context(), std::move(choices), person.name);
   }
