@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/core/facade/sms.h"
+#include "app/core/records/conversation_page.h"
 #include "app/core/shell/archive_words.h"
 #include "app/core/shell/key_command.h"
 #include "app/core/shell/nav_items.h"
@@ -24,6 +26,7 @@
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
+#include "vendrel/src/components/app_icon.h"
 #include "vendrel/src/components/menu.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -426,6 +429,76 @@ std::string AppShellState::activeRing() const {
   return core::activeRing(paneShowing_, settingsRoute_ != nullptr, archiveRoute_ != nullptr, false);
 }
 
+// ---- archive ----
+
+ui::Children AppShellState::archiveRows() {
+  ui::Children rows;
+  const long long archived = archivedCount.value();
+  auto item = [](const std::string& icon, const std::string& label, std::function<void()> run) {
+    auto glyph = std::make_shared<vendrel::AppIcon>(iconNamed(icon), 16);
+    glyph->filled = true;
+    return std::make_shared<vendrel::VendrelMenuItem>(
+        glyph, std::make_shared<ui::Text>(Words::instance().say(label)), std::move(run));
+  };
+  rows.push_back(std::make_shared<vendrel::VendrelMenuLabel>(archiveHeading(archived)));
+  rows.push_back(item("check-check", "Mark all as read", [this] { archiveRead(); }));
+  if (archived > 0) rows.push_back(item("list-checks", "Select all", [this] { go("archive", true); }));
+  return rows;
+}
+
+base::Task<void> AppShellState::archiveRead() {
+  std::weak_ptr<int> alive = life();
+  std::vector<std::int64_t> unread;
+  try {
+    PageQuery query;
+    query.archived = true;
+    ConversationPage page = co_await Sms::instance().conversationsPage(query);
+    for (const Conversation& conversation : page.items) {
+      if (conversation.unread) unread.push_back(conversation.id);
+    }
+  } catch (const std::exception& failure) {
+    if (!alive.expired() && mounted())
+      toast(context(), Words::instance().say("Couldn't read the archive:") + " " + failure.what(),
+            vendrel::VendrelToastTone::danger);
+    co_return;
+  }
+  if (alive.expired() || !mounted()) co_return;
+  // Outside networks' archived chats join here once the inbox exists.
+  if (unread.empty()) {
+    toast(context(), "Nothing is unread in the archive");
+    co_return;
+  }
+  int failures = 0;
+  for (std::int64_t thread : unread) {
+    try {
+      co_await Sms::instance().markRead(thread);
+    } catch (const std::exception&) {
+      ++failures;
+    }
+  }
+  if (alive.expired() || !mounted()) co_return;
+  raisePaneChanges();
+  countArchivedUnread();
+  ArchiveReadResult result = archiveReadWords(static_cast<int>(unread.size()), 0, failures);
+  toast(context(), result.text,
+        result.danger ? vendrel::VendrelToastTone::danger : vendrel::VendrelToastTone::neutral);
+}
+
+base::Task<void> AppShellState::countArchivedUnread() {
+  std::weak_ptr<int> alive = life();
+  try {
+    PageQuery query;
+    query.archived = true;
+    ConversationPage page = co_await Sms::instance().conversationsPage(query);
+    long long count = 0;
+    for (const Conversation& conversation : page.items)
+      count += conversation.unread ? 1 : 0;
+    if (!alive.expired()) archivedUnread.set(count);
+  } catch (const std::exception&) {
+    // A failed count changes nothing.
+  }
+}
+
 // ---- history ----
 
 NavPlace AppShellState::place() const {
@@ -638,18 +711,9 @@ ui::Child AppShellState::navigation(ui::BuildContext& context, bool rail) {
   facts.archiveBadge = static_cast<int>(archivedUnread.value());
   facts.requests = shellPages().requests ? shellPages().requests() : 0;
   std::vector<NavItem> dock = appDock(facts);
-  NavMenu menu = [this](ui::BuildContext& menuContext, const std::string& id) -> ui::Children {
-    ui::Children rows;
-    if (id == "archive") {
-      rows.push_back(std::make_shared<vendrel::VendrelMenuLabel>(archiveHeading(archivedCount.value())));
-      if (archivedCount.value() > 0) {
-        rows.push_back(std::make_shared<vendrel::VendrelMenuItem>(
-            nullptr, std::make_shared<ui::Text>(Words::instance().say("Select all")),
-            [this] { go("archive", true); }));
-      }
-    }
-    (void)menuContext;
-    return rows;
+  NavMenu menu = [this](ui::BuildContext&, const std::string& id) -> ui::Children {
+    if (id == "archive") return archiveRows();
+    return {};
   };
   std::string active = activeRing();
   auto onGo = [this](const std::string& id) { dockGo(id); };

@@ -9,6 +9,7 @@
 #include "app/core/records/person.h"
 #include "app/core/shell/nav_history.h"
 #include "app/core/state/notifier.h"
+#include "base/task.h"
 #include "engine/ui/component.h"
 #include "engine/ui/events.h"
 #include "engine/ui/key.h"
@@ -76,6 +77,11 @@ class AppShellState : public engine::ui::State<AppShell> {
   void close();
   void goHome();
   bool toggleSide();
+
+  // The archive's menu rows and its counts.
+  engine::ui::Children archiveRows();
+  base::Task<void> archiveRead();
+  base::Task<void> countArchivedUnread();
 
   // History.
   NavHistory& history() { return history_; }

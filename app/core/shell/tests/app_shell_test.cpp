@@ -4,6 +4,8 @@
 
 #include "app/core/shell/pane_width.h"
 #include "app/core/shell/tests/shell_fixture.h"
+#include "base/failure.h"
+#include "base/main_loop.h"
 #include "engine/ui/editable_text.h"
 #include "engine/ui/events.h"
 
@@ -160,6 +162,65 @@ TEST_F(AppShellTest, PicturesWideAndNarrow) {
   shell().close();
   h.settle();
   EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/shell_narrow.png"));
+}
+
+}  // namespace
+}  // namespace core
+
+namespace core {
+namespace {
+
+class ArchiveTest : public ShellFixture {
+ protected:
+  void SetUp() override {
+    ShellFixture::SetUp();
+    calls = std::make_shared<MemoryCalls>();
+    Sms::instance().install(calls);
+  }
+  void settleAll() {
+    for (int i = 0; i < 6; ++i) {
+      base::drain();
+      h.settle();
+    }
+  }
+  std::shared_ptr<MemoryCalls> calls;
+};
+
+TEST_F(ArchiveTest, MenuRowsFollowTheCount) {
+  start({1280, 800});
+  shell().archivedCount.set(0);
+  ui::Children rows = shell().archiveRows();
+  EXPECT_EQ(rows.size(), 2u);  // heading and "Mark all as read"
+  shell().archivedCount.set(1);
+  EXPECT_EQ(shell().archiveRows().size(), 3u);
+}
+
+TEST_F(ArchiveTest, MarkingTheArchiveReadCountsFailures) {
+  start({1280, 800});
+  calls->on("conversationsPage", [](const base::Json&) {
+    return base::Json{{"items",
+                       {{{"id", 1}, {"date", 5}, {"unread", true}},
+                        {{"id", 2}, {"date", 4}, {"unread", true}},
+                        {{"id", 3}, {"date", 3}}}}};
+  });
+  calls->on("markRead", [](const base::Json& args) -> base::Json {
+    if (args.value("thread", 0) == 2) throw zelko::Failure("gone");
+    return nullptr;
+  });
+  const long long changesBefore = shell().paneChanges.value();
+  shell().archiveRead();
+  settleAll();
+  EXPECT_TRUE(h.byText("1 marked as read; 1 could not be").found());
+  EXPECT_EQ(shell().paneChanges.value(), changesBefore + 1);
+  EXPECT_EQ(shell().archivedUnread.value(), 2);
+
+  calls->on("conversationsPage", [](const base::Json&) {
+    return base::Json{{"items", base::Json::array()}};
+  });
+  h.advance(ui::ms(6000));
+  shell().archiveRead();
+  settleAll();
+  EXPECT_TRUE(h.byText("Nothing is unread in the archive").found());
 }
 
 }  // namespace
