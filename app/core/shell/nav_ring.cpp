@@ -1,5 +1,6 @@
 #include "app/core/shell/nav_ring.h"
 
+#include "app/core/shell/hover_tip.h"
 #include "app/core/shell/shell_ink.h"
 #include "app/core/words/words.h"
 #include "engine/ui/layout.h"
@@ -107,7 +108,10 @@ class NavRingState : public ui::State<NavRing> {
     if (ring.item.badge >= 1) label += ", " + *badgeText(ring.item.badge);
     pressable->semanticLabel = label;
     pressable->selected = ring.active;
-    if (!ring.menu || !ring.item.hasMenu) return pressable;
+    auto tipped = std::make_shared<HoverTip>(ring.item.label, pressable);
+    tipped->beside = ring.rail;
+    tipped->alignRight = ring.vertical;
+    if (!ring.menu || !ring.item.hasMenu) return tipped;
 
     pressable->onMenu = [this] { openMenu(); };
     if (open_) rows_ = ring.menu(context, ring.item.id);
