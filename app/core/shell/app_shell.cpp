@@ -12,6 +12,7 @@
 #include "app/core/shell/pane_width.h"
 #include "app/core/shell/quick_switch.h"
 #include "app/core/shell/quick_switcher.h"
+#include "app/core/shell/right_click.h"
 #include "app/core/shell/shell_ink.h"
 #include "app/core/shell/shell_layout.h"
 #include "app/core/shell/shell_pages.h"
@@ -825,6 +826,7 @@ ui::Child AppShellState::build(ui::BuildContext& context) {
   auto listener = std::make_shared<ui::Listener>(std::make_shared<ui::ColoredBox>(ink.bg, stack));
   listener->behavior = ui::HitBehavior::translucent;
   listener->onDown = [this](const ui::PointerEvent& event) {
+    RightClick::pressed(event, root().scheduler().now());
     if (event.kind != ui::PointerKind::mouse) return;
     if (event.buttons & kBackButton)
       back();

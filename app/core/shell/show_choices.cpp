@@ -30,6 +30,24 @@ vendrel::Color kit(ui::Color c) {
   return {c.r, c.g, c.b, c.a};
 }
 
+// A scroller as tall as its content while that fits, and no taller than it is allowed: the content is laid
+// out once more, unseen, to learn its height.
+class ShrinkWrapScroll : public ui::RenderComponent {
+ public:
+  explicit ShrinkWrapScroll(ui::Child content)
+      : RenderComponent({content, std::make_shared<ui::ScrollView>(content)}) {}
+  ui::Size layout(ui::RenderElement& self, const ui::Constraints& c) const override {
+    const double width = c.maxWidth;
+    const double wanted = self.child(0).layout({width, width, 0, ui::kInfinity}).height;
+    const double height = std::clamp(wanted, c.minHeight, c.maxHeight);
+    self.child(1).layout(ui::Constraints::tight({width, height}));
+    return {width, height};
+  }
+  bool showsChild(const ui::RenderElement& self, const ui::Element& child) const override {
+    return &child != &self.child(0);
+  }
+};
+
 struct Shown {
   std::shared_ptr<ui::OverlayEntry> entry;
   std::function<void()> closed;
@@ -118,7 +136,7 @@ std::shared_ptr<ui::DecoratedBox> panelOf(const ShellInk& ink, const std::vector
   }
   return std::make_shared<ui::DecoratedBox>(
       decoration,
-      std::make_shared<ui::ClipRRect>(decoration.radius, std::make_shared<ui::ScrollView>(column)));
+      std::make_shared<ui::ClipRRect>(decoration.radius, std::make_shared<ShrinkWrapScroll>(column)));
 }
 
 }  // namespace

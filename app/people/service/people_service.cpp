@@ -26,6 +26,11 @@ base::Task<void> PeopleService::accept(Buddy) {
   co_return;
 }
 
+base::Task<void> PeopleService::chooseMove(Buddy, Claim) {
+  throw zelko::Failure("Friends by username aren't available in this app yet.");
+  co_return;
+}
+
 base::Task<void> PeopleService::block(Buddy) {
   throw zelko::Failure("Friends by username aren't available in this app yet.");
   co_return;

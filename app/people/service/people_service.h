@@ -21,6 +21,13 @@ struct Buddy {
   std::string bio;
   std::string standing;
   std::string check;  // the relay's word on the username: "ok", "nobody", "other" or empty
+  std::string key;    // the public key their messages are sealed to
+};
+
+// One competing move of a contested friend's old keys: the new id and key.
+struct Claim {
+  std::string id;
+  std::string key;
 };
 
 // An outside network of the inbox, with the contacts it knows.
@@ -58,6 +65,14 @@ class PeopleService : public core::Notifier {
   virtual std::vector<Buddy> blocked() const { return {}; }
   virtual base::Task<void> block(Buddy buddy);
   virtual base::Task<void> unblock(Buddy buddy);
+
+  // The 60 digits both sides compare for a friend's key; none while the own identity is unknown or the key
+  // is not one.
+  virtual std::optional<std::string> safetyNumber(const Buddy&) const { return std::nullopt; }
+  // A contested friend's competing moves, the first heard first.
+  virtual std::vector<Claim> claimsFor(const Buddy&) const { return {}; }
+  // Settles the move on one claim; the people of the others are blocked.
+  virtual base::Task<void> chooseMove(Buddy buddy, Claim claim);
 
   // Throws `zelko::Failure` with the sentence to show when the relay cannot confirm the username.
   virtual base::Task<void> accept(Buddy buddy);

@@ -46,7 +46,7 @@ TEST(ContactRows, FriendOnceWithTheContactsLabel) {
 TEST(ContactRows, UsernameFriendsOnceAndByQuery) {
   ContactSources sources;
   sources.e2eFriends = {friendAt("@kim", "Kim")};
-  sources.usernameFriends = {{"1", "kim", "Kim", "", "yes", "ok"}, {"2", "lou", "", "", "yes", "ok"}};
+  sources.usernameFriends = {{"1", "kim", "Kim", "", "yes", "ok", ""}, {"2", "lou", "", "", "yes", "ok", ""}};
   EXPECT_EQ(shown(contactRows(sources, "", "all")), (std::vector<std::string>{"# On Corvel", "Kim", "lou"}));
   EXPECT_EQ(shown(contactRows(sources, "@lo", "all")), (std::vector<std::string>{"# On Corvel", "lou"}));
   EXPECT_EQ(shown(contactRows(sources, "", "friends")),

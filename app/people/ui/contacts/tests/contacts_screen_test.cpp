@@ -128,8 +128,8 @@ TEST_F(ContactsScreenTest, SearchWaitsForTheTypingToStop) {
 
 TEST_F(ContactsScreenTest, FriendsComeFirstWithRequestsAndChips) {
   auto fake = std::make_shared<FakePeople>();
-  fake->requestList = {{"9", "max", "Max", "", "invited", ""}};
-  fake->friendList = {{"1", "kim", "Kim Ro", "", "yes", "ok"}};
+  fake->requestList = {{"9", "max", "Max", "", "invited", "", ""}};
+  fake->friendList = {{"1", "kim", "Kim Ro", "", "yes", "ok", ""}};
   PeopleService::install(fake);
   answerContacts();
   start({1280, 800});
@@ -150,8 +150,8 @@ TEST_F(ContactsScreenTest, FriendsComeFirstWithRequestsAndChips) {
 
 TEST_F(ContactsScreenTest, PicturesWideAndNarrow) {
   auto fake = std::make_shared<FakePeople>();
-  fake->requestList = {{"9", "max", "Max", "", "invited", "ok"}};
-  fake->friendList = {{"1", "kim", "Kim Ro", "", "yes", "ok"}};
+  fake->requestList = {{"9", "max", "Max", "", "invited", "ok", ""}};
+  fake->friendList = {{"1", "kim", "Kim Ro", "", "yes", "ok", ""}};
   PeopleService::install(fake);
   answerContacts();
   start({1920, 1080});
