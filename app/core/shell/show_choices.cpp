@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/core/shell/app_shell.h"
 #include "app/core/shell/menu_at.h"
 #include "app/core/shell/right_click.h"
 #include "app/core/shell/shell_ink.h"
@@ -56,6 +57,8 @@ struct Shown {
     if (gone) return;
     gone = true;
     if (entry && entry->mounted()) entry->remove();
+    // The entry's builder holds this record; letting go of the entry ends the cycle.
+    auto keep = std::move(entry);
     if (closed) closed();
   }
 };
@@ -204,9 +207,62 @@ void showChoices(ui::BuildContext& context, std::vector<Choice> choices, std::op
   overlay->insert(shown->entry);
 }
 
+void showDrawer(ui::BuildContext& context, const std::string& key,
+                std::function<ui::Child(ui::BuildContext&, std::function<void()> close)> builder) {
+  auto tokens = vendrel::VendrelTheme::maybeOf(context);
+  auto* overlay = ui::Overlay::of(context, true);
+  if (!tokens || !overlay) return;
+  auto shown = std::make_shared<Shown>();
+  std::weak_ptr<Shown> weak = shown;
+  auto close = [weak] {
+    if (auto live = weak.lock()) live->close();
+  };
+  shown->entry = std::make_shared<ui::OverlayEntry>([tokens, key, builder, close,
+                                                     shown](ui::BuildContext& here) -> ui::Child {
+    const ShellInk ink = ShellInk::of(*tokens);
+    const ui::MediaData& media = ui::MediaData::of(here);
+    ui::GestureCallbacks outside;
+    outside.onTap = close;
+    auto barrier = std::make_shared<ui::GestureDetector>(outside, std::make_shared<ui::ColoredBox>(ink.scrim),
+                                                         ui::HitBehavior::opaque);
+    ui::BoxDecoration panel;
+    panel.fill = ink.paper2;
+    panel.radius = ui::Radius::all(ink.tokens->radius("xl"));
+    const double width = std::min(ink.rem(30), media.size.width - 2 * ink.space(3));
+    auto body = ui::keyed(key, std::make_shared<ui::DecoratedBox>(panel, builder(here, close)));
+    auto limited =
+        std::make_shared<ui::ConstrainedBox>(ui::Constraints{width, width, 0, ui::kInfinity}, body);
+    auto placed = std::make_shared<ui::Positioned>(std::make_shared<ui::Align>(ui::Alignment{0, 1}, limited));
+    placed->left = placed->right = ink.space(3);
+    placed->bottom = ink.space(3) + media.padding.bottom;
+    placed->top = media.padding.top;
+    auto stack = std::make_shared<ui::Stack>(ui::Children{ui::Positioned::fill(barrier), placed});
+    stack->fit = ui::StackFit::expand;
+    auto focus = std::make_shared<ui::Focus>(std::make_shared<vendrel::TokensScope>(tokens, stack));
+    focus->onKey = [close](ui::FocusNode&, const ui::KeyEvent& event) {
+      if (event.type == ui::KeyType::down && event.key == ui::keys::escape) {
+        close();
+        return ui::KeyResult::handled;
+      }
+      return ui::KeyResult::ignored;
+    };
+    (void)shown;
+    return focus;
+  });
+  overlay->insert(shown->entry);
+}
+
 void toast(ui::BuildContext& context, const std::string& text, vendrel::VendrelToastTone tone,
            std::optional<vendrel::VendrelToastAction> action) {
-  vendrel::VendrelToast::of(context).toast(std::make_shared<Tr>(text), std::move(action), tone);
+  // Sheets and drawers stand in the window's overlay, above the toasts; they toast through the shell.
+  vendrel::VendrelToastController* toasts = nullptr;
+  try {
+    toasts = &vendrel::VendrelToast::of(context);
+  } catch (const std::logic_error&) {
+    if (!AppShellState::current()) throw;
+    toasts = &vendrel::VendrelToast::of(AppShellState::current()->context());
+  }
+  toasts->toast(std::make_shared<Tr>(text), std::move(action), tone);
 }
 
 }  // namespace core

@@ -29,6 +29,12 @@ void showChoices(engine::ui::BuildContext& context, std::vector<Choice> choices,
                  std::optional<std::string> title = std::nullopt, engine::ui::Child header = nullptr,
                  std::function<void()> closed = {});
 
+// A drawer at the bottom of the window over the sheet scrim, at most 30rem wide; a tap on the scrim or
+// Escape closes it. The builder gets the way to close it.
+void showDrawer(
+    engine::ui::BuildContext& context, const std::string& key,
+    std::function<engine::ui::Child(engine::ui::BuildContext&, std::function<void()> close)> builder);
+
 // One line in the nearest toasts; the text is translated.
 void toast(engine::ui::BuildContext& context, const std::string& text,
            vendrel::VendrelToastTone tone = vendrel::VendrelToastTone::neutral,

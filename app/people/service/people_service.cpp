@@ -26,6 +26,21 @@ base::Task<void> PeopleService::accept(Buddy) {
   co_return;
 }
 
+base::Task<void> PeopleService::claimUsername(std::string) {
+  throw zelko::Failure("Friends by username aren't available in this app yet.");
+  co_return;
+}
+
+base::Task<BuddyLookup> PeopleService::lookup(std::string) {
+  throw zelko::Failure("Friends by username aren't available in this app yet.");
+  co_return BuddyLookup::nobody;
+}
+
+base::Task<Buddy> PeopleService::add(std::string) {
+  throw zelko::Failure("Friends by username aren't available in this app yet.");
+  co_return Buddy{};
+}
+
 base::Task<void> PeopleService::chooseMove(Buddy, Claim) {
   throw zelko::Failure("Friends by username aren't available in this app yet.");
   co_return;

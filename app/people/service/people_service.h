@@ -30,6 +30,9 @@ struct Claim {
   std::string key;
 };
 
+// What a username lookup found.
+enum class BuddyLookup { nobody, you, someone, elsewhere };
+
 // An outside network of the inbox, with the contacts it knows.
 struct NetworkContacts {
   std::string id;
@@ -60,6 +63,18 @@ class PeopleService : public core::Notifier {
   virtual std::vector<core::E2eState> e2eFriends() const { return {}; }
   // Ready outside networks with their contacts, in the inbox's order.
   virtual std::vector<NetworkContacts> networks() const { return {}; }
+
+  // Every person known by username, whatever their standing.
+  virtual std::vector<Buddy> known() const { return {}; }
+  // The user's own username, none until claimed.
+  virtual std::optional<std::string> ownUsername() const { return std::nullopt; }
+  virtual base::Task<void> claimUsername(std::string name);
+  virtual base::Task<BuddyLookup> lookup(std::string handle);
+  // Sends a friend request, or accepts a waiting one; answers the person's record.
+  virtual base::Task<Buddy> add(std::string handle);
+  // A request stored but not delivered yet, and the relay's reason.
+  virtual bool unreached(const Buddy&) const { return false; }
+  virtual std::string unreachedWhy(const Buddy&) const { return {}; }
 
   // People this user blocked, in the service's order.
   virtual std::vector<Buddy> blocked() const { return {}; }

@@ -16,6 +16,7 @@
 #include "app/core/words/tr.h"
 #include "app/core/words/words.h"
 #include "app/people/service/people_service.h"
+#include "app/people/ui/add_friend_drawer/add_friend_drawer.h"
 #include "app/people/ui/blocking/blocking.h"
 #include "app/people/ui/contacts/contact_rows.h"
 #include "app/people/ui/contacts/username_friends.h"
@@ -43,6 +44,7 @@ void offerContactsToTheShell() {
   core::shellPages().contacts = [](ui::BuildContext&) -> ui::Child {
     return std::make_shared<ContactsScreen>();
   };
+  contactsSeams().addFriend = [](ui::BuildContext& context) { showAddFriendDrawer(context); };
   contactsSeams().blocked = [](ui::BuildContext&) -> ui::Child {
     return std::make_shared<BlockedScreen>([] {
       if (core::AppShellState* shell = core::AppShellState::current()) shell->contacts();
@@ -163,12 +165,11 @@ class ContactsState : public ui::State<ContactsScreen> {
     search->focusNode = &searchFocus_;
     search->onChanged = [this](const std::string& text) { typed(text); };
     ui::Children header{std::make_shared<ui::Expanded>(ui::keyed("contacts-search", search))};
-    if (contactsSeams().addFriend) {
+    if (contactsSeams().addFriend && PeopleService::instance().available()) {
       ui::BuildContext* here = &context;
-      header.push_back(ui::keyed("contacts-add-friend",
-                                 std::make_shared<core::IconTap>("user-plus", "Add a friend", [here] {
-                                   contactsSeams().addFriend(*here);
-                                 })));
+      header.push_back(ui::keyed(
+          "add-friend", std::make_shared<core::IconTap>("user-plus", "Add a friend",
+                                                        [here] { contactsSeams().addFriend(*here); })));
     }
     if (contactsSeams().blocked) {
       header.push_back(ui::keyed(

@@ -84,8 +84,8 @@ TEST_F(ContactsScreenTest, ListsTheContactsAndOpensAConversation) {
   EXPECT_TRUE(h.byText("+15551234567 \u00b7 mobile").found());
   EXPECT_TRUE(h.byText("The people you text most. Search to find anyone else.").found());
   EXPECT_TRUE(h.byKey("contacts-blocked").found());
-  EXPECT_FALSE(h.byKey("contacts-add-friend").found());  // no adding by username in this app yet: no button
-  EXPECT_FALSE(h.byKey("chip-all").found());             // nothing to filter without friends or networks
+  EXPECT_FALSE(h.byKey("add-friend").found());  // no adding by username in this app yet: no button
+  EXPECT_FALSE(h.byKey("chip-all").found());    // nothing to filter without friends or networks
   h.tap(h.byText("Ann Lee"));
   settle();
   EXPECT_TRUE(h.byText("Chat with Ann Lee 1").found());
