@@ -13,6 +13,7 @@ namespace {
 
 ui::Child container(const std::string& label, ui::Child child) {
   ui::SemanticsProperties properties;
+  properties.role = ui::SemanticsRole::group;
   properties.label = label;
   properties.container = true;
   properties.explicitChildNodes = true;

@@ -106,6 +106,7 @@ class QuickSwitcherState : public ui::State<QuickSwitcher> {
     auto stack = std::make_shared<ui::Stack>(ui::Children{ui::Positioned::fill(scrim), placed});
     stack->fit = ui::StackFit::expand;
     ui::SemanticsProperties dialog;
+    dialog.role = ui::SemanticsRole::dialog;
     dialog.label = Words::instance().say("Jump to a conversation");
     dialog.container = true;
     return std::make_shared<ui::Semantics>(dialog, stack);
