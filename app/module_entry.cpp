@@ -12,6 +12,7 @@
 #include "app/core/words/words.h"
 #include "app/desktop/launcher_links.h"
 #include "app/people/ui/contacts/contacts_screen.h"
+#include "app/people/ui/new_group/new_group.h"
 #include "engine/ui/window_host.h"
 #include "engine/view.h"
 
@@ -44,6 +45,7 @@ base::Task<void> startDesktop() {
   co_await core::Words::instance().follow(*m->settings);
   core::setOnDesktop(true);
   people::offerContactsToTheShell();
+  people::offerNewGroupToTheShell();
   m->host->setApp(
       std::make_shared<core::ZelkoDoviridazApp>(*m->settings, std::make_shared<core::AppShell>()));
 }

@@ -719,8 +719,10 @@ ui::Child AppShellState::navigation(ui::BuildContext& context, bool rail) {
   std::string active = activeRing();
   auto onGo = [this](const std::string& id) { dockGo(id); };
   if (rail) {
-    auto railed = std::make_shared<NavRail>(dock.front(), railFoot(dock),
-                                            active == "archive" ? "messages" : active, onGo);
+    NavItem home =
+        *std::find_if(dock.begin(), dock.end(), [](const NavItem& item) { return item.id == "messages"; });
+    auto railed =
+        std::make_shared<NavRail>(home, railFoot(dock), active == "archive" ? "messages" : active, onGo);
     railed->menu = menu;
     return railed;
   }

@@ -26,6 +26,11 @@ base::Task<void> PeopleService::accept(Buddy) {
   co_return;
 }
 
+base::Task<MadeGroup> PeopleService::createGroup(std::string, std::vector<std::string>) {
+  throw zelko::Failure("Friend groups aren't available in this app yet.");
+  co_return MadeGroup{};
+}
+
 base::Task<void> PeopleService::claimUsername(std::string) {
   throw zelko::Failure("Friends by username aren't available in this app yet.");
   co_return;

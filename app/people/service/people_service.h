@@ -30,6 +30,12 @@ struct Claim {
   std::string key;
 };
 
+// A friend group just made: its conversation and the other members as people.
+struct MadeGroup {
+  std::int64_t thread = 0;
+  std::vector<core::Person> others;
+};
+
 // What a username lookup found.
 enum class BuddyLookup { nobody, you, someone, elsewhere };
 
@@ -75,6 +81,9 @@ class PeopleService : public core::Notifier {
   // A request stored but not delivered yet, and the relay's reason.
   virtual bool unreached(const Buddy&) const { return false; }
   virtual std::string unreachedWhy(const Buddy&) const { return {}; }
+
+  // Makes a friend group of end-to-end friends; a refusal is a `zelko::Failure` whose sentence is shown.
+  virtual base::Task<MadeGroup> createGroup(std::string name, std::vector<std::string> addresses);
 
   // People this user blocked, in the service's order.
   virtual std::vector<Buddy> blocked() const { return {}; }

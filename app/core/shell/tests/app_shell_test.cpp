@@ -22,6 +22,15 @@ TEST_F(AppShellTest, RailOffersOnlyPlacesThatExist) {
   EXPECT_TRUE(h.byKey("rail-contacts").found());
   EXPECT_TRUE(h.byKey("rail-settings").found());
   EXPECT_FALSE(h.byKey("rail-new").found());  // no compose or new group yet: no ring, not a dead one
+  shellPages().newGroup = [](ui::BuildContext&) -> ui::Child {
+    return std::make_shared<ZelkoPage>("New group", nullptr);
+  };
+  shell().unreadCount.set(1);
+  h.settle();
+  EXPECT_TRUE(h.byKey("rail-new").found());
+  EXPECT_TRUE(h.byKey("rail-home").found());
+  EXPECT_EQ(h.byKey("rail-home").size(), 1u);
+  EXPECT_LT(h.byKey("rail-home").center().y, h.byKey("rail-new").center().y);  // Home stays on top
   EXPECT_TRUE(h.byText("Messages").found());
   EXPECT_TRUE(shell().wide());
 
