@@ -31,6 +31,11 @@ base::Task<MadeGroup> PeopleService::createGroup(std::string, std::vector<std::s
   co_return MadeGroup{};
 }
 
+base::Task<void> PeopleService::vouch(Buddy, bool) {
+  throw zelko::Failure("Vouching is done on the device your friends are on.");
+  co_return;
+}
+
 base::Task<void> PeopleService::claimUsername(std::string) {
   throw zelko::Failure("Friends by username aren't available in this app yet.");
   co_return;

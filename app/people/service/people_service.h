@@ -82,6 +82,15 @@ class PeopleService : public core::Notifier {
   virtual bool unreached(const Buddy&) const { return false; }
   virtual std::string unreachedWhy(const Buddy&) const { return {}; }
 
+  // Vouches: whether this device holds them, who vouches for a person (none: for the user), until when the
+  // user's own vouch for a person lasts (milliseconds since the epoch), and whether the user hides them.
+  virtual bool vouchesHere() const { return false; }
+  virtual std::vector<Buddy> vouchersOf(const std::optional<Buddy>&) const { return {}; }
+  virtual std::optional<std::int64_t> vouchRunsOut(const Buddy&) const { return std::nullopt; }
+  virtual bool vouchesHidden() const { return false; }
+  virtual base::Task<void> vouch(Buddy buddy, bool yes);
+  virtual void hideVouches(bool) {}
+
   // Makes a friend group of end-to-end friends; a refusal is a `zelko::Failure` whose sentence is shown.
   virtual base::Task<MadeGroup> createGroup(std::string name, std::vector<std::string> addresses);
 
