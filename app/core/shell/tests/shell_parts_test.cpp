@@ -135,3 +135,21 @@ TEST(SmallTexts, InitialsBadgesArchive) {
 
 }  // namespace
 }  // namespace core
+
+#include "app/core/shell/docs_link.h"
+#include "app/core/state/site_host.h"
+
+namespace core {
+namespace {
+
+TEST(DocsLink, OnlyWithASite) {
+  if (siteHosts().empty()) {
+    EXPECT_EQ(docsAddress("backup"), std::nullopt);
+  } else {
+    EXPECT_EQ(docsAddress(""), "https://" + siteHosts().front() + "/docs/");
+    EXPECT_EQ(docsAddress("backup"), "https://" + siteHosts().front() + "/docs/backup/");
+  }
+}
+
+}  // namespace
+}  // namespace core
