@@ -153,3 +153,30 @@ TEST(DocsLink, OnlyWithASite) {
 
 }  // namespace
 }  // namespace core
+
+#include "app/core/shell/dialup_colors.h"
+#include "app/core/shell/zelko_hem.h"
+#include "app/core/state/root_seams.h"
+#include "vendrel/src/tokens/tokens.h"
+
+namespace core {
+namespace {
+
+TEST(DialupColors, NamesByTheShortIdHash) {
+  auto tokens = vendrel::Tokens::root(kitSheet(), {{"theme", "dark"}});
+  DialupColors colors = DialupColors::of(*tokens);
+  EXPECT_TRUE(colors.dark);
+  EXPECT_EQ(colors.nameFor("+1 (555) 000-1234"), colors.nameFor("15550001234"));
+}
+
+TEST(ZelkoHem, LeadsInAndWavesToTheLeftEdge) {
+  ZelkoHem hem{engine::ui::Color{1, 0, 0, 1}, 2, 8};
+  engine::ui::Rect bounds = hem.path({100, 8}).bounds();
+  EXPECT_DOUBLE_EQ(bounds.right(), 108);
+  EXPECT_LE(bounds.left, 0);
+  EXPECT_TRUE(hem.shouldRepaint({engine::ui::Color{1, 0, 0, 1}, 2, 4}));
+  EXPECT_FALSE(hem.shouldRepaint({engine::ui::Color{0, 0, 1, 1}, 3, 8}));
+}
+
+}  // namespace
+}  // namespace core
