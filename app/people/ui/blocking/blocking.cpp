@@ -10,6 +10,7 @@
 #include "app/core/state/names.h"
 #include "app/core/words/tr.h"
 #include "app/core/words/words.h"
+#include "app/people/ui/person_reach/person_reach.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text_components.h"
@@ -69,8 +70,14 @@ base::Task<void> personBlock(Asker asker, BlockTarget target) {
     // Unknown: offered as not blocked.
   }
   if (!asker.here()) co_return;
-  // Other ways to reach the person come from the inbox's networks, which this app does not have yet.
-  std::vector<core::Choice> choices{blockChoice(*asker.context, target, blocked)};
+  std::vector<core::Reach> ways;
+  try {
+    ways = otherReaches(target.address, target.name);
+  } catch (const std::exception&) {
+    // No other ways then.
+  }
+  std::vector<core::Choice> choices = reachChoices(*asker.context, target.name, ways);
+  choices.push_back(blockChoice(*asker.context, target, blocked));
   core::showChoices(*asker.context, std::move(choices),
                     target.name + " \u00b7 " + words().say(target.where()));
 }
