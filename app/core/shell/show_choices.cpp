@@ -7,6 +7,7 @@
 #include "app/core/shell/menu_at.h"
 #include "app/core/shell/right_click.h"
 #include "app/core/shell/shell_ink.h"
+#include "app/core/shell/shrink_wrap_scroll.h"
 #include "app/core/words/tr.h"
 #include "app/core/words/words.h"
 #include "engine/ui/focus.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/semantics.h"
 #include "engine/ui/ui_root.h"
 #include "vendrel/src/components/app_icon.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/vendrel_theme.h"
 
@@ -30,24 +32,6 @@ namespace {
 vendrel::Color kit(ui::Color c) {
   return {c.r, c.g, c.b, c.a};
 }
-
-// A scroller as tall as its content while that fits, and no taller than it is allowed: the content is laid
-// out once more, unseen, to learn its height.
-class ShrinkWrapScroll : public ui::RenderComponent {
- public:
-  explicit ShrinkWrapScroll(ui::Child content)
-      : RenderComponent({content, std::make_shared<ui::ScrollView>(content)}) {}
-  ui::Size layout(ui::RenderElement& self, const ui::Constraints& c) const override {
-    const double width = c.maxWidth;
-    const double wanted = self.child(0).layout({width, width, 0, ui::kInfinity}).height;
-    const double height = std::clamp(wanted, c.minHeight, c.maxHeight);
-    self.child(1).layout(ui::Constraints::tight({width, height}));
-    return {width, height};
-  }
-  bool showsChild(const ui::RenderElement& self, const ui::Element& child) const override {
-    return &child != &self.child(0);
-  }
-};
 
 struct Shown {
   std::shared_ptr<ui::OverlayEntry> entry;
@@ -229,7 +213,10 @@ void showDrawer(ui::BuildContext& context, const std::string& key,
     panel.fill = ink.paper2;
     panel.radius = ui::Radius::all(ink.tokens->radius("xl"));
     const double width = std::min(ink.rem(30), media.size.width - 2 * ink.space(3));
-    auto body = ui::keyed(key, std::make_shared<ui::DecoratedBox>(panel, builder(here, close)));
+    auto body = ui::keyed(
+        key, std::make_shared<ui::DecoratedBox>(
+                 panel, std::make_shared<vendrel::BuildHere>(
+                            [builder, close](ui::BuildContext& inside) { return builder(inside, close); })));
     auto limited =
         std::make_shared<ui::ConstrainedBox>(ui::Constraints{width, width, 0, ui::kInfinity}, body);
     auto placed = std::make_shared<ui::Positioned>(std::make_shared<ui::Align>(ui::Alignment{0, 1}, limited));

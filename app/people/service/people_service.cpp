@@ -31,6 +31,13 @@ base::Task<MadeGroup> PeopleService::createGroup(std::string, std::vector<std::s
   co_return MadeGroup{};
 }
 
+base::Task<std::string> PeopleService::sendReport(AbuseReport) {
+  throw zelko::Failure(
+      "Reporting needs your Corvel identity on this device. Become the same you as your phone in Settings › "
+      "Me.");
+  co_return std::string();
+}
+
 base::Task<void> PeopleService::vouch(Buddy, bool) {
   throw zelko::Failure("Vouching is done on the device your friends are on.");
   co_return;

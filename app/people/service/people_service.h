@@ -36,6 +36,28 @@ struct MadeGroup {
   std::vector<core::Person> others;
 };
 
+// A message that goes with an abuse report.
+struct ReportedMessage {
+  std::string senderId, senderName;
+  std::int64_t at = 0;
+  std::string text;
+  bool reported = false;
+  bool mine = false;
+};
+
+// An abuse report before sealing.
+struct AbuseReport {
+  std::string kind;  // "message" or "person"
+  std::string reason, note;
+  std::string whoId, whoUsername, whoName;
+  std::string whereKind, where;
+  std::vector<ReportedMessage> context;
+  std::string by;
+  std::int64_t at = 0;
+  std::string platform = "linux";
+  std::string version = "0.13.46";
+};
+
 // What a username lookup found.
 enum class BuddyLookup { nobody, you, someone, elsewhere };
 
@@ -90,6 +112,10 @@ class PeopleService : public core::Notifier {
   virtual bool vouchesHidden() const { return false; }
   virtual base::Task<void> vouch(Buddy buddy, bool yes);
   virtual void hideVouches(bool) {}
+
+  // Seals a report to the reviewer and posts it; answers the report's id. Without a signing identity on
+  // this device it fails with the sentence to show.
+  virtual base::Task<std::string> sendReport(AbuseReport report);
 
   // Makes a friend group of end-to-end friends; a refusal is a `zelko::Failure` whose sentence is shown.
   virtual base::Task<MadeGroup> createGroup(std::string name, std::vector<std::string> addresses);
