@@ -8,6 +8,8 @@
 #include <chrono>
 #include <memory>
 
+#include "app/core/words/words.h"
+
 namespace core {
 namespace when {
 namespace {
@@ -15,9 +17,14 @@ namespace {
 const char* const kHues[] = {"blue",   "purple", "coral", "green", "amber",   "indigo",
                              "orange", "cyan",   "rose",  "mint",  "magenta", "slate"};
 
-std::string& languageSlot() {
-  static std::string language = "en";
+// The interface language, unless a caller fixed another one.
+std::string& fixedLanguage() {
+  static std::string language;
   return language;
+}
+
+std::string languageSlot() {
+  return fixedLanguage().empty() ? Words::instance().language() : fixedLanguage();
 }
 
 struct Fields {
@@ -113,7 +120,7 @@ std::string monthDay(const Fields& f) {
 }  // namespace
 
 void useLanguage(const std::string& code) {
-  languageSlot() = code.empty() ? "en" : code;
+  fixedLanguage() = code;
 }
 
 int wholeDays(Micros earlier, Micros later) {

@@ -29,7 +29,7 @@ std::uint32_t shortIdHash(std::string_view id);
 // One of the twelve hue names ("blue", "purple", ...).
 std::string hueFor(std::string_view id);
 
-// The interface language the names follow; English until set.
+// Fixes the language the names follow; the empty code goes back to following the interface language.
 void useLanguage(const std::string& code);
 // Whole calendar days from the local date of `earlier` to that of `later` (negative when reversed).
 int wholeDays(Micros earlier, Micros later);

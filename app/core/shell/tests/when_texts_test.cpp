@@ -18,7 +18,10 @@ class WhenTexts : public ::testing::Test {
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Europe/Berlin"));
     when::useLanguage("en");
   }
-  void TearDown() override { icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone()); }
+  void TearDown() override {
+    when::useLanguage("");
+    icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
+  }
   // Berlin is UTC+1 in winter and UTC+2 in summer; the tests use winter dates.
   static Micros at(int year, int month, int day, int hour, int minute) {
     std::tm tm{};
