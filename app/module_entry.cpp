@@ -3,17 +3,19 @@
 #include <memory>
 
 #include "app/core/facade/sms.h"
+#include "app/core/shell/app_shell.h"
 #include "app/core/state/app_entry.h"
 #include "app/core/state/app_seen.h"
 #include "app/core/state/app_state.h"
 #include "app/core/state/settings_file.h"
 #include "app/core/state/zelko_doviridaz_app.h"
-#include "app/core/words/tr.h"
 #include "app/core/words/words.h"
 #include "app/desktop/launcher_links.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/gst_sound_channel.h"
 #include "app/looks/sounds.h"
+#include "app/people/ui/contacts/contacts_screen.h"
+#include "app/people/ui/new_group/new_group.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/window_host.h"
@@ -23,16 +25,8 @@ namespace {
 
 using namespace engine::ui;
 
-constexpr Color kBackground{0.06, 0.07, 0.08, 1};
-
-// Until the screens exist, the first frame is the plain name of the app on the window's background.
-Child firstScreen() {
-  TextStyle name;
-  name.size = 28;
-  name.color = Color{0.92, 0.93, 0.95, 1};
-  return std::make_shared<ColoredBox>(kBackground,
-                                      std::make_shared<Center>(std::make_shared<core::Tr>("Corvel", name)));
-}
+// What the window shows before its first frame, close to the kit's light background.
+constexpr Color kBackground{0.97, 0.97, 0.97, 1};
 
 struct Module {
   std::unique_ptr<WindowHost> host;
@@ -61,7 +55,10 @@ base::Task<void> startDesktop() {
   looks::Sounds::instance().setState(m->choices.get());
   looks::Sounds::instance().setChannel(looks::GstSoundChannel::create());
   core::setOnDesktop(true);
-  m->host->setApp(std::make_shared<core::ZelkoDoviridazApp>(*m->settings, firstScreen()));
+  people::offerContactsToTheShell();
+  people::offerNewGroupToTheShell();
+  m->host->setApp(
+      std::make_shared<core::ZelkoDoviridazApp>(*m->settings, std::make_shared<core::AppShell>()));
 }
 
 }  // namespace

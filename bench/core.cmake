@@ -1,3 +1,6 @@
 if(TARGET zk_core)
   zk_bench(core_feed SOURCES core_feed_bench.cpp DEPS zk_core)
 endif()
+if(TARGET zk_core)
+  zk_bench(core_shell SOURCES core_shell_bench.cpp DEPS zk_core)
+endif()

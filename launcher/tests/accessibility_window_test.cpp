@@ -158,9 +158,10 @@ TEST_F(AccessibilityWindow, AScreenReaderFindsCorvelAndReadsItsLabels) {
   AtspiText* text = atspi_accessible_get_text_iface(label);
   ASSERT_NE(text, nullptr);
   GError* error = nullptr;
-  EXPECT_EQ(take(atspi_text_get_text(text, 0, -1, &error)), "Corvel");
+  // The first screen is the shell, whose list side opens on the conversations' page.
+  EXPECT_EQ(take(atspi_text_get_text(text, 0, -1, &error)), "Messages");
   EXPECT_EQ(error, nullptr);
-  EXPECT_EQ(atspi_text_get_character_count(text, nullptr), 6);
+  EXPECT_EQ(atspi_text_get_character_count(text, nullptr), 8);
 
   g_object_unref(text);
   g_object_unref(label);
