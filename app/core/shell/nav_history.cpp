@@ -9,13 +9,18 @@ bool NavPlace::same(const NavPlace& other) const {
   if (side != other.side) return false;
   if (page == other.page) return true;
   if (!page || !other.page) return false;
-  if (typeid(*page) != typeid(*other.page)) return false;
+  const auto& mine = *page;
+  const auto& theirs = *other.page;
+  if (typeid(mine) != typeid(theirs)) return false;
   return !page->key.empty() && page->key == other.page->key;
 }
 
 std::string NavPlace::toString() const {
   std::string what = "nothing";
-  if (page) what = std::string(typeid(*page).name()) + " " + page->key.local();
+  if (page) {
+    const auto& shown = *page;
+    what = std::string(typeid(shown).name()) + " " + page->key.local();
+  }
   return "NavPlace(" + side + ", " + what + ")";
 }
 

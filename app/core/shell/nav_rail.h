@@ -9,7 +9,7 @@
 
 namespace core {
 
-class ShellInk;
+struct ShellInk;
 
 // The column of navigation down the window's start edge: Home, a rule, then the rings of the foot.
 // Circles stand between Home and the foot once the circles part of the app exists.

@@ -33,16 +33,16 @@ vendrel::Color kit(ui::Color c) {
   return {c.r, c.g, c.b, c.a};
 }
 
+// The overlay owns the entry and the entry's builder owns this record, so a sheet still open when its overlay
+// goes away takes the record with it; the record only points back at the entry.
 struct Shown {
-  std::shared_ptr<ui::OverlayEntry> entry;
+  std::weak_ptr<ui::OverlayEntry> entry;
   std::function<void()> closed;
   bool gone = false;
   void close() {
     if (gone) return;
     gone = true;
-    if (entry && entry->mounted()) entry->remove();
-    // The entry's builder holds this record; letting go of the entry ends the cycle.
-    auto keep = std::move(entry);
+    if (auto live = entry.lock(); live && live->mounted()) live->remove();
     if (closed) closed();
   }
 };
@@ -141,7 +141,7 @@ void showChoices(ui::BuildContext& context, std::vector<Choice> choices, std::op
 
   auto shown = std::make_shared<Shown>();
   shown->closed = std::move(closed);
-  shown->entry = std::make_shared<ui::OverlayEntry>([=](ui::BuildContext&) -> ui::Child {
+  auto entry = std::make_shared<ui::OverlayEntry>([=](ui::BuildContext&) -> ui::Child {
     const ShellInk here = ShellInk::of(*tokens);
     ui::Child panel =
         ui::keyed(menu ? "choice-menu" : "choice-sheet", panelOf(here, choices, title, header, menu, shown));
@@ -188,7 +188,8 @@ void showChoices(ui::BuildContext& context, std::vector<Choice> choices, std::op
     };
     return focus;
   });
-  overlay->insert(shown->entry);
+  shown->entry = entry;
+  overlay->insert(entry);
 }
 
 void showDrawer(ui::BuildContext& context, const std::string& key,
@@ -201,7 +202,7 @@ void showDrawer(ui::BuildContext& context, const std::string& key,
   auto close = [weak] {
     if (auto live = weak.lock()) live->close();
   };
-  shown->entry = std::make_shared<ui::OverlayEntry>([tokens, key, builder, close,
+  auto entry = std::make_shared<ui::OverlayEntry>([tokens, key, builder, close,
                                                      shown](ui::BuildContext& here) -> ui::Child {
     const ShellInk ink = ShellInk::of(*tokens);
     const ui::MediaData& media = ui::MediaData::of(here);
@@ -236,7 +237,8 @@ void showDrawer(ui::BuildContext& context, const std::string& key,
     (void)shown;
     return focus;
   });
-  overlay->insert(shown->entry);
+  shown->entry = entry;
+  overlay->insert(entry);
 }
 
 void toast(ui::BuildContext& context, const std::string& text, vendrel::VendrelToastTone tone,
