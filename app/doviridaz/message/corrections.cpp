@@ -10,7 +10,9 @@ namespace {
 constexpr std::string_view kCorrection = "Correction: ";
 constexpr std::size_t kQuoteLength = 80;
 
-bool isWhite(char16_t c) { return u_isUWhiteSpace(c) != 0; }
+bool isWhite(char16_t c) {
+  return u_isUWhiteSpace(c) != 0;
+}
 
 std::u16string_view trim(std::u16string_view text) {
   while (!text.empty() && isWhite(text.front())) {
@@ -22,11 +24,15 @@ std::u16string_view trim(std::u16string_view text) {
   return text;
 }
 
-std::string trimmed(std::string_view text) { return toUtf8(trim(toUtf16(text))); }
+std::string trimmed(std::string_view text) {
+  return toUtf8(trim(toUtf16(text)));
+}
 
 }  // namespace
 
-std::string correctionText(std::string_view text) { return std::string(kCorrection) + std::string(text); }
+std::string correctionText(std::string_view text) {
+  return std::string(kCorrection) + std::string(text);
+}
 
 EditFold foldCorrections(const std::vector<core::Message>& messages) {
   EditFold fold;

@@ -37,7 +37,8 @@ std::vector<std::u16string> EmojiChoices::recent() const {
   std::size_t from = 0;
   while (from <= stored.size()) {
     const auto space = stored.find(u' ', from);
-    const auto piece = stored.substr(from, space == std::u16string::npos ? std::u16string::npos : space - from);
+    const auto piece =
+        stored.substr(from, space == std::u16string::npos ? std::u16string::npos : space - from);
     if (!piece.empty()) {
       list.push_back(piece);
     }
@@ -56,6 +57,8 @@ int EmojiChoices::tone() const {
   return error == std::errc() && end == stored.data() + stored.size() ? value : 0;
 }
 
-void EmojiChoices::setTone(int tone) { store_->set(kToneKey, std::to_string(std::clamp(tone, 0, 5))); }
+void EmojiChoices::setTone(int tone) {
+  store_->set(kToneKey, std::to_string(std::clamp(tone, 0, 5)));
+}
 
 }  // namespace doviridaz

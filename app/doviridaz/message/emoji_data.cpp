@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "app/doviridaz/message/utf16.h"
-#include "base/private_file.h"
 #include "base/failure.h"
+#include "base/private_file.h"
 
 namespace doviridaz {
 namespace {
@@ -24,7 +24,8 @@ std::vector<std::string_view> split(std::string_view text, char at) {
   std::size_t from = 0;
   while (true) {
     const auto found = text.find(at, from);
-    parts.push_back(text.substr(from, found == std::string_view::npos ? std::string_view::npos : found - from));
+    parts.push_back(
+        text.substr(from, found == std::string_view::npos ? std::string_view::npos : found - from));
     if (found == std::string_view::npos) {
       return parts;
     }
@@ -56,7 +57,9 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(from, text.find_last_not_of(white) - from + 1);
 }
 
-bool isWhite(char16_t c) { return u_isUWhiteSpace(c) != 0; }
+bool isWhite(char16_t c) {
+  return u_isUWhiteSpace(c) != 0;
+}
 
 std::u16string lower(std::u16string_view text) {
   icu::UnicodeString folded(false, text.data(), static_cast<int32_t>(text.size()));
@@ -64,7 +67,9 @@ std::u16string lower(std::u16string_view text) {
   return std::u16string(folded.getBuffer(), static_cast<std::size_t>(folded.length()));
 }
 
-bool startsWith(std::u16string_view text, std::u16string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::u16string_view text, std::u16string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 int score(std::u16string_view word, const EmojiEntry& entry, std::u16string_view name,
           const std::vector<std::u16string_view>& nameWords, const std::vector<std::u16string>& keywords) {
@@ -98,7 +103,8 @@ EmojiData EmojiData::parse(std::string_view text) {
     }
     double version = 0;
     const auto versionText = columns[2];
-    if (std::from_chars(versionText.data(), versionText.data() + versionText.size(), version).ec != std::errc() ||
+    if (std::from_chars(versionText.data(), versionText.data() + versionText.size(), version).ec !=
+            std::errc() ||
         !(version == version)) {
       version = 0;
     }
@@ -109,8 +115,9 @@ EmojiData EmojiData::parse(std::string_view text) {
     if (std::from_chars(columns[1].data(), columns[1].data() + columns[1].size(), group).ec != std::errc()) {
       group = 0;
     }
-    table.entries.push_back(EmojiEntry{toUtf16(columns[0]), group, toUtf16(columns[3]), words(columns[4], true),
-                                       words(columns[5], false), words(trimmed(columns[6]), false)});
+    table.entries.push_back(EmojiEntry{toUtf16(columns[0]), group, toUtf16(columns[3]),
+                                       words(columns[4], true), words(columns[5], false),
+                                       words(trimmed(columns[6]), false)});
   }
   return table;
 }
@@ -201,7 +208,8 @@ std::vector<EmojiEntry> EmojiData::search(std::u16string_view query) const {
       scored.emplace_back(total, &entry);
     }
   }
-  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(scored.begin(), scored.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<EmojiEntry> found;
   for (std::size_t i = 0; i < scored.size() && i < kFound; ++i) {
     found.push_back(*scored[i].second);

@@ -15,8 +15,8 @@ struct EmojiData {
 
   // Lines that do not fit are skipped; never fails.
   static EmojiData parse(std::string_view text);
-  // The shared table, read once from `assetFolder`/assets/emoji/emoji.tsv. A failed read throws Failure and is
-  // not retried: later calls fail the same way.
+  // The shared table, read once from `assetFolder`/assets/emoji/emoji.tsv. A failed read throws Failure and
+  // is not retried: later calls fail the same way.
   static std::shared_ptr<const EmojiData> load(const std::filesystem::path& assetFolder);
 
   // At most 80 entries, best first; empty for an empty query.

@@ -4,7 +4,8 @@ namespace doviridaz {
 
 const std::vector<EmojiSet>& offeredEmojiSets() {
   static const std::vector<EmojiSet> sets = {
-      {"system", "This phone's", std::nullopt, "What Android draws: Samsung's on a Galaxy, Google's on a Pixel."},
+      {"system", "This phone's", std::nullopt,
+       "What Android draws: Samsung's on a Galaxy, Google's on a Pixel."},
       {"noto", "Noto", "Zelko Emoji Noto", "Google's, as on a Pixel and in Google Messages."},
       {"twemoji", "Twemoji", "Zelko Emoji Twemoji", "Flat and bright, from Twitter and Discord."},
       {"openmoji", "OpenMoji", "Zelko Emoji OpenMoji", "Hand-drawn outlines with flat colour."},
@@ -22,6 +23,8 @@ const EmojiSet& emojiSet(std::string_view id) {
   return offeredEmojiSets().front();
 }
 
-std::optional<std::string_view> emojiFamilyOf(std::string_view id) { return emojiSet(id).family; }
+std::optional<std::string_view> emojiFamilyOf(std::string_view id) {
+  return emojiSet(id).family;
+}
 
 }  // namespace doviridaz

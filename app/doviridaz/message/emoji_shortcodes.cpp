@@ -91,7 +91,8 @@ std::vector<ShortcodeMatch> EmojiShortcodes::match(std::u16string_view query,
     if (!best) {
       continue;
     }
-    best->recentPlace = static_cast<std::size_t>(std::find(recent.begin(), recent.end(), entry.emoji) - recent.begin());
+    best->recentPlace =
+        static_cast<std::size_t>(std::find(recent.begin(), recent.end(), entry.emoji) - recent.begin());
     graded.push_back(std::move(*best));
   }
   std::sort(graded.begin(), graded.end(), [](const Graded& a, const Graded& b) {
@@ -109,7 +110,8 @@ std::optional<EditState> EmojiShortcodes::expand(const EditState& before, const 
   const int oldLength = static_cast<int>(before.text.size());
   const int newLength = static_cast<int>(after.text.size());
   const int caret = after.end();
-  if (!after.collapsed() || !after.valid() || newLength - oldLength < 1 || newLength - oldLength > 2 || caret < 1) {
+  if (!after.collapsed() || !after.valid() || newLength - oldLength < 1 || newLength - oldLength > 2 ||
+      caret < 1) {
     return std::nullopt;
   }
   const int closing = caret - 1;

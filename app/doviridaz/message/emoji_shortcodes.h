@@ -28,7 +28,8 @@ class EmojiShortcodes {
   // The emoji listed under a code, without regard to case.
   std::optional<std::u16string> emojiFor(std::u16string_view code) const;
   // At most 6 suggestions, best first; `recent` is newest first.
-  std::vector<ShortcodeMatch> match(std::u16string_view query, const std::vector<std::u16string>& recent) const;
+  std::vector<ShortcodeMatch> match(std::u16string_view query,
+                                    const std::vector<std::u16string>& recent) const;
   // The edit with a shortcode just closed by its second colon replaced by its emoji, or none.
   std::optional<EditState> expand(const EditState& before, const EditState& after) const;
 

@@ -10,18 +10,20 @@ namespace doviridaz {
 namespace {
 
 constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 35> kEmoticons{{
-    {u":)", u"\U0001F642"},  {u":-)", u"\U0001F642"}, {u"(:", u"\U0001F642"},  {u":D", u"\U0001F603"},
-    {u":-D", u"\U0001F603"}, {u"xD", u"\U0001F606"},  {u"XD", u"\U0001F606"},  {u";)", u"\U0001F609"},
-    {u";-)", u"\U0001F609"}, {u":P", u"\U0001F61B"},  {u":p", u"\U0001F61B"},  {u":-P", u"\U0001F61B"},
-    {u":-p", u"\U0001F61B"}, {u";P", u"\U0001F61C"},  {u";p", u"\U0001F61C"},  {u":O", u"\U0001F62E"},
-    {u":o", u"\U0001F62E"},  {u":-O", u"\U0001F62E"}, {u":-o", u"\U0001F62E"}, {u":(", u"\U0001F641"},
-    {u":-(", u"\U0001F641"}, {u":'(", u"\U0001F622"}, {u">:(", u"\U0001F620"}, {u":|", u"\U0001F610"},
-    {u":-|", u"\U0001F610"}, {u":/", u"\U0001F615"},  {u":-/", u"\U0001F615"}, {u":*", u"\U0001F618"},
-    {u":-*", u"\U0001F618"}, {u"B-)", u"\U0001F60E"}, {u":S", u"\U0001F616"},  {u"<3", u"\u2764\uFE0F"},
+    {u":)", u"\U0001F642"},  {u":-)", u"\U0001F642"}, {u"(:", u"\U0001F642"},   {u":D", u"\U0001F603"},
+    {u":-D", u"\U0001F603"}, {u"xD", u"\U0001F606"},  {u"XD", u"\U0001F606"},   {u";)", u"\U0001F609"},
+    {u";-)", u"\U0001F609"}, {u":P", u"\U0001F61B"},  {u":p", u"\U0001F61B"},   {u":-P", u"\U0001F61B"},
+    {u":-p", u"\U0001F61B"}, {u";P", u"\U0001F61C"},  {u";p", u"\U0001F61C"},   {u":O", u"\U0001F62E"},
+    {u":o", u"\U0001F62E"},  {u":-O", u"\U0001F62E"}, {u":-o", u"\U0001F62E"},  {u":(", u"\U0001F641"},
+    {u":-(", u"\U0001F641"}, {u":'(", u"\U0001F622"}, {u">:(", u"\U0001F620"},  {u":|", u"\U0001F610"},
+    {u":-|", u"\U0001F610"}, {u":/", u"\U0001F615"},  {u":-/", u"\U0001F615"},  {u":*", u"\U0001F618"},
+    {u":-*", u"\U0001F618"}, {u"B-)", u"\U0001F60E"}, {u":S", u"\U0001F616"},   {u"<3", u"\u2764\uFE0F"},
     {u"</3", u"\U0001F494"}, {u"o/", u"\U0001F44B"},  {u"\\o/", u"\U0001F64C"},
 }};
 
-bool breaking(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+bool breaking(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n';
+}
 
 // The emoticon ending at `end`, as [start, end), when one stands there outside inline code.
 std::optional<std::pair<int, std::u16string_view>> candidate(std::u16string_view text, int end) {
@@ -29,7 +31,8 @@ std::optional<std::pair<int, std::u16string_view>> candidate(std::u16string_view
   while (start > 0 && !breaking(text[start - 1])) {
     --start;
   }
-  const auto emoji = Emoticons::emojiFor(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  const auto emoji = Emoticons::emojiFor(
+      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
   if (!emoji) {
     return std::nullopt;
   }
@@ -86,8 +89,8 @@ std::u16string Emoticons::finished(std::u16string_view text) {
   if (!found) {
     return std::u16string(text);
   }
-  return std::u16string(text.substr(0, static_cast<std::size_t>(found->first))) + std::u16string(found->second) +
-         std::u16string(text.substr(static_cast<std::size_t>(end)));
+  return std::u16string(text.substr(0, static_cast<std::size_t>(found->first))) +
+         std::u16string(found->second) + std::u16string(text.substr(static_cast<std::size_t>(end)));
 }
 
 }  // namespace doviridaz

@@ -16,21 +16,28 @@ bool validId(std::string_view id) {
     return false;
   }
   return std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.' ||
-           c == ':' || c == '-';
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c == '.' || c == ':' || c == '-';
   });
 }
 
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-bool isWhite(char16_t c) { return u_isUWhiteSpace(c) != 0; }
+bool isHigh(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLow(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+bool isWhite(char16_t c) {
+  return u_isUWhiteSpace(c) != 0;
+}
 
 bool fits(const Mention& mention, std::u16string_view text) {
   const int length = static_cast<int>(text.size());
   if (mention.length < 2 || mention.length > kLongest || mention.end() > length || !validId(mention.id)) {
     return false;
   }
-  const auto stretch = text.substr(static_cast<std::size_t>(mention.start), static_cast<std::size_t>(mention.length));
+  const auto stretch =
+      text.substr(static_cast<std::size_t>(mention.start), static_cast<std::size_t>(mention.length));
   if (stretch[0] != u'@' || stretch.find(u'\n') != std::u16string_view::npos) {
     return false;
   }
@@ -42,13 +49,17 @@ bool fits(const Mention& mention, std::u16string_view text) {
 
 }  // namespace
 
-base::Json Mention::toJson() const { return base::Json::array({start, length, id}); }
+base::Json Mention::toJson() const {
+  return base::Json::array({start, length, id});
+}
 
 std::string Mention::toString() const {
   return "Mention(" + std::to_string(start) + "+" + std::to_string(length) + " " + id + ")";
 }
 
-Mention Mention::moved(int by) const { return Mention{start + by, length, id}; }
+Mention Mention::moved(int by) const {
+  return Mention{start + by, length, id};
+}
 
 std::vector<Mention> Mention::checked(const std::vector<Mention>& mentions, std::u16string_view text) {
   auto sorted = mentions;

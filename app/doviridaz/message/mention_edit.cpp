@@ -5,13 +5,18 @@
 namespace doviridaz {
 namespace {
 
-std::u16string_view from(std::u16string_view text, int at) { return text.substr(static_cast<std::size_t>(at)); }
-std::u16string_view upTo(std::u16string_view text, int at) { return text.substr(0, static_cast<std::size_t>(at)); }
+std::u16string_view from(std::u16string_view text, int at) {
+  return text.substr(static_cast<std::size_t>(at));
+}
+std::u16string_view upTo(std::u16string_view text, int at) {
+  return text.substr(0, static_cast<std::size_t>(at));
+}
 
 }  // namespace
 
-EditRegion MentionEdit::region(std::u16string_view oldText, std::u16string_view newText, std::optional<int> newCaret,
-                               std::optional<int> oldEnd, std::optional<int> oldStart) {
+EditRegion MentionEdit::region(std::u16string_view oldText, std::u16string_view newText,
+                               std::optional<int> newCaret, std::optional<int> oldEnd,
+                               std::optional<int> oldStart) {
   const int oldLength = static_cast<int>(oldText.size());
   const int newLength = static_cast<int>(newText.size());
   if (oldStart && oldEnd && newCaret && 0 <= *oldStart && *oldStart <= *oldEnd && *oldEnd <= oldLength &&
@@ -22,12 +27,13 @@ EditRegion MentionEdit::region(std::u16string_view oldText, std::u16string_view 
       return {start, *oldEnd, *newCaret};
     }
   }
-  if (oldStart && oldEnd && newCaret && *oldStart == *newCaret && *oldEnd == *newCaret && newLength < oldLength &&
-      *newCaret >= 0 && *newCaret <= newLength) {
+  if (oldStart && oldEnd && newCaret && *oldStart == *newCaret && *oldEnd == *newCaret &&
+      newLength < oldLength && *newCaret >= 0 && *newCaret <= newLength) {
     // A forward delete.
     const int caret = *newCaret;
     const int removed = oldLength - newLength;
-    if (upTo(oldText, caret) == upTo(newText, caret) && from(newText, caret) == from(oldText, caret + removed)) {
+    if (upTo(oldText, caret) == upTo(newText, caret) &&
+        from(newText, caret) == from(oldText, caret + removed)) {
       return {caret, caret + removed, caret};
     }
   }
@@ -44,8 +50,8 @@ EditRegion MentionEdit::region(std::u16string_view oldText, std::u16string_view 
 }
 
 MentionEdit MentionEdit::of(const std::vector<Mention>& mentions, std::u16string_view newText,
-                            std::optional<int> newCaret, std::u16string_view oldText, std::optional<int> oldEnd,
-                            std::optional<int> oldStart) {
+                            std::optional<int> newCaret, std::u16string_view oldText,
+                            std::optional<int> oldEnd, std::optional<int> oldStart) {
   const auto changed = region(oldText, newText, newCaret, oldEnd, oldStart);
   const auto overlaps = [](const Mention& mention, int start, int end) {
     return mention.start < end && mention.end() > start;

@@ -26,10 +26,12 @@ struct MentionEdit {
   std::optional<int> caret;
 
   // Unknown selections and carets are nullopt.
-  static MentionEdit of(const std::vector<Mention>& mentions, std::u16string_view newText, std::optional<int> newCaret,
-                        std::u16string_view oldText, std::optional<int> oldEnd, std::optional<int> oldStart);
-  static EditRegion region(std::u16string_view oldText, std::u16string_view newText, std::optional<int> newCaret,
-                           std::optional<int> oldEnd, std::optional<int> oldStart);
+  static MentionEdit of(const std::vector<Mention>& mentions, std::u16string_view newText,
+                        std::optional<int> newCaret, std::u16string_view oldText, std::optional<int> oldEnd,
+                        std::optional<int> oldStart);
+  static EditRegion region(std::u16string_view oldText, std::u16string_view newText,
+                           std::optional<int> newCaret, std::optional<int> oldEnd,
+                           std::optional<int> oldStart);
 };
 
 }  // namespace doviridaz

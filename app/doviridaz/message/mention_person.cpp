@@ -13,7 +13,9 @@ namespace {
 constexpr std::size_t kLongestName = 80;
 constexpr std::size_t kOffered = 8;
 
-bool isWhite(char16_t c) { return u_isUWhiteSpace(c) != 0; }
+bool isWhite(char16_t c) {
+  return u_isUWhiteSpace(c) != 0;
+}
 
 std::u16string_view trimEnd(std::u16string_view text) {
   while (!text.empty() && isWhite(text.back())) {
@@ -28,7 +30,9 @@ std::u16string lower(std::u16string_view text) {
   return std::u16string(folded.getBuffer(), static_cast<std::size_t>(folded.length()));
 }
 
-bool startsWith(std::u16string_view text, std::u16string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::u16string_view text, std::u16string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
 
 }  // namespace
 
@@ -55,7 +59,8 @@ std::u16string MentionPerson::written(std::u16string_view name) {
   return out;
 }
 
-std::vector<MentionPerson> matchMentions(std::u16string_view query, const std::vector<MentionPerson>& people) {
+std::vector<MentionPerson> matchMentions(std::u16string_view query,
+                                         const std::vector<MentionPerson>& people) {
   const auto wanted = lower(query);
   struct Offer {
     int tier;
@@ -91,10 +96,10 @@ std::vector<MentionPerson> matchMentions(std::u16string_view query, const std::v
     }
   }
   std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) {
-    return std::make_tuple(a.tier, !a.person->present, -static_cast<long long>(a.person->rank), std::cref(a.name),
-                           std::cref(a.person->id)) <
-           std::make_tuple(b.tier, !b.person->present, -static_cast<long long>(b.person->rank), std::cref(b.name),
-                           std::cref(b.person->id));
+    return std::make_tuple(a.tier, !a.person->present, -static_cast<long long>(a.person->rank),
+                           std::cref(a.name), std::cref(a.person->id)) <
+           std::make_tuple(b.tier, !b.person->present, -static_cast<long long>(b.person->rank),
+                           std::cref(b.name), std::cref(b.person->id));
   });
   std::vector<MentionPerson> offered;
   for (std::size_t i = 0; i < offers.size() && i < kOffered; ++i) {

@@ -15,8 +15,12 @@ const TextPattern& joined() {
   return pattern;
 }
 
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHigh(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLow(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 }  // namespace
 
@@ -44,7 +48,8 @@ std::optional<MentionQuery> MentionQuery::at(std::u16string_view text, int caret
         return std::nullopt;
       }
     }
-    std::u16string typed(text.substr(static_cast<std::size_t>(i + 1), static_cast<std::size_t>(caret - i - 1)));
+    std::u16string typed(
+        text.substr(static_cast<std::size_t>(i + 1), static_cast<std::size_t>(caret - i - 1)));
     if (!typed.empty() && u_isUWhiteSpace(typed[0])) {
       return std::nullopt;
     }

@@ -11,7 +11,7 @@ namespace doviridaz {
 
 // What the user is typing after an "@" at the caret, for the suggestion list.
 struct MentionQuery {
-  int start = 0;      // the "@"
+  int start = 0;        // the "@"
   std::u16string text;  // between the "@" and the caret
 
   bool operator==(const MentionQuery&) const = default;
@@ -19,7 +19,8 @@ struct MentionQuery {
 
   // None when no mention is being typed: an "@" inside a word, address or path, a line break, a typed text
   // over 40 characters or starting with a space, or an "@" that already belongs to a mention.
-  static std::optional<MentionQuery> at(std::u16string_view text, int caret, const std::vector<Mention>& mentions);
+  static std::optional<MentionQuery> at(std::u16string_view text, int caret,
+                                        const std::vector<Mention>& mentions);
 };
 
 }  // namespace doviridaz

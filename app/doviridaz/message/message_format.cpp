@@ -19,7 +19,14 @@ bool mayHave(std::u16string_view text) {
   bool lineStart = true;  // only spaces since the start of the line
   for (const char16_t c : text) {
     switch (c) {
-      case u'*': case u'_': case u'~': case u'`': case u'|': case u'[': case u'>': case u'\\':
+      case u'*':
+      case u'_':
+      case u'~':
+      case u'`':
+      case u'|':
+      case u'[':
+      case u'>':
+      case u'\\':
         return true;
       default:
         break;
@@ -36,10 +43,14 @@ bool mayHave(std::u16string_view text) {
   return false;
 }
 
-bool isSpace(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == 0x00A0; }
+bool isSpace(char16_t c) {
+  return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ' || c == 0x00A0;
+}
 
 // Trimming follows Unicode white space, as a user reads "empty".
-bool isWhite(char16_t c) { return u_isUWhiteSpace(c) != 0; }
+bool isWhite(char16_t c) {
+  return u_isUWhiteSpace(c) != 0;
+}
 
 std::u16string_view trim(std::u16string_view text) {
   std::size_t from = 0;
@@ -206,7 +217,8 @@ class Reader {
   void line(int from, int to) {
     int base = 0;
     if (to - from >= 3 && !masked_[from] && !kept(from) && at(from) == u'>' && at(from + 1) == u' ' &&
-        !trim(text_.substr(static_cast<std::size_t>(from + 2), static_cast<std::size_t>(to - from - 2))).empty()) {
+        !trim(text_.substr(static_cast<std::size_t>(from + 2), static_cast<std::size_t>(to - from - 2)))
+             .empty()) {
       for (int p = from; p < from + 2; ++p) {
         bar_[p] = 1;
         masked_[p] = 1;
@@ -242,7 +254,9 @@ class Reader {
     }
   }
 
-  bool escapable(char16_t c) const { return std::u16string_view(u"*_~`|[]>\\").find(c) != std::u16string_view::npos; }
+  bool escapable(char16_t c) const {
+    return std::u16string_view(u"*_~`|[]>\\").find(c) != std::u16string_view::npos;
+  }
 
   // The closing backtick of an inline code span opening at `a`, or -1; "``" is no span.
   int codeEnd(int a, int to) const {
@@ -320,7 +334,8 @@ class Reader {
     }
     for (std::size_t index = 0; index < links_.size(); ++index) {
       const auto& range = links_[index];
-      if (range.start != addressStart || range.end <= range.start || range.end >= to || at(range.end) != u')') {
+      if (range.start != addressStart || range.end <= range.start || range.end >= to ||
+          at(range.end) != u')') {
         continue;
       }
       // A label may never pose as another address.
@@ -463,8 +478,9 @@ MessageFormat MessageFormat::parse(std::u16string_view text, const std::vector<T
 }
 
 bool MessageFormat::isPlain() const {
-  return std::all_of(runs.begin(), runs.end(),
-                     [](const FormatRun& run) { return run.style == 0 && !run.marker && !run.bar && !run.item; });
+  return std::all_of(runs.begin(), runs.end(), [](const FormatRun& run) {
+    return run.style == 0 && !run.marker && !run.bar && !run.item;
+  });
 }
 
 bool MessageFormat::hasItems() const {

@@ -11,7 +11,9 @@ const TextPattern& linkPattern() {
   return pattern;
 }
 
-char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+char16_t lowerAscii(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 
 bool startsWithFolded(std::u16string_view text, std::u16string_view prefix) {
   if (text.size() < prefix.size()) {
@@ -25,7 +27,9 @@ bool startsWithFolded(std::u16string_view text, std::u16string_view prefix) {
   return true;
 }
 
-bool trailingPunctuation(char16_t c) { return std::u16string_view(u".,;:!?'\"*_~|`").find(c) != std::u16string_view::npos; }
+bool trailingPunctuation(char16_t c) {
+  return std::u16string_view(u".,;:!?'\"*_~|`").find(c) != std::u16string_view::npos;
+}
 
 // A closing bracket stays once any opener of its kind stands earlier in the link; pairs are not counted.
 bool unopenedBracket(std::u16string_view before, char16_t c) {
@@ -33,8 +37,12 @@ bool unopenedBracket(std::u16string_view before, char16_t c) {
   return opener != 0 && before.find(opener) == std::u16string_view::npos;
 }
 
-bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiAlpha(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isAsciiDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
 
 // Characters a host name may hold as written. Anything else (quotes, angle brackets, backslashes, controls)
 // makes the address one we do not open, rather than one we repair.
@@ -55,7 +63,8 @@ std::optional<std::u16string_view> httpHost(std::u16string_view address) {
       return std::nullopt;
     }
   }
-  if (!startsWithFolded(scheme, u"http") || (scheme.size() != 4 && !(scheme.size() == 5 && lowerAscii(scheme[4]) == u's'))) {
+  if (!startsWithFolded(scheme, u"http") ||
+      (scheme.size() != 4 && !(scheme.size() == 5 && lowerAscii(scheme[4]) == u's'))) {
     return std::nullopt;
   }
   auto rest = address.substr(colon + 1);
@@ -123,7 +132,8 @@ std::vector<MessageLink> MessageLink::find(std::u16string_view text) {
       }
       --end;
     }
-    const auto written = text.substr(static_cast<std::size_t>(match->start), static_cast<std::size_t>(end - match->start));
+    const auto written =
+        text.substr(static_cast<std::size_t>(match->start), static_cast<std::size_t>(end - match->start));
     if (auto url = openable(written)) {
       links.push_back(MessageLink{match->start, end, std::move(*url)});
     }
@@ -144,7 +154,8 @@ std::optional<std::string> MessageLink::openable(std::u16string_view text) {
   int parts = 0;
   while (true) {
     const auto dot = host->find(u'.', partStart);
-    const auto part = host->substr(partStart, dot == std::u16string_view::npos ? std::u16string_view::npos : dot - partStart);
+    const auto part = host->substr(
+        partStart, dot == std::u16string_view::npos ? std::u16string_view::npos : dot - partStart);
     if (part.empty()) {
       return std::nullopt;
     }

@@ -81,7 +81,9 @@ const TextPattern& bareForm() {
   return pattern;
 }
 
-bool isWhite(char16_t c) { return u_isUWhiteSpace(c) != 0; }
+bool isWhite(char16_t c) {
+  return u_isUWhiteSpace(c) != 0;
+}
 
 std::u16string_view trim(std::u16string_view text) {
   while (!text.empty() && isWhite(text.front())) {
@@ -100,16 +102,18 @@ std::u16string lower(std::u16string_view text) {
 }
 
 std::u16string_view slice(std::u16string_view text, const TextRange& range) {
-  return text.substr(static_cast<std::size_t>(range.start), static_cast<std::size_t>(range.end - range.start));
+  return text.substr(static_cast<std::size_t>(range.start),
+                     static_cast<std::size_t>(range.end - range.start));
 }
 
 bool emojiCodePoint(UChar32 c) {
-  return c >= 0x1F000 || (c >= 0x2190 && c <= 0x2BFF) || c == 0x00A9 || c == 0x00AE || c == 0x200D || c == 0x203C ||
-         c == 0x2049 || c == 0x20E3 || c == 0xFE0F || (c >= 0xE0020 && c <= 0xE007F);
+  return c >= 0x1F000 || (c >= 0x2190 && c <= 0x2BFF) || c == 0x00A9 || c == 0x00AE || c == 0x200D ||
+         c == 0x203C || c == 0x2049 || c == 0x20E3 || c == 0xFE0F || (c >= 0xE0020 && c <= 0xE007F);
 }
 
 // The target of a reaction text, quoted or named as media; none when it is neither.
-std::optional<ParsedReaction> withTarget(std::u16string_view emoji, std::u16string_view target, bool removed) {
+std::optional<ParsedReaction> withTarget(std::u16string_view emoji, std::u16string_view target,
+                                         bool removed) {
   const auto trimmed = trim(target);
   if (trimmed.size() >= 2 && kOpeners.find(trimmed.front()) != std::u16string_view::npos &&
       kClosers.find(trimmed.back()) != std::u16string_view::npos) {
@@ -225,7 +229,9 @@ bool isEmojiRun(std::u16string_view text, int max) {
   return true;
 }
 
-bool isEmojiRun(std::string_view text, int max) { return isEmojiRun(std::u16string_view(toUtf16(text)), max); }
+bool isEmojiRun(std::string_view text, int max) {
+  return isEmojiRun(std::u16string_view(toUtf16(text)), max);
+}
 
 std::optional<ParsedReaction> parseReaction(std::string_view text) {
   const auto whole = toUtf16(text);
@@ -241,7 +247,8 @@ std::optional<ParsedReaction> parseReaction(std::string_view text) {
       }
     }
   }
-  if (const auto groups = reactedForm().groups(trimmed); !groups.empty() && isEmojiRun(slice(trimmed, groups[1]))) {
+  if (const auto groups = reactedForm().groups(trimmed);
+      !groups.empty() && isEmojiRun(slice(trimmed, groups[1]))) {
     if (auto found = withTarget(slice(trimmed, groups[1]), slice(trimmed, groups[2]), false)) {
       return found;
     }
@@ -265,7 +272,8 @@ std::optional<ParsedReaction> parseReaction(std::string_view text) {
       }
     }
   }
-  if (const auto groups = bareForm().groups(trimmed); !groups.empty() && isEmojiRun(slice(trimmed, groups[1]))) {
+  if (const auto groups = bareForm().groups(trimmed);
+      !groups.empty() && isEmojiRun(slice(trimmed, groups[1]))) {
     if (auto found = withTarget(slice(trimmed, groups[1]), slice(trimmed, groups[2]), false)) {
       return found;
     }
@@ -328,7 +336,8 @@ Folded foldReactions(const std::vector<core::Message>& messages) {
     }
     auto& list = folded.reactions[message.key()];
     for (const auto& emoji : message.reactions) {
-      const bool held = std::any_of(list.begin(), list.end(), [&](const Reaction& r) { return r.emoji == emoji; });
+      const bool held =
+          std::any_of(list.begin(), list.end(), [&](const Reaction& r) { return r.emoji == emoji; });
       if (!held) {
         list.push_back(Reaction{emoji, "?", message.date});
       }
@@ -352,8 +361,9 @@ std::string reactionText(std::string_view emoji, const core::Message& target, bo
     }
     described = u"\u201C" + body + u"\u201D";
   } else {
-    const bool video = std::any_of(target.parts.begin(), target.parts.end(),
-                                   [](const core::Attachment& part) { return part.type.starts_with("video/"); });
+    const bool video =
+        std::any_of(target.parts.begin(), target.parts.end(),
+                    [](const core::Attachment& part) { return part.type.starts_with("video/"); });
     described = video ? u"a video" : u"an image";
   }
   const auto emoji16 = toUtf16(emoji);
@@ -375,7 +385,9 @@ std::optional<std::string> reactionSnippet(std::string_view text) {
     return std::nullopt;
   }
   const std::string target = parsed->media ? "a picture" : "\u201C" + *parsed->quote + "\u201D";
-  return (parsed->removed ? "Removed " + parsed->reaction + " from " : "Reacted " + parsed->reaction + " to ") + target;
+  return (parsed->removed ? "Removed " + parsed->reaction + " from "
+                          : "Reacted " + parsed->reaction + " to ") +
+         target;
 }
 
 }  // namespace doviridaz

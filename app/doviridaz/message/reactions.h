@@ -13,15 +13,17 @@ namespace doviridaz {
 
 // A thread with its reaction messages folded into the messages they react to.
 struct Folded {
-  std::vector<core::Message> messages;                   // in the given order, without the folded ones
+  std::vector<core::Message> messages;                     // in the given order, without the folded ones
   std::map<std::string, std::vector<Reaction>> reactions;  // by Message::key, in the order added
 };
 
-// The reaction a phone-thread text expresses ("Loved “x”", "Reacted 🔥 to “x”", "Removed a like from an image").
+// The reaction a phone-thread text expresses ("Loved “x”", "Reacted 🔥 to “x”", "Removed a like from an
+// image").
 std::optional<ParsedReaction> parseReaction(std::string_view text);
 // Folds a thread's messages, newest first as the facade gives them.
 Folded foldReactions(const std::vector<core::Message>& messages);
-// Whether a quoted text designates a message body (case, quote marks, spacing, a cut-short end and emoji aside).
+// Whether a quoted text designates a message body (case, quote marks, spacing, a cut-short end and emoji
+// aside).
 bool quoteMatches(std::string_view quote, std::string_view body);
 // The text to send for reacting to, or un-reacting from, a message in a phone text thread.
 std::string reactionText(std::string_view emoji, const core::Message& target, bool removed);

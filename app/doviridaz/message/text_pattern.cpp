@@ -10,7 +10,8 @@
 
 namespace doviridaz {
 
-TextPattern::TextPattern(std::u16string_view pattern, bool caseless) : TextPattern(pattern, Options{caseless, false}) {}
+TextPattern::TextPattern(std::u16string_view pattern, bool caseless)
+    : TextPattern(pattern, Options{caseless, false}) {}
 
 TextPattern::TextPattern(std::u16string_view pattern, Options wanted) {
   int error = 0;
@@ -22,8 +23,8 @@ TextPattern::TextPattern(std::u16string_view pattern, Options wanted) {
   if (wanted.dotAll) {
     options |= PCRE2_DOTALL;
   }
-  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error, &offset,
-                        nullptr);
+  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
+                        &offset, nullptr);
   if (code_ == nullptr) {
     // Only our own constant patterns come here, so a failure is a programming error.
     throw zelko::Failure("A text pattern does not compile (error " + std::to_string(error) + ").");
@@ -31,7 +32,9 @@ TextPattern::TextPattern(std::u16string_view pattern, Options wanted) {
   pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
 }
 
-TextPattern::~TextPattern() { pcre2_code_free(code_); }
+TextPattern::~TextPattern() {
+  pcre2_code_free(code_);
+}
 
 std::optional<TextRange> TextPattern::search(std::u16string_view text, int from) const {
   auto found = match(text, from, false);
@@ -43,7 +46,9 @@ std::optional<TextRange> TextPattern::matchAt(std::u16string_view text, int at) 
   return found.empty() ? std::nullopt : std::optional(found[0]);
 }
 
-std::vector<TextRange> TextPattern::groups(std::u16string_view text) const { return match(text, 0, false); }
+std::vector<TextRange> TextPattern::groups(std::u16string_view text) const {
+  return match(text, 0, false);
+}
 
 std::vector<TextRange> TextPattern::match(std::u16string_view text, int from, bool anchored) const {
   if (from < 0 || static_cast<std::size_t>(from) > text.size()) {

@@ -47,7 +47,8 @@ ScheduledMessage Scheduled::add(const ScheduleTarget& target, const std::string&
   return message;
 }
 
-std::vector<ScheduledMessage> Scheduled::forConversation(const std::string& kind, const std::string& target) const {
+std::vector<ScheduledMessage> Scheduled::forConversation(const std::string& kind,
+                                                         const std::string& target) const {
   std::vector<ScheduledMessage> found;
   for (const auto& message : messages_) {
     if (message.kind == kind && message.target == target) {
@@ -64,7 +65,8 @@ void Scheduled::cancel(const std::string& id) {
 
 base::Task<bool> Scheduled::sendNow(const std::string& id) {
   co_await base::boundTo(lifetime_);
-  const auto found = std::find_if(messages_.begin(), messages_.end(), [&](const auto& m) { return m.id == id; });
+  const auto found =
+      std::find_if(messages_.begin(), messages_.end(), [&](const auto& m) { return m.id == id; });
   if (found == messages_.end()) {
     co_return false;
   }
@@ -107,7 +109,8 @@ base::Task<bool> Scheduled::attempt(ScheduledMessage message) {
   } catch (const std::exception& error) {
     problem = error.what();
   }
-  const auto found = std::find_if(messages_.begin(), messages_.end(), [&](const auto& m) { return m.id == message.id; });
+  const auto found =
+      std::find_if(messages_.begin(), messages_.end(), [&](const auto& m) { return m.id == message.id; });
   if (found == messages_.end()) {
     co_return sent;  // cancelled while it was out
   }
@@ -121,7 +124,8 @@ base::Task<bool> Scheduled::attempt(ScheduledMessage message) {
 }
 
 void Scheduled::keep() {
-  std::stable_sort(messages_.begin(), messages_.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  std::stable_sort(messages_.begin(), messages_.end(),
+                   [](const auto& a, const auto& b) { return a.at < b.at; });
   if (settings_ != nullptr) {
     settings_->set(kKey, ScheduledMessage::listToText(messages_));
   }
@@ -135,7 +139,8 @@ void Scheduled::watch() {
     return;
   }
   if (!timer_.isActive()) {
-    timer_ = base::Timer::periodic(kRound, [this] { sendDue(); }, *clock_);
+    timer_ = base::Timer::periodic(
+        kRound, [this] { sendDue(); }, *clock_);
   }
 }
 

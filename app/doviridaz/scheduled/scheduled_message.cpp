@@ -74,7 +74,8 @@ std::vector<ScheduledMessage> ScheduledMessage::listFromText(std::string_view te
       messages.push_back(std::move(*message));
     }
   }
-  std::stable_sort(messages.begin(), messages.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+  std::stable_sort(messages.begin(), messages.end(),
+                   [](const auto& a, const auto& b) { return a.at < b.at; });
   return messages;
 }
 

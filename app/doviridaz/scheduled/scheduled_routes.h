@@ -20,7 +20,8 @@ class ScheduledRoutes {
   virtual base::Task<void> smsText(std::vector<std::string> addresses, std::string text) = 0;
   virtual base::Task<bool> groupText(std::string group, std::string text) = 0;
   // None when there is no such network.
-  virtual base::Task<std::optional<bool>> inboxText(std::string network, std::string chat, std::string text) = 0;
+  virtual base::Task<std::optional<bool>> inboxText(std::string network, std::string chat,
+                                                    std::string text) = 0;
   // False when the channel or its room is missing or the room refuses.
   virtual base::Task<bool> spaceText(std::string channel, std::string text) = 0;
 };

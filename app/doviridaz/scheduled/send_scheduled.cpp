@@ -20,7 +20,8 @@ base::Task<bool> sendScheduled(ScheduledMessage message, ScheduledRoutes& routes
     if (addresses.empty()) {
       co_return false;
     }
-    if (addresses.size() == 1 && !routes.phoneLinked() && co_await routes.friendText(addresses[0], message.text)) {
+    if (addresses.size() == 1 && !routes.phoneLinked() &&
+        co_await routes.friendText(addresses[0], message.text)) {
       co_return true;
     }
     co_await routes.smsText(std::move(addresses), message.text);
@@ -34,8 +35,8 @@ base::Task<bool> sendScheduled(ScheduledMessage message, ScheduledRoutes& routes
     if (colon == std::string::npos) {
       co_return false;
     }
-    const auto sent =
-        co_await routes.inboxText(message.target.substr(0, colon), message.target.substr(colon + 1), message.text);
+    const auto sent = co_await routes.inboxText(message.target.substr(0, colon),
+                                                message.target.substr(colon + 1), message.text);
     co_return sent.has_value();
   }
   if (message.kind == "space") {

@@ -57,12 +57,18 @@ Snoozed& Snoozed::instance() {
   return shared;
 }
 
-std::string Snoozed::text(std::int64_t conversationId) { return "text:" + std::to_string(conversationId); }
-std::string Snoozed::space(std::string_view hubRoom) { return "space:" + std::string(hubRoom); }
+std::string Snoozed::text(std::int64_t conversationId) {
+  return "text:" + std::to_string(conversationId);
+}
+std::string Snoozed::space(std::string_view hubRoom) {
+  return "space:" + std::string(hubRoom);
+}
 std::string Snoozed::message(std::string_view chat, std::string_view id) {
   return std::string(chat) + "#" + std::string(id);
 }
-std::string Snoozed::chatOf(std::string_view key) { return std::string(key.substr(0, key.find('#'))); }
+std::string Snoozed::chatOf(std::string_view key) {
+  return std::string(key.substr(0, key.find('#')));
+}
 
 void Snoozed::start(ChoiceStore& settings) {
   if (settings_ != nullptr) {
@@ -118,7 +124,8 @@ void Snoozed::watch() {
     return;
   }
   if (!timer_.isActive()) {
-    timer_ = base::Timer::periodic(kRound, [this] { wakeDue(); }, *clock_);
+    timer_ = base::Timer::periodic(
+        kRound, [this] { wakeDue(); }, *clock_);
   }
 }
 
@@ -152,7 +159,8 @@ void Snoozed::wakeDue() {
     const auto chat = chatOf(key);
     wokenKeys_.insert(chat);
     if (wokeMessage) {
-      wokeMessage(chat, key.size() > chat.size() ? key.substr(chat.size() + 1) : "", entry.title, entry.words);
+      wokeMessage(chat, key.size() > chat.size() ? key.substr(chat.size() + 1) : "", entry.title,
+                  entry.words);
     }
   }
   save();

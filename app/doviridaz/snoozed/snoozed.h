@@ -59,8 +59,8 @@ class Snoozed : public core::Notifier {
   bool woken(const std::string& key) const { return wokenKeys_.contains(key); }
   void opened(const std::string& key);
 
-  void snoozeMessage(const std::string& chat, const std::string& id, std::int64_t atMs, const std::string& title,
-                     const std::string& words);
+  void snoozeMessage(const std::string& chat, const std::string& id, std::int64_t atMs,
+                     const std::string& title, const std::string& words);
   void unsnoozeMessage(const std::string& chat, const std::string& id);
   std::optional<std::int64_t> messageUntil(const std::string& chat, const std::string& id) const;
   std::vector<Reminder> remindersIn(const std::string& chat) const;

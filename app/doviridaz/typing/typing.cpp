@@ -21,22 +21,30 @@ Typing& Typing::instance() {
   return shared;
 }
 
-std::string Typing::friendChat(std::string_view address) { return "friend:" + std::string(address); }
-std::string Typing::groupChat(std::string_view id) { return "group:" + std::string(id); }
-std::string Typing::roomChat(std::string_view hubRoom) { return "room:" + std::string(hubRoom); }
+std::string Typing::friendChat(std::string_view address) {
+  return "friend:" + std::string(address);
+}
+std::string Typing::groupChat(std::string_view id) {
+  return "group:" + std::string(id);
+}
+std::string Typing::roomChat(std::string_view hubRoom) {
+  return "room:" + std::string(hubRoom);
+}
 
 void Typing::heard(const std::string& chat, const std::string& who, bool on, std::optional<std::int64_t> at) {
   const std::int64_t now = clock_->epochMs();
   if (on && at && (now - *at > kClockSkew || *at - now > kClockSkew)) {
     return;  // a clock this far off says nothing about now
   }
-  auto found = std::find_if(chats_.begin(), chats_.end(), [&](const auto& item) { return item.first == chat; });
+  auto found =
+      std::find_if(chats_.begin(), chats_.end(), [&](const auto& item) { return item.first == chat; });
   if (found == chats_.end()) {
     chats_.emplace_back(chat, People{});
     found = std::prev(chats_.end());
   }
   auto& people = found->second;
-  const auto person = std::find_if(people.begin(), people.end(), [&](const auto& item) { return item.first == who; });
+  const auto person =
+      std::find_if(people.begin(), people.end(), [&](const auto& item) { return item.first == who; });
   const bool wasThere = person != people.end();
   if (on) {
     if (wasThere) {
@@ -84,7 +92,8 @@ void Typing::plan() {
     return;
   }
   const std::int64_t left = std::max<std::int64_t>(earliest + kExpiryMargin - clock_->epochMs(), 0);
-  timer_ = base::Timer(base::Millis(left), [this] { expire(); }, *clock_);
+  timer_ = base::Timer(
+      base::Millis(left), [this] { expire(); }, *clock_);
 }
 
 void Typing::expire() {

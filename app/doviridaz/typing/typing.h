@@ -25,7 +25,8 @@ class Typing : public core::Notifier {
   static std::string roomChat(std::string_view hubRoom);
 
   // `at` is the sender's time in milliseconds since the epoch, when the service knows it.
-  void heard(const std::string& chat, const std::string& who, bool on, std::optional<std::int64_t> at = std::nullopt);
+  void heard(const std::string& chat, const std::string& who, bool on,
+             std::optional<std::int64_t> at = std::nullopt);
   // Who is typing in the chat now, in the order they came.
   std::vector<std::string> inChat(const std::string& chat) const;
 

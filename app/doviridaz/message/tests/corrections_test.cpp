@@ -24,8 +24,8 @@ std::vector<std::int64_t> ids(const std::vector<core::Message>& messages) {
 }
 
 TEST(Corrections, FoldOnlyOntoEditedOutgoingMessages) {
-  auto fold = foldCorrections({message(3, "Correction: see you at 9 "), message(2, "other"),
-                               message(1, "see you at 9", true, true)});
+  auto fold = foldCorrections(
+      {message(3, "Correction: see you at 9 "), message(2, "other"), message(1, "see you at 9", true, true)});
   EXPECT_EQ(ids(fold.messages), (std::vector<std::int64_t>{2, 1}));
   EXPECT_EQ(fold.corrected, (std::set<std::string>{"sms:1"}));
 
@@ -33,13 +33,13 @@ TEST(Corrections, FoldOnlyOntoEditedOutgoingMessages) {
   EXPECT_EQ(ids(fold.messages), (std::vector<std::int64_t>{3, 1}));
   EXPECT_TRUE(fold.corrected.empty());
 
-  fold = foldCorrections({message(3, "Correction: x", false), message(2, "correction: x"),
-                          message(1, "x", true, true)});
+  fold = foldCorrections(
+      {message(3, "Correction: x", false), message(2, "correction: x"), message(1, "x", true, true)});
   EXPECT_EQ(ids(fold.messages), (std::vector<std::int64_t>{3, 2, 1}));
 
   // Two corrections with one text: the newer onto the nearer message.
-  fold = foldCorrections({message(4, "Correction: x"), message(3, "Correction: x"), message(2, "x", true, true),
-                          message(1, "x", true, true)});
+  fold = foldCorrections({message(4, "Correction: x"), message(3, "Correction: x"),
+                          message(2, "x", true, true), message(1, "x", true, true)});
   EXPECT_EQ(ids(fold.messages), (std::vector<std::int64_t>{2, 1}));
   EXPECT_EQ(fold.corrected, (std::set<std::string>{"sms:1", "sms:2"}));
   EXPECT_EQ(correctionText("see you at 9"), "Correction: see you at 9");

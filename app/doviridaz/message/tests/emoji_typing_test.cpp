@@ -8,7 +8,9 @@
 namespace doviridaz {
 namespace {
 
-EditState caret(std::u16string text, int at) { return EditState{std::move(text), at, at}; }
+EditState caret(std::u16string text, int at) {
+  return EditState{std::move(text), at, at};
+}
 EditState caretAtEnd(std::u16string text) {
   const int end = static_cast<int>(text.size());
   return caret(std::move(text), end);
@@ -18,7 +20,7 @@ TEST(ShortcodeQuery, At) {
   EXPECT_EQ(ShortcodeQuery::at(u":sm", 3), (ShortcodeQuery{0, u"sm"}));
   EXPECT_EQ(ShortcodeQuery::at(u"hi :+1", 6), (ShortcodeQuery{3, u"+1"}));
   EXPECT_EQ(ShortcodeQuery::at(u"(:smi", 5), (ShortcodeQuery{1, u"smi"}));
-  EXPECT_EQ(ShortcodeQuery::at(u":s", 2), std::nullopt);     // one character is not yet a query
+  EXPECT_EQ(ShortcodeQuery::at(u":s", 2), std::nullopt);  // one character is not yet a query
   EXPECT_EQ(ShortcodeQuery::at(u"word:sm", 7), std::nullopt);
   EXPECT_EQ(ShortcodeQuery::at(u"at 10:30", 8), std::nullopt);
   EXPECT_EQ(ShortcodeQuery::at(u"\u0436:sm", 4), std::nullopt);  // a letter of another script
@@ -28,11 +30,11 @@ TEST(ShortcodeQuery, At) {
 
 class Shortcodes : public ::testing::Test {
  protected:
-  std::shared_ptr<const EmojiData> table = std::make_shared<const EmojiData>(EmojiData::parse(
-      "S\t0\t1\tsmile\t\t\tsmile\n"
-      "G\t0\t1\tgrin\t\t\tbig_smile\n"
-      "T\t0\t1\tsmiley cat\t\t\tsmiley_cat SMIL\n"
-      "H\t0\t1\theart\t\t\theart\n"));
+  std::shared_ptr<const EmojiData> table =
+      std::make_shared<const EmojiData>(EmojiData::parse("S\t0\t1\tsmile\t\t\tsmile\n"
+                                                         "G\t0\t1\tgrin\t\t\tbig_smile\n"
+                                                         "T\t0\t1\tsmiley cat\t\t\tsmiley_cat SMIL\n"
+                                                         "H\t0\t1\theart\t\t\theart\n"));
   std::shared_ptr<const EmojiShortcodes> codes = EmojiShortcodes::of(table);
 };
 
@@ -50,9 +52,12 @@ TEST_F(Shortcodes, MatchGradesThenRecentThenLength) {
     }
     return out;
   };
-  EXPECT_EQ(codesOf(codes->match(u"smil", {})), (std::vector<std::string>{"T:smil", "S:smile", "G:big_smile"}));
-  EXPECT_EQ(codesOf(codes->match(u"mile", {})), (std::vector<std::string>{"S:smile", "G:big_smile", "T:smiley_cat"}));
-  EXPECT_EQ(codesOf(codes->match(u"mile", {u"G"})), (std::vector<std::string>{"G:big_smile", "S:smile", "T:smiley_cat"}));
+  EXPECT_EQ(codesOf(codes->match(u"smil", {})),
+            (std::vector<std::string>{"T:smil", "S:smile", "G:big_smile"}));
+  EXPECT_EQ(codesOf(codes->match(u"mile", {})),
+            (std::vector<std::string>{"S:smile", "G:big_smile", "T:smiley_cat"}));
+  EXPECT_EQ(codesOf(codes->match(u"mile", {u"G"})),
+            (std::vector<std::string>{"G:big_smile", "S:smile", "T:smiley_cat"}));
   EXPECT_TRUE(codes->match(u"", {}).empty());
 }
 

@@ -26,22 +26,23 @@ TEST(Mention, CheckedKeepsValidOnesInOrder) {
   const std::u16string ann = u"@Ann hi\n@Bo x";
   const std::vector<std::pair<Mention, bool>> cases = {
       {{0, 4, "a"}, true},
-      {{0, 1, "a"}, false},               // a bare "@"
-      {{0, 5, "a"}, false},               // ends with a space
-      {{5, 4, "a"}, false},               // holds a line feed
-      {{1, 3, "a"}, false},               // not at an "@"
-      {{0, 4, "a b"}, false},             // id character
+      {{0, 1, "a"}, false},    // a bare "@"
+      {{0, 5, "a"}, false},    // ends with a space
+      {{5, 4, "a"}, false},    // holds a line feed
+      {{1, 3, "a"}, false},    // not at an "@"
+      {{0, 4, "a b"}, false},  // id character
       {{0, 4, std::string(65, 'a')}, false},
       {{0, 4, std::string(64, 'a')}, true},
       {{8, 3, "n:1"}, true},
-      {{10, 9, "a"}, false},              // beyond the text
+      {{10, 9, "a"}, false},  // beyond the text
       {{-1, 4, "a"}, false},
   };
   for (const auto& [mention, valid] : cases) {
     EXPECT_EQ(Mention::checked({mention}, ann).size(), valid ? 1u : 0u) << mention.toString();
   }
   // The shorter of two at one start wins.
-  EXPECT_EQ(Mention::checked({{0, 4, "long"}, {0, 2, "short"}}, ann), (std::vector<Mention>{{0, 2, "short"}}));
+  EXPECT_EQ(Mention::checked({{0, 4, "long"}, {0, 2, "short"}}, ann),
+            (std::vector<Mention>{{0, 2, "short"}}));
   // 81 is the longest; 82 is too long.
   const std::u16string longName = u"@" + std::u16string(81, u'x');
   EXPECT_EQ(Mention::checked({{0, 81, "a"}}, longName).size(), 1u);
@@ -55,7 +56,8 @@ TEST(Mention, JsonReadingSkipsWrongShapes) {
   for (const auto* bad : {R"({"a":1})", R"("x")", "7", "null"}) {
     EXPECT_TRUE(Mention::listFromJson(base::Json::parse(bad), text).empty()) << bad;
   }
-  const auto read = Mention::listFromJson(base::Json::parse(R"([[1,4],[1,4,7],[3.0,4,"a"],[3,4,"u:1"],"x"])"), text);
+  const auto read =
+      Mention::listFromJson(base::Json::parse(R"([[1,4],[1,4,7],[3.0,4,"a"],[3,4,"u:1"],"x"])"), text);
   EXPECT_EQ(read, (std::vector<Mention>{{3, 4, "u:1"}}));
   EXPECT_EQ(Mention::listToJson(read).dump(), R"([[3,4,"u:1"]])");
   EXPECT_EQ(read[0].toString(), "Mention(3+4 u:1)");
@@ -88,12 +90,13 @@ TEST(MentionPerson, WrittenAndMatched) {
   EXPECT_EQ(MentionPerson::written(std::u16string(79, u'a') + u"\U0001F600"), std::u16string(79, u'a'));
   EXPECT_EQ(MentionPerson::written(std::u16string(79, u'a') + u" b"), std::u16string(79, u'a'));
 
-  const auto person = [](std::string id, std::u16string name, std::optional<std::u16string> handle = std::nullopt) {
+  const auto person = [](std::string id, std::u16string name,
+                         std::optional<std::u16string> handle = std::nullopt) {
     return MentionPerson{std::move(id), std::move(name), std::move(handle), false, 0};
   };
-  const std::vector<MentionPerson> people = {person("1", u"Dan"),     person("2", u"Joanna"),
+  const std::vector<MentionPerson> people = {person("1", u"Dan"),        person("2", u"Joanna"),
                                              person("3", u"Bob Anders"), person("4", u"Ann Lee"),
-                                             person("5", u""),        person("6", u"Zed", u"annz")};
+                                             person("5", u""),           person("6", u"Zed", u"annz")};
   std::vector<std::string> ids;
   for (const auto& person : matchMentions(u"AN", people)) {
     ids.push_back(person.id);
@@ -121,10 +124,10 @@ TEST(MentionEdit, FitsMentionsToEdits) {
     std::vector<Mention> mentions;
   };
   const std::vector<Case> cases = {
-      {u"hi @Annn x", 7, 6, 6, {}},              // typing inside drops it
-      {u"hi @Ann! x", 8, 7, 7, {{3, 4, "a"}}},   // typing right after keeps it
-      {u"ohi @Ann x", 1, 0, 0, {{4, 4, "a"}}},   // typing before moves it
-      {u"hi Z x", 4, 3, 7, {}},                  // pasting over it drops it
+      {u"hi @Annn x", 7, 6, 6, {}},             // typing inside drops it
+      {u"hi @Ann! x", 8, 7, 7, {{3, 4, "a"}}},  // typing right after keeps it
+      {u"ohi @Ann x", 1, 0, 0, {{4, 4, "a"}}},  // typing before moves it
+      {u"hi Z x", 4, 3, 7, {}},                 // pasting over it drops it
   };
   for (const auto& item : cases) {
     const auto fitted = MentionEdit::of(ann, item.next, item.caret, old, item.oldEnd, item.oldStart);
@@ -142,7 +145,8 @@ TEST(MentionEdit, FitsMentionsToEdits) {
   }
   // A forward delete, and a region found by comparing when nothing is known.
   EXPECT_EQ(MentionEdit::region(u"abcd", u"abd", 2, 2, 2), (EditRegion{2, 3, 2}));
-  EXPECT_EQ(MentionEdit::region(u"aaa", u"aaaa", std::nullopt, std::nullopt, std::nullopt), (EditRegion{3, 3, 4}));
+  EXPECT_EQ(MentionEdit::region(u"aaa", u"aaaa", std::nullopt, std::nullopt, std::nullopt),
+            (EditRegion{3, 3, 4}));
 }
 
 }  // namespace

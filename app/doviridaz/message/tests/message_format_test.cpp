@@ -72,8 +72,8 @@ struct Case {
 TEST(MessageFormat, Runs) {
   const std::vector<Case> cases = {
       {u"**bold** and *it* ~~s~~ ||secret text here long|| `code`",
-       {"**=m", "bold=1", "**=m", " and =0", "*=m", "it=2", "*=m", " =0", "~~=m", "s=4", "~~=m", " =0", "||=m",
-        "secret text here long=64 s0", "||=m", " =0", "`=m", "code=8", "`=m"}},
+       {"**=m", "bold=1", "**=m", " and =0", "*=m", "it=2", "*=m", " =0", "~~=m", "s=4", "~~=m", " =0",
+        "||=m", "secret text here long=64 s0", "||=m", " =0", "`=m", "code=8", "`=m"}},
       {u"**a *b* c**", {"**=m", "a =1", "*=m", "b=3", "*=m", " c=1", "**=m"}},
       {u"***x***", {"***=m", "x=3", "***=m"}},
       {u"2*3*4 and *a*b", {"2*3*4 and *a*b=0"}},
@@ -122,8 +122,9 @@ TEST(MessageFormat, MaskedLinkPointsOnlyAtAGivenLink) {
   // Without the link range the brackets stay as written.
   EXPECT_TRUE(MessageFormat::parse(text).isPlain());
   // A label shaped like a domain or holding an address may not pose as another address.
-  for (const std::u16string posing : {u"[bank.com](https://evil.example/x)", u"[www.bank.com](https://evil.example/x)",
-                                      u"[see https://bank.com](https://evil.example/x)"}) {
+  for (const std::u16string posing :
+       {u"[bank.com](https://evil.example/x)", u"[www.bank.com](https://evil.example/x)",
+        u"[see https://bank.com](https://evil.example/x)"}) {
     const auto posed = MessageFormat::parse(posing, {}, linkRanges(posing));
     for (const auto& run : posed.runs) {
       EXPECT_EQ(run.link, -1) << toUtf8(posing);
@@ -156,7 +157,7 @@ TEST(MessageFormat, ItemsAndMarks) {
   EXPECT_TRUE(MessageFormat::parse(u"text\n- item").hasItems());
   EXPECT_FALSE(MessageFormat::parse(u"**x**").hasItems());
   const std::vector<std::tuple<std::u16string, std::u16string, int>> marks = {
-      {u"  - ", u"•", 1}, {u"12) ", u"12)", 0}, {u"* ", u"•", 0}, {u"   1. ", u"1.", 1},
+      {u"  - ", u"•", 1},   {u"12) ", u"12)", 0},   {u"* ", u"•", 0}, {u"   1. ", u"1.", 1},
       {u"    - ", u"•", 2}, {u"      - ", u"•", 3}, {u" - ", u"•", 0}};
   for (const auto& [text, mark, indent] : marks) {
     EXPECT_EQ(MessageFormat::itemMark(text), std::make_pair(mark, indent)) << toUtf8(text);
@@ -167,7 +168,9 @@ TEST(MessageFormat, LoneSurrogatesAndAstralTextAreRead) {
   const std::u16string text = u"\xD800**a**\U0001F600_b_";
   const auto format = MessageFormat::parse(text);
   expectCovering(format, static_cast<int>(text.size()));
-  EXPECT_EQ(MessageFormat::plain(text), u"\xD800" u"a\U0001F600b");
+  EXPECT_EQ(MessageFormat::plain(text),
+            u"\xD800"
+            u"a\U0001F600b");
 }
 
 TEST(FormatRun, TextForm) {

@@ -10,7 +10,9 @@ const std::string kHeart = "\u2764\uFE0F";
 ParsedReaction quoted(std::string emoji, std::string quote, bool removed = false) {
   return ParsedReaction{std::move(emoji), std::move(quote), false, removed};
 }
-ParsedReaction media(std::string emoji) { return ParsedReaction{std::move(emoji), std::nullopt, true, false}; }
+ParsedReaction media(std::string emoji) {
+  return ParsedReaction{std::move(emoji), std::nullopt, true, false};
+}
 
 TEST(Reactions, Parse) {
   const std::vector<std::pair<std::string, std::optional<ParsedReaction>>> cases = {

@@ -15,8 +15,12 @@ class FakeSources : public PresenceSources {
   std::map<std::string, OwnPresence> own;
   std::map<std::string, InboxPresence> inbox;
   std::string apartId;
-  std::optional<std::string> friendIdByUsername(const std::string& a) const override { return find(usernames, a); }
-  std::optional<std::string> friendIdOf(const std::string& a) const override { return find(conversations, a); }
+  std::optional<std::string> friendIdByUsername(const std::string& a) const override {
+    return find(usernames, a);
+  }
+  std::optional<std::string> friendIdOf(const std::string& a) const override {
+    return find(conversations, a);
+  }
   bool apart(const std::string& id) const override { return id == apartId; }
   std::optional<OwnPresence> netPresenceOfId(const std::string& id) const override { return find(own, id); }
   std::optional<InboxPresence> inboxPresenceOf(const std::string& a) const override { return find(inbox, a); }
@@ -83,7 +87,8 @@ TEST(PresenceDot, Looks) {
   EXPECT_DOUBLE_EQ(small.markWidth, 1.68);
   EXPECT_DOUBLE_EQ(small.markHeight, 1.5);
 
-  const auto online = presenceDotLook(InboxPresence{"Corvel", true, false, false, std::nullopt, std::nullopt}, 10);
+  const auto online =
+      presenceDotLook(InboxPresence{"Corvel", true, false, false, std::nullopt, std::nullopt}, 10);
   EXPECT_EQ(online.label, "Online on Corvel");
   EXPECT_EQ(online.mark, PresenceDotLook::Mark::none);
   EXPECT_DOUBLE_EQ(online.border, 1.8);

@@ -21,7 +21,9 @@ class MapStore : public ChoiceStore {
   std::map<std::string, std::string> values;
 };
 
-void settle() { base::runUntil([] { return false; }, std::chrono::milliseconds(20)); }
+void settle() {
+  base::runUntil([] { return false; }, std::chrono::milliseconds(20));
+}
 
 // A sender whose answers the test gives, one per call.
 struct Answers {
@@ -157,7 +159,8 @@ class FakeRoutes : public ScheduledRoutes {
 TEST(SendScheduled, Routes) {
   FakeRoutes routes;
   const auto send = [&](std::string kind, std::string target) {
-    return base::runUntilDone(sendScheduled(ScheduledMessage{"1", kind, target, "hi", 0, "", 0, std::nullopt}, routes));
+    return base::runUntilDone(
+        sendScheduled(ScheduledMessage{"1", kind, target, "hi", 0, "", 0, std::nullopt}, routes));
   };
   EXPECT_TRUE(send("text", "@ann"));
   routes.friendSays = false;
@@ -172,8 +175,9 @@ TEST(SendScheduled, Routes) {
   EXPECT_TRUE(send("inbox", "known:c:d"));
   EXPECT_FALSE(send("space", "v"));
   EXPECT_FALSE(send("fax", "x"));
-  EXPECT_EQ(routes.calls, (std::vector<std::string>{"friend @ann", "friend @ann", "sms @ann", "sms @ann", "sms 1 2",
-                                                    "group g1", "inbox gone c", "inbox known c:d"}));
+  EXPECT_EQ(routes.calls,
+            (std::vector<std::string>{"friend @ann", "friend @ann", "sms @ann", "sms @ann", "sms 1 2",
+                                      "group g1", "inbox gone c", "inbox known c:d"}));
 }
 
 TEST(ScheduledMessage, StoredForm) {

@@ -32,7 +32,9 @@ class SnoozedTest : public ::testing::Test {
   Snoozed snoozed{clock};
   std::vector<std::string> woke;
   void SetUp() override {
-    snoozed.woke = [this](const std::string& key, const std::string& title) { woke.push_back(key + " " + title); };
+    snoozed.woke = [this](const std::string& key, const std::string& title) {
+      woke.push_back(key + " " + title);
+    };
     snoozed.wokeMessage = [this](const std::string& chat, const std::string& id, const std::string&,
                                  const std::string& words) { woke.push_back(chat + " " + id + " " + words); };
   }
@@ -65,7 +67,8 @@ TEST_F(SnoozedTest, MessagesBecomeRemindersOfTheirChatOnly) {
   snoozed.snoozeMessage("text:12", "8", due, "Bo", "other");
   EXPECT_EQ(snoozed.messageUntil("text:1", "7"), due);
   clock.advance(base::Millis(30000));
-  EXPECT_EQ(snoozed.remindersIn("text:1"), (std::vector<Snoozed::Reminder>{{clock.epochMs(), "7", "see you"}}));
+  EXPECT_EQ(snoozed.remindersIn("text:1"),
+            (std::vector<Snoozed::Reminder>{{clock.epochMs(), "7", "see you"}}));
   EXPECT_TRUE(snoozed.woken("text:1"));
   EXPECT_EQ(woke.size(), 2u);
   EXPECT_EQ(clock.pendingTimers(), 0u);  // reminders alone keep no timer
@@ -84,7 +87,8 @@ TEST_F(SnoozedTest, StoredFormRoundTripsAndSkipsBadEntries) {
   EXPECT_FALSE(snoozed.hides("text:3"));
   EXPECT_TRUE(snoozed.woken("text:4"));
   snoozed.unsnooze("space:r");
-  EXPECT_EQ(store.values["snoozed"], R"({"u":{},"w":["text:4"],"m":{"text:1#2":{"at":99999999999999,"t":"A","x":"hi"}}})");
+  EXPECT_EQ(store.values["snoozed"],
+            R"({"u":{},"w":["text:4"],"m":{"text:1#2":{"at":99999999999999,"t":"A","x":"hi"}}})");
   snoozed.requestShow("text:1#2");
   EXPECT_EQ(snoozed.takeShow("text:12"), std::nullopt);
   EXPECT_EQ(snoozed.takeShow("text:1"), "2");

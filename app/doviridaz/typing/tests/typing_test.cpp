@@ -85,7 +85,8 @@ TEST(TypingOut, ThrottlesAndStops) {
   }
   out.changed("   ");
   out.changed("");
-  EXPECT_EQ(sent, (std::vector<std::pair<std::int64_t, bool>>{{0, true}, {3000, true}, {6000, true}, {7000, false}}));
+  EXPECT_EQ(sent, (std::vector<std::pair<std::int64_t, bool>>{
+                      {0, true}, {3000, true}, {6000, true}, {7000, false}}));
 
   sent.clear();
   out.changed("x");
