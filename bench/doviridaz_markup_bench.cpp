@@ -43,4 +43,19 @@ void linksAndParse4k(benchmark::State& state) {
 }
 BENCHMARK(linksAndParse4k);
 
+// Hostile texts at the longest parsed length: openers that never close make every closer search run on.
+void markupParseWorst(benchmark::State& state) {
+  static const std::u16string_view kSeeds[] = {u"*a", u"_a ", u"||a", u"[a](", u"`a", u"~~a", u"**a *"};
+  const auto seed = kSeeds[state.range(0)];
+  std::u16string text;
+  while (text.size() + seed.size() <= 20000) {
+    text += seed;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(doviridaz::MessageFormat::parse(text));
+  }
+  state.SetLabel(std::string(seed.begin(), seed.end()));
+}
+BENCHMARK(markupParseWorst)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
 }  // namespace
