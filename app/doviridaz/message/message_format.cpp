@@ -352,7 +352,8 @@ class Reader {
   }
 
   int pair(int a, int to, int base, int spoiler, int link) {
-    for (const auto& candidate : kPairs) {
+    for (std::size_t which = 0; which < kPairs.size(); ++which) {
+      const auto& candidate = kPairs[which];
       const int width = static_cast<int>(candidate.marker.size());
       const int content = a + width;
       if (!startsWith(candidate.marker, a) || content >= to) {
@@ -367,7 +368,7 @@ class Reader {
       if (candidate.wordBound && wordAt(a - 1)) {
         continue;
       }
-      const int close = closer(candidate, content + 1, to);
+      const int close = closer(which, content + 1, to);
       if (close < 0) {
         continue;
       }
@@ -383,10 +384,22 @@ class Reader {
     return -1;
   }
 
-  int closer(const Pair& candidate, int from, int to) const {
+  // The scan from a position depends only on the marker, the position and the stretch's end, so a position
+  // once scanned in vain is remembered: hostile texts full of openers that never close stay linear.
+  int closer(std::size_t which, int from, int to) {
+    const auto& candidate = kPairs[which];
+    auto& failed = failedTo_[which];
+    if (failed.empty()) {
+      failed.assign(static_cast<std::size_t>(n_), -1);
+    }
+    visited_.clear();
     const int width = static_cast<int>(candidate.marker.size());
     int p = from;
     while (p + width <= to) {
+      if (failed[p] == to) {
+        break;
+      }
+      visited_.push_back(p);
       if (kept(p)) {
         p = std::max(keptUntil_[p], p + 1);
         continue;
@@ -413,6 +426,9 @@ class Reader {
         return last;
       }
       ++p;
+    }
+    for (const int seen : visited_) {
+      failed[seen] = to;
     }
     return -1;
   }
@@ -450,6 +466,8 @@ class Reader {
   std::vector<int> link_;
   std::vector<int> keptUntil_;
   int spoilers_ = 0;
+  std::array<std::vector<int>, kPairs.size()> failedTo_;  // per marker: the stretch end a scan failed for
+  std::vector<int> visited_;
 };
 
 }  // namespace
