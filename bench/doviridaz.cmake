@@ -1,0 +1,3 @@
+if(TARGET zk_doviridaz)
+  zk_bench(doviridaz_markup SOURCES doviridaz_markup_bench.cpp DEPS zk_doviridaz)
+endif()
