@@ -178,7 +178,11 @@ base::Task<void> Net::setHub(std::string address, std::optional<HubRelay> relay,
   (void)relay;  // the card moves the account's home, which this build keeps on no relay yet
   const std::string trimmed(base::trimmed(address));
   set("net_hub", trimmed);
-  if (pass) co_await keepJoinPass(trimmed.empty() ? homeHub() : trimmed, *pass);
+  if (pass) {
+    std::string passFor = trimmed;
+    if (passFor.empty()) passFor = homeHub();
+    co_await keepJoinPass(std::move(passFor), *pass);
+  }
   if (!switchboard_ || !hub_ || !myId_) co_return;
   try {
     co_await hub_->stop();

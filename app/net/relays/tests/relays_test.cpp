@@ -1,0 +1,206 @@
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/net/relay_carrier/tests/relay_fixture.h"
+#include "app/net/relays/auto_relay.h"
+#include "app/net/relays/official_relays.h"
+#include "app/net/relays/relay_check.h"
+#include "app/net/service/net.h"
+#include "app/net/service/tests/test_ground.h"
+#include "app/net/switchboard/files_fs_store.h"
+#include "base/main_loop.h"
+
+namespace net {
+namespace {
+
+namespace fs = std::filesystem;
+
+OfficialRelay relayAt(const std::string& code, const std::string& city, const std::string& hub) {
+  return OfficialRelay{code, city, 0, 0, "XX", hub};
+}
+
+const OfficialTable kTable = {relayAt("sea", "Seattle", "wss://relay.example/hub"),
+                              relayAt("mex", "Mexico City", "wss://mex.relay.example/hub"),
+                              relayAt("fra", "Frankfurt", "wss://fra.relay.example/hub")};
+
+TEST(OfficialRelays, AddressesFindTheirRelayByHost) {
+  const std::vector<std::string> sites{"corvel.example"};
+  EXPECT_EQ(officialRelayAt("wss://mex.relay.example/hub", kTable, sites)->code, "mex");
+  EXPECT_EQ(officialRelayAt("https://MEX.relay.example/other", kTable, sites)->code, "mex");
+  EXPECT_EQ(officialRelayAt("wss://www.corvel.example/hub", kTable, sites)->code, "sea");
+  EXPECT_FALSE(officialRelayAt("not a uri", kTable, sites));
+  EXPECT_FALSE(officialRelayAt("wss://other.example/hub", kTable, sites));
+  EXPECT_EQ(kTable[1].meshUrl(), "https://mex.relay.example/mesh");
+  EXPECT_EQ(relayAt("x", "X", "ws://127.0.0.1:9/hub").meshUrl(), "http://127.0.0.1:9/mesh");
+  const auto table = officialTableFrom(R"([{"code":"sea","city":"Seattle","lon":1,"lat":2,"country":"US",
+      "hub":"wss://relay.example/hub"},{"city":"no code"},5])");
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].lat, 2);
+}
+
+TEST(OfficialRelays, MeshReportsGiveLinksToKnownRelaysOnly) {
+  OfficialRelays relays(
+      kTable, [](const OfficialRelay&) -> base::Task<std::optional<MeshAnswer>> { co_return std::nullopt; });
+  const auto links = relays.linksFrom(OfficialRelays::meshFrom(R"({"links":[
+      {"url":"wss://relay.example/hub","ms":3,"up":true},
+      {"url":"wss://mex.relay.example/hub","ms":-5,"up":"true"},
+      {"url":"wss://mex.relay.example/hub","ms":-5,"up":true},
+      {"url":"wss://nowhere.example/hub","ms":1,"up":true},{"ms":1}]})"));
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links.at("sea").ms, 3);
+  EXPECT_TRUE(links.at("mex").up);
+  EXPECT_FALSE(links.at("mex").ms);
+  EXPECT_FALSE(OfficialRelays::meshFrom("[1]"));
+  EXPECT_FALSE(relays.asked());
+  base::runUntilDone(relays.refresh());
+  EXPECT_TRUE(relays.asked());
+  EXPECT_FALSE(relays.statusOf(kTable[0])->up);
+}
+
+TEST(OfficialRelays, TheFasterRelayMustWinByAMargin) {
+  struct Case {
+    int current;
+    std::optional<int> other;
+    bool linked;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {80, 56, true, false},   {80, 54, true, true},   {400, 299, true, true},
+      {400, 300, true, false}, {80, 10, false, false},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, RelayStatus> statuses;
+    statuses["mex"] = RelayStatus{true, c.current, {{"sea", {5, true}}}};
+    statuses["fra"] = RelayStatus{true, c.other, {{"sea", {5, c.linked}}}};
+    auto statusOf = [&](const OfficialRelay& r) -> std::optional<RelayStatus> {
+      auto it = statuses.find(r.code);
+      if (it == statuses.end()) return std::nullopt;
+      return it->second;
+    };
+    const auto best = fasterRelay("wss://mex.relay.example/hub", statusOf, kTable);
+    EXPECT_EQ(best.has_value(), c.moves) << c.current << " vs " << c.other.value_or(-1);
+    if (best) {
+      EXPECT_EQ(best->code, "fra");
+    }
+  }
+  auto none = [](const OfficialRelay&) -> std::optional<RelayStatus> { return RelayStatus{true, 5, {}}; };
+  EXPECT_FALSE(fasterRelay("wss://own.example/hub", none, kTable));
+  // The current relay does not answer: the fastest one that does wins whatever the margin; on a tie the
+  // earlier relay of the table.
+  auto down = [](const OfficialRelay& r) -> std::optional<RelayStatus> {
+    if (r.code == "fra") return RelayStatus{};
+    return RelayStatus{true, 40, {{"sea", {1, true}}}};
+  };
+  EXPECT_EQ(fasterRelay("wss://fra.relay.example/hub", down, kTable)->code, "sea");
+}
+
+TEST(RelayChecks, HellosAndPlacesFollowTheirShapes) {
+  EXPECT_TRUE(goodHello({{"hello", std::string(16, 'a')}}));
+  EXPECT_FALSE(goodHello({{"hello", std::string(15, 'a')}}));
+  EXPECT_FALSE(goodHello({{"hello", std::string(16, 'A')}}));
+  EXPECT_FALSE(goodHello({{"hello", std::string(129, 'a')}}));
+  EXPECT_EQ(RelayPlace::from({{"city", "  Oslo "}, {"lat", 59.9}, {"lon", 10.7}})->city, "Oslo");
+  EXPECT_FALSE(RelayPlace::from({{"city", "Oslo"}, {"lat", 91}, {"lon", 10.7}}));
+  EXPECT_FALSE(RelayPlace::from({{"city", "Oslo"}, {"lat", 9}}));
+  EXPECT_EQ(RelayPlace::from({{"city", std::string(61, 'x')}, {"lat", 0}, {"lon", 0}})->city.size(), 60u);
+}
+
+// A TCP port that takes connections and never says a word.
+class SilentPort {
+ public:
+  SilentPort() {
+    service_ = g_socket_service_new();
+    port_ = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service_), nullptr, nullptr);
+    g_signal_connect(service_, "incoming",
+                     G_CALLBACK(+[](GSocketService*, GSocketConnection* c, GObject*, gpointer self) {
+                       static_cast<SilentPort*>(self)->held_.push_back(G_SOCKET_CONNECTION(g_object_ref(c)));
+                       return TRUE;
+                     }),
+                     this);
+    g_socket_service_start(service_);
+  }
+  ~SilentPort() {
+    g_socket_service_stop(service_);
+    g_socket_listener_close(G_SOCKET_LISTENER(service_));
+    for (auto* c : held_)
+      g_object_unref(c);
+    g_object_unref(service_);
+  }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/hub"; }
+
+ private:
+  GSocketService* service_;
+  guint16 port_ = 0;
+  std::vector<GSocketConnection*> held_;
+};
+
+class RealRelays : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zk-relays-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(RealRelays, ChecksTellARelayFromARefusingPortAndASilentOne) {
+  relay_e2e::Relay relay(dir / "relay", relay_e2e::freePort());
+  const auto good = base::runUntilDone(checkRelay(relay.url()), std::chrono::seconds(15));
+  EXPECT_TRUE(good.ok()) << good.error.value_or("");
+  EXPECT_TRUE(good.rtt.has_value());
+  EXPECT_FALSE(good.pass);
+
+  const auto refused =
+      base::runUntilDone(checkRelay("ws://127.0.0.1:" + std::to_string(relay_e2e::freePort()) + "/hub"),
+                         std::chrono::seconds(15));
+  ASSERT_TRUE(refused.error);
+  EXPECT_EQ(refused.error->rfind(kCouldNotConnect, 0), 0u) << *refused.error;
+  EXPECT_EQ(refused.error->find('\n'), std::string::npos);
+
+  SilentPort silent;
+  const auto quiet = base::runUntilDone(checkRelay(silent.url()), std::chrono::seconds(15));
+  EXPECT_EQ(quiet.error, kNothingAnswered);
+}
+
+TEST_F(RealRelays, AutomaticChoiceLeavesARefusingRelayForTheOneThatAnswers) {
+  relay_e2e::Relay working(dir / "working", relay_e2e::freePort());
+  const std::string refusing = "ws://127.0.0.1:" + std::to_string(relay_e2e::freePort()) + "/hub";
+  const OfficialTable table = {relayAt("sea", "Seattle", working.url()),
+                               relayAt("mex", "Mexico City", refusing)};
+  OfficialRelays relays(table);
+
+  testing::TestGround ground, friendGround;
+  ground.befriend(friendGround);
+  ground.settings["net_hub"] = refusing;
+  Net net;
+  net.ledgerStore = [this] {
+    return std::make_shared<FilesFsStore>(std::optional<fs::path>(dir / "ledger"));
+  };
+  base::runUntilDone(net.start(ground));
+  ASSERT_TRUE(net.started());
+  AutoRelay chooser(net, relays);
+  const auto moved = base::runUntilDone(chooser.look(), std::chrono::seconds(20));
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->code, "sea");
+  EXPECT_EQ(net.hubUrl(), working.url());
+  ASSERT_FALSE(net.events().empty());
+  const std::string said = net.events().front().text;
+  EXPECT_EQ(said.rfind("Moved to the relay in Seattle, the fastest from here (", 0), 0u) << said;
+  EXPECT_NE(said.find(", Mexico City – ms)"), std::string::npos) << said;
+  EXPECT_TRUE(relays.statusOf(table[0])->up);
+  EXPECT_FALSE(relays.statusOf(table[1])->up);
+  EXPECT_TRUE(
+      base::runUntil([&] { return net.hub()->state() == CarrierState::up; }, std::chrono::seconds(20)));
+
+  // Switched off by the user, it looks no more.
+  net.choseRelay();
+  EXPECT_FALSE(base::runUntilDone(chooser.look()));
+  base::runUntilDone(net.shutdown());
+}
+
+}  // namespace
+}  // namespace net
