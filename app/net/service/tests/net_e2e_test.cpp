@@ -1,0 +1,156 @@
+// Two devices, each with its own network service and data folder, on real relays: sign-in, envelopes
+// both ways booked in both ledgers, the automatic choice away from a refusing relay, and a relay killed
+// and started again mid-way.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/net/relay_carrier/tests/relay_fixture.h"
+#include "app/net/relays/auto_relay.h"
+#include "app/net/service/net.h"
+#include "app/net/service/tests/test_ground.h"
+#include "app/net/switchboard/files_fs_store.h"
+#include "base/main_loop.h"
+
+namespace net {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestGround;
+
+Envelope friendly(const std::string& words) {
+  Envelope::Options o;
+  o.body = {{"t", words}};
+  return Envelope("text", std::move(o));
+}
+
+// Whether what one side's ledger says it sent the other side's ledger got, and the other way round: each
+// side's summary is matched against the other's book as a comparison of notes would.
+bool ledgersAgree(Ledger& mine, const std::string& me, Ledger& theirs, const std::string& them) {
+  const auto mySummary = mine.summary(them);
+  const auto theirSummary = theirs.summary(me);
+  for (const auto& sent : theirSummary["s"])
+    if (!theirs.sentTo(me).empty() && !mine.matchGot(them, sent[0].get<std::string>())) {
+      bool already = false;
+      for (const auto& got : mine.gotFrom(them))
+        already = already || (got.id == sent[0].get<std::string>() && got.matched);
+      if (!already) return false;
+    }
+  for (const auto& got : theirSummary["g"]) {
+    bool found = false;
+    for (const auto& sent : mine.sentTo(them))
+      found = found || sent.id == got.get<std::string>();
+    if (!found) return false;
+    mine.matchSent(them, got.get<std::string>());
+  }
+  for (const auto& sent : mine.sentTo(them))
+    if (!sent.matched) return false;
+  return mySummary["s"].size() == theirSummary["g"].size();
+}
+
+class NetEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zk-net-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::unique_ptr<Net> make(const std::string& name) {
+    auto net = std::make_unique<Net>();
+    const fs::path folder = dir / name / "ledger";
+    net->ledgerStore = [folder] { return std::make_shared<FilesFsStore>(std::optional<fs::path>(folder)); };
+    return net;
+  }
+  static bool bothUp(Net& a, Net& b) {
+    return base::runUntil(
+        [&] { return a.hub()->state() == CarrierState::up && b.hub()->state() == CarrierState::up; },
+        std::chrono::seconds(40));
+  }
+
+  fs::path dir;
+};
+
+TEST_F(NetEndToEnd, TwoDevicesOnRealRelays) {
+  auto relay = std::make_unique<relay_e2e::Relay>(dir / "relay", relay_e2e::freePort());
+  const std::string refusing = "ws://127.0.0.1:" + std::to_string(relay_e2e::freePort()) + "/hub";
+  const OfficialTable table = {{"sea", "Seattle", 0, 0, "US", relay->url()},
+                               {"mex", "Mexico City", 0, 0, "MX", refusing}};
+  OfficialRelays relays(table);
+
+  TestGround groundA, groundB;
+  groundA.befriend(groundB);
+  groundB.befriend(groundA);
+  groundA.settings["net_hub"] = groundB.settings["net_hub"] = refusing;
+  auto a = make("a");
+  auto b = make("b");
+  std::vector<Received> atA, atB;
+  a->addReceiver([&](const Received& r) { atA.push_back(r); });
+  b->addReceiver([&](const Received& r) { atB.push_back(r); });
+  base::runUntilDone(a->start(groundA));
+  base::runUntilDone(b->start(groundB));
+  ASSERT_TRUE(a->started() && b->started());
+
+  // Offered a refusing relay and a working one, each device settles on the working one and says why.
+  for (Net* net : {a.get(), b.get()}) {
+    AutoRelay chooser(*net, relays);
+    const auto moved = base::runUntilDone(chooser.look(), std::chrono::seconds(30));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->code, "sea");
+    EXPECT_EQ(net->events().front().text.rfind("Moved to the relay in Seattle, the fastest from here (", 0),
+              0u);
+  }
+  ASSERT_TRUE(bothUp(*a, *b));
+
+  const std::string idA = groundA.keys.id();
+  const std::string idB = groundB.keys.id();
+  auto there = base::runUntilDone(a->send(*a->byId(idB), friendly("there")), std::chrono::seconds(20));
+  auto back = base::runUntilDone(b->send(*b->byId(idA), friendly("back")), std::chrono::seconds(20));
+  EXPECT_TRUE(there.acked && back.acked) << there.toString() << " " << back.toString();
+  ASSERT_TRUE(base::runUntil([&] { return atA.size() == 1 && atB.size() == 1; }));
+  EXPECT_EQ(atB[0].envelope.body()["t"], "there");
+  EXPECT_EQ(atA[0].envelope.body()["t"], "back");
+  EXPECT_EQ(a->ledger()->sentTo(idB).size(), 1u);
+  EXPECT_EQ(a->ledger()->gotFrom(idB).size(), 1u);
+  EXPECT_EQ(b->ledger()->sentTo(idA).size(), 1u);
+  EXPECT_EQ(b->ledger()->gotFrom(idA).size(), 1u);
+  EXPECT_TRUE(ledgersAgree(*a->ledger(), idA, *b->ledger(), idB));
+  EXPECT_TRUE(ledgersAgree(*b->ledger(), idB, *a->ledger(), idA));
+
+  // The relay dies mid-way: what is handed to it before is kept in its held store; what is sent while it
+  // is gone is taken by no carrier and booked as sent nowhere; once it is back both devices dial again.
+  base::runUntilDone(b->setOn(false));
+  auto heldForB = base::runUntilDone(a->send(*a->byId(idB), friendly("held")), std::chrono::seconds(20));
+  EXPECT_EQ(heldForB.via, "hub");
+  relay->kill();
+  ASSERT_TRUE(
+      base::runUntil([&] { return a->hub()->state() != CarrierState::up; }, std::chrono::seconds(20)));
+  auto whileDown = base::runUntilDone(a->send(*a->byId(idB), friendly("lost?")), std::chrono::seconds(20));
+  EXPECT_FALSE(whileDown.via);
+  relay->start();
+  base::runUntilDone(b->setOn(true));
+  ASSERT_TRUE(bothUp(*a, *b));
+  auto after = base::runUntilDone(a->send(*a->byId(idB), friendly("after")), std::chrono::seconds(20));
+  EXPECT_TRUE(after.acked) << after.toString();
+  ASSERT_TRUE(base::runUntil([&] { return atB.size() >= 3; }, std::chrono::seconds(30)));
+  std::set<std::string> cameToB;
+  for (const auto& r : atB)
+    cameToB.insert(r.envelope.id());
+  for (const auto& sent : a->ledger()->sentTo(idB))
+    EXPECT_TRUE(cameToB.contains(sent.id)) << sent.id << " was booked as sent and never came";
+  EXPECT_EQ(a->ledger()->sentTo(idB).size(), 3u);
+
+  // The ledger outlives the service: started again over the same folder, the books come back.
+  base::runUntilDone(a->shutdown());
+  base::runUntilDone(b->shutdown());
+  auto again = make("a");
+  base::runUntilDone(again->start(groundA));
+  ASSERT_TRUE(base::runUntil([&] { return again->ledger()->loaded(); }));
+  EXPECT_EQ(again->ledger()->sentTo(idB).size(), 3u);
+  base::runUntilDone(again->shutdown());
+}
+
+}  // namespace
+}  // namespace net
