@@ -33,6 +33,19 @@ struct NetEvent {
   std::int64_t at = 0;
 };
 
+struct RelayCheck;
+
+// The answer to switching relays by hand: whether the user declined, and a problem for the user.
+struct UseRelay {
+  bool declined = false;
+  std::optional<std::string> problem;
+};
+
+struct RelayDecision {
+  std::optional<std::string> pass;
+  bool yes = false;
+};
+
 struct RouteTest {
   Delivery delivery;
   base::Millis took{0};
@@ -105,6 +118,12 @@ class Net : public PeerBook {
   base::Task<void> setHub(std::string address, std::optional<HubRelay> relay = std::nullopt,
                           std::optional<std::string> pass = std::nullopt);
   base::Task<void> setRelayPass(std::string pass);
+  using AskFirst = std::function<base::Task<bool>(const std::string& address)>;
+  using Decide =
+      std::function<base::Task<RelayDecision>(const std::string& address, const RelayCheck& check)>;
+  base::Task<UseRelay> useRelay(std::string address, AskFirst askFirst = {}, Decide decide = {});
+  static constexpr const char* asksPass =
+      "This relay asks for a pass phrase: whoever runs it can give it to you.";
   void choseRelay() { set("net_hub_auto", "off"); }
 
   // Receiving, events, tests and sending.

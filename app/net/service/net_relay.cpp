@@ -1,5 +1,7 @@
 #include <glib.h>
 
+#include "app/net/relays/relay_address.h"
+#include "app/net/relays/relay_check.h"
 #include "app/net/service/net.h"
 #include "base/log.h"
 #include "base/text.h"
@@ -199,6 +201,35 @@ base::Task<void> Net::setHub(std::string address, std::optional<HubRelay> relay,
   switchboard_->add(hub_.get());
   co_await apply();
   notify();
+}
+
+base::Task<UseRelay> Net::useRelay(std::string address, AskFirst askFirst, Decide decide) {
+  co_await base::boundTo(lifetime_);
+  const auto tidy = tidyRelayAddress(address);
+  if (!tidy) co_return UseRelay{false, notARelayAddress()};
+  if (tidy->empty() || *tidy == homeHub() || isFormerDefaultHub(*tidy)) {
+    choseRelay();
+    if (!onDefaultHub()) co_await setHub(std::string());
+    co_return UseRelay{};
+  }
+  if (*tidy == hubUrl()) {
+    choseRelay();
+    co_return UseRelay{};
+  }
+  if (askFirst && !co_await askFirst(*tidy)) co_return UseRelay{true, std::nullopt};
+  const RelayCheck check = co_await checkRelay(*tidy, clock_);
+  if (check.error) co_return UseRelay{false, check.error};
+  std::optional<std::string> pass;
+  if (decide) {
+    const RelayDecision decision = co_await decide(*tidy, check);
+    if (!decision.yes) co_return UseRelay{true, std::nullopt};
+    if (decision.pass) pass = std::string(base::trimmed(*decision.pass));
+  }
+  // No relay is hosted on this device in this build, so a relay that asks for a pass needs one.
+  if (check.pass && (!pass || pass->empty())) co_return UseRelay{false, std::string(asksPass)};
+  choseRelay();
+  co_await setHub(*tidy, check.relay, pass);
+  co_return UseRelay{};
 }
 
 }  // namespace net

@@ -6,6 +6,7 @@
 #include "app/net/relay_carrier/tests/relay_fixture.h"
 #include "app/net/relays/auto_relay.h"
 #include "app/net/relays/official_relays.h"
+#include "app/net/relays/relay_address.h"
 #include "app/net/relays/relay_check.h"
 #include "app/net/service/net.h"
 #include "app/net/service/tests/test_ground.h"
@@ -199,6 +200,72 @@ TEST_F(RealRelays, AutomaticChoiceLeavesARefusingRelayForTheOneThatAnswers) {
   // Switched off by the user, it looks no more.
   net.choseRelay();
   EXPECT_FALSE(base::runUntilDone(chooser.look()));
+  base::runUntilDone(net.shutdown());
+}
+
+}  // namespace
+}  // namespace net
+
+namespace net {
+namespace {
+
+TEST(RelayAddresses, TypedAddressesBecomeOneCanonicalForm) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"", ""},
+      {"   ", ""},
+      {"relay.example.org", "wss://relay.example.org/hub"},
+      {"Relay.Example.org:8443", "wss://relay.example.org:8443/hub"},
+      {"http://192.168.1.4:7787", "ws://192.168.1.4:7787/hub"},
+      {"https://relay.example.org:443/", "wss://relay.example.org/hub"},
+      {"wss://relay.example.org:443", "wss://relay.example.org:443/hub"},
+      {"wss://relay.example.org/hub///", "wss://relay.example.org/hub"},
+      {"wss://relay.example.org/relay", "wss://relay.example.org/relay/hub"},
+      {"wss://relay.example.org/HUB", "wss://relay.example.org/HUB/hub"},
+      {"wss://relay.example.org/hub?x=1#y", "wss://relay.example.org/hub"},
+      {"relay example.org", std::nullopt},
+      {"ftp://relay.example.org", std::nullopt},
+      {"wss://me@relay.example.org/hub", std::nullopt},
+      {"wss://:443", std::nullopt},
+      {"zelkomsg://relay?x=1", std::nullopt},
+  };
+  for (const auto& [text, tidy] : cases)
+    EXPECT_EQ(tidyRelayAddress(text), tidy) << text;
+  EXPECT_EQ(relayHttpAt("wss://relay.example.org:8443/x/hub", "/usage"),
+            "https://relay.example.org:8443/x/usage");
+  EXPECT_EQ(relayHttpAt("wss://relay.example.org/other", "/usage"), "https://relay.example.org/usage");
+  EXPECT_EQ(relayHttpAt("ws://10.0.0.2:7780/hub", "/peek", {{"u", "https://a.example/?q=1"}}),
+            "http://10.0.0.2:7780/peek?u=https%3A%2F%2Fa.example%2F%3Fq%3D1");
+  EXPECT_FALSE(relayHttpAt("zelko-relay://0123456789abcdef0123456789abcdef/", "/usage"));
+  EXPECT_EQ(relayInUseWords("wss://relay.example.org/hub"), "Your own relay: relay.example.org");
+}
+
+TEST_F(RealRelays, SwitchingByHandChecksTheRelayFirst) {
+  relay_e2e::Relay working(dir / "working", relay_e2e::freePort());
+  testing::TestGround ground, friendGround;
+  ground.befriend(friendGround);
+  Net net;
+  net.ledgerStore = [this] {
+    return std::make_shared<FilesFsStore>(std::optional<fs::path>(dir / "ledger"));
+  };
+  base::runUntilDone(net.start(ground));
+  const auto bad = base::runUntilDone(net.useRelay("no such relay"));
+  EXPECT_EQ(bad.problem, notARelayAddress());
+  const auto declined = base::runUntilDone(
+      net.useRelay(working.url(), [](const std::string&) -> base::Task<bool> { co_return false; }));
+  EXPECT_TRUE(declined.declined);
+  const std::string refusing = "ws://127.0.0.1:" + std::to_string(relay_e2e::freePort()) + "/hub";
+  const auto refused = base::runUntilDone(net.useRelay(refusing), std::chrono::seconds(20));
+  ASSERT_TRUE(refused.problem);
+  EXPECT_EQ(refused.problem->rfind(kCouldNotConnect, 0), 0u);
+  EXPECT_EQ(net.hubUrl(), Net::homeHub());
+  const auto used = base::runUntilDone(net.useRelay(working.url()), std::chrono::seconds(20));
+  EXPECT_FALSE(used.problem) << *used.problem;
+  EXPECT_EQ(net.hubUrl(), working.url());
+  EXPECT_EQ(ground.settings["net_hub_auto"], "off");
+  EXPECT_TRUE(
+      base::runUntil([&] { return net.hub()->state() == CarrierState::up; }, std::chrono::seconds(20)));
+  base::runUntilDone(net.useRelay(""));
+  EXPECT_EQ(ground.settings["net_hub"], "");
   base::runUntilDone(net.shutdown());
 }
 
