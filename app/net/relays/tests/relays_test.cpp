@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/net/relay_carrier/tests/relay_fixture.h"
+#include "app/net/relays/added_relays.h"
 #include "app/net/relays/auto_relay.h"
 #include "app/net/relays/official_relays.h"
 #include "app/net/relays/relay_address.h"
@@ -267,6 +268,69 @@ TEST_F(RealRelays, SwitchingByHandChecksTheRelayFirst) {
   base::runUntilDone(net.useRelay(""));
   EXPECT_EQ(ground.settings["net_hub"], "");
   base::runUntilDone(net.shutdown());
+}
+
+}  // namespace
+}  // namespace net
+
+namespace net {
+namespace {
+
+class AddedRelaysTest : public ::testing::Test {
+ protected:
+  AddedRelays make() {
+    return AddedRelays([this] { return stored; }, [this](const std::string& text) { stored = text; },
+                       [this](const std::string& address) -> base::Task<RelayCheck> {
+                         ++checks;
+                         RelayCheck check;
+                         if (address.find("down") != std::string::npos) {
+                           check.error = kNothingAnswered;
+                         } else {
+                           check.rtt = std::chrono::microseconds(12'345);
+                           check.place = RelayPlace{"Oslo", 59.9, 10.7};
+                         }
+                         co_return check;
+                       },
+                       kTable);
+  }
+  std::string stored;
+  int checks = 0;
+};
+
+TEST_F(AddedRelaysTest, TheListKeepsOneEntryPerRelayAndItsLimits) {
+  stored = R"(["wss://a.example/hub", 5, "a b", "wss://a.example/hub/"])";
+  auto relays = make();
+  EXPECT_EQ(relays.urls(), std::vector<std::string>{"wss://a.example/hub"});
+  EXPECT_EQ(base::runUntilDone(relays.add("a.example")), std::nullopt);
+  EXPECT_EQ(checks, 0);
+  EXPECT_EQ(base::runUntilDone(relays.add("wss://mex.relay.example/hub")), AddedRelays::ownRelay);
+  EXPECT_EQ(base::runUntilDone(relays.add("b.example")), std::nullopt);
+  EXPECT_EQ(relays.statuses().at("wss://b.example/hub").ms, 12);
+  EXPECT_EQ(base::runUntilDone(relays.add("down.example")), kNothingAnswered);
+  EXPECT_EQ(relays.urls().size(), 2u);
+  for (int i = 0; i < 18; ++i)
+    base::runUntilDone(relays.add("r" + std::to_string(i) + ".example"));
+  const int before = checks;
+  EXPECT_EQ(base::runUntilDone(relays.add("r99.example")), AddedRelays::full);
+  EXPECT_EQ(checks, before);
+  relays.remove("wss://b.example/hub");
+  EXPECT_EQ(relays.urls().size(), 19u);
+  EXPECT_FALSE(relays.statuses().contains("wss://b.example/hub"));
+  EXPECT_EQ(AddedRelays::hostOf("ws://h.example:80/hub"), "h.example");
+  EXPECT_EQ(AddedRelays::hostOf("ws://h.example:443/hub"), "h.example:443");
+  EXPECT_EQ(AddedRelays::hostOf("wss://h.example:443/hub"), "h.example");
+}
+
+TEST_F(AddedRelaysTest, ARelayThatStopsAnsweringKeepsItsPlace) {
+  stored = R"(["wss://a.example/hub"])";
+  auto relays = make();
+  base::runUntilDone(relays.refresh());
+  EXPECT_TRUE(relays.statuses().at("wss://a.example/hub").up);
+  stored = R"(["wss://a.example/hub","wss://down.example/hub"])";
+  base::runUntilDone(relays.refresh());
+  EXPECT_FALSE(relays.statuses().at("wss://down.example/hub").up);
+  ASSERT_EQ(relays.placed().size(), 1u);
+  EXPECT_EQ(relays.placed()[0].first.city, "Oslo");
 }
 
 }  // namespace
