@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     for (int i = 0; i < starts; ++i) {
       Net net;
+      net.routesStore = [&] {
+        return std::make_shared<FilesFsStore>(std::optional<fs::path>(dir / "routes"));
+      };
       net.ledgerStore = [&] {
         return std::make_shared<FilesFsStore>(std::optional<fs::path>(dir / "ledger"));
       };

@@ -211,6 +211,9 @@ base::Task<void> Net::startSteps(bool& built) {
   switchboard_->off().insert("p2p");
   for (Carrier* c : list)
     subscriptions_.push_back(c->stateChanges().listen([this](const CarrierState&) { notify(); }));
+  subscriptions_.push_back(
+      switchboard_->usedChanged().listen([this](const std::uint64_t&) { routesUsedChanged(); }));
+  keepRoutes();
   subscriptions_.push_back(switchboard_->received().listen([this](const Received& r) { received(r); }));
   startLedger();
   co_await readJoinPass();
@@ -236,6 +239,43 @@ void Net::startLedger() {
   ledger_->load().whenDone([] {});
   switchboard_->setLedger(ledger_.get());
   subscriptions_.push_back(ledger_->changes().listen([this](const Ledger::Changed&) { notify(); }));
+}
+
+void Net::keepRoutes() {
+  try {
+    if (!routesStore) return;
+    routesKept_ = std::make_unique<RoutesKept>(routesStore(), *myId_, clock_);
+  } catch (...) {
+    routesKept_.reset();
+    return;
+  }
+  Switchboard* board = switchboard_.get();
+  RoutesKept* kept = routesKept_.get();
+  auto reading = kept->read();
+  reading.whenDone([this, board, kept, reading, alive = std::weak_ptr<void>(lifetime_.token())] {
+    if (alive.expired() || switchboard_.get() != board || routesKept_.get() != kept || reading.hasError())
+      return;
+    switchboard_->seedUsed(reading.result());
+  });
+}
+
+void Net::routesUsedChanged() {
+  ++routeUseChanges_;
+  if (switchboard_ && routesKept_) {
+    Switchboard* board = switchboard_.get();
+    routesKept_->changed([board] { return board->used(); });
+  }
+}
+
+base::Task<void> Net::forgetRoutesUsed() {
+  co_await base::boundTo(lifetime_);
+  auto kept = std::move(routesKept_);
+  if (switchboard_) switchboard_->clearUsed();
+  if (kept) {
+    co_await kept->wipe();
+  } else if (routesStore) {
+    co_await RoutesKept::forget(routesStore());
+  }
 }
 
 base::Task<void> Net::readPeers() {
@@ -305,6 +345,15 @@ base::Task<void> Net::shutdown() {
       throw;
     } catch (...) {
     }
+  }
+  if (auto routes = std::move(routesKept_)) {
+    try {
+      co_await routes->flush();
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+    }
+    routes->dispose();
   }
   board.reset();
   hub.reset();

@@ -13,6 +13,7 @@
 #include "app/net/ledger/ledger.h"
 #include "app/net/relay_carrier/hub_carrier.h"
 #include "app/net/service/net_ground.h"
+#include "app/net/service/routes_kept.h"
 #include "app/net/switchboard/switchboard.h"
 #include "base/clock.h"
 #include "base/json.h"
@@ -134,8 +135,13 @@ class Net : public PeerBook {
   void note(const std::string& text, std::optional<std::string> via = std::nullopt);
   static std::string who(const Peer& peer);
 
+  // Route history.
+  std::uint64_t routeUseChanges() const { return routeUseChanges_; }
+  base::Task<void> forgetRoutesUsed();
+
   // Factories a deployment or a test replaces.
   StoreMaker ledgerStore;
+  StoreMaker routesStore;
   HubDialer hubDialer;
   static constexpr std::size_t maxEvents = 30;
   static constexpr const char* notSetUp = "the routes are not set up";
@@ -158,6 +164,8 @@ class Net : public PeerBook {
   base::Task<void> keepJoinPass(std::string address, std::string pass);
   base::Task<void> readJoinPass();
   void startLedger();
+  void keepRoutes();
+  void routesUsedChanged();
   void received(const Received& r);
 
   base::Clock& clock_;
@@ -174,6 +182,8 @@ class Net : public PeerBook {
   std::vector<std::unique_ptr<AbsentCarrier>> absent_;
   std::unique_ptr<Switchboard> switchboard_;
   std::unique_ptr<Ledger> ledger_;
+  std::unique_ptr<RoutesKept> routesKept_;
+  std::uint64_t routeUseChanges_ = 0;
   std::map<std::string, Peer> peers_;
   std::set<std::string> friendIds_;
   std::optional<std::string> myId_;

@@ -179,6 +179,9 @@ TEST_F(RealRelays, AutomaticChoiceLeavesARefusingRelayForTheOneThatAnswers) {
   ground.befriend(friendGround);
   ground.settings["net_hub"] = refusing;
   Net net;
+  net.routesStore = [this] {
+    return std::make_shared<FilesFsStore>(std::optional<fs::path>(dir / "routes"));
+  };
   net.ledgerStore = [this] {
     return std::make_shared<FilesFsStore>(std::optional<fs::path>(dir / "ledger"));
   };
@@ -245,6 +248,9 @@ TEST_F(RealRelays, SwitchingByHandChecksTheRelayFirst) {
   testing::TestGround ground, friendGround;
   ground.befriend(friendGround);
   Net net;
+  net.routesStore = [this] {
+    return std::make_shared<FilesFsStore>(std::optional<fs::path>(dir / "routes"));
+  };
   net.ledgerStore = [this] {
     return std::make_shared<FilesFsStore>(std::optional<fs::path>(dir / "ledger"));
   };

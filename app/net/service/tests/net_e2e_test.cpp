@@ -62,6 +62,8 @@ class NetEndToEnd : public ::testing::Test {
     auto net = std::make_unique<Net>();
     const fs::path folder = dir / name / "ledger";
     net->ledgerStore = [folder] { return std::make_shared<FilesFsStore>(std::optional<fs::path>(folder)); };
+    const fs::path routes = dir / name / "routes";
+    net->routesStore = [routes] { return std::make_shared<FilesFsStore>(std::optional<fs::path>(routes)); };
     return net;
   }
   static bool bothUp(Net& a, Net& b) {
@@ -149,6 +151,9 @@ TEST_F(NetEndToEnd, TwoDevicesOnRealRelays) {
   base::runUntilDone(again->start(groundA));
   ASSERT_TRUE(base::runUntil([&] { return again->ledger()->loaded(); }));
   EXPECT_EQ(again->ledger()->sentTo(idB).size(), 3u);
+  // So does the route history, seeded back into the new switchboard.
+  ASSERT_TRUE(base::runUntil([&] { return again->switchboard()->used().contains(idB); }));
+  EXPECT_EQ(again->switchboard()->used().find(idB)->sentBy, "hub");
   base::runUntilDone(again->shutdown());
 }
 

@@ -87,6 +87,9 @@ class NetStart : public ::testing::Test {
   std::unique_ptr<Net> make(const std::string& name) {
     auto net = std::make_unique<Net>();
     const fs::path folder = dir / name;
+    net->routesStore = [folder] {
+      return std::make_shared<FilesFsStore>(std::optional<fs::path>(folder / "routes"));
+    };
     net->ledgerStore = [folder] {
       return std::make_shared<FilesFsStore>(std::optional<fs::path>(folder / "ledger"));
     };
