@@ -110,6 +110,35 @@ std::vector<Peer> Net::friends() const {
   return out;
 }
 
+std::vector<Peer> Net::people() const {
+  std::vector<Peer> out;
+  for (const auto& [id, peer] : peers_)
+    out.push_back(peer);
+  return out;
+}
+
+std::optional<Presence> Net::presenceOfId(const std::string& id) const {
+  if (!hub_) return std::nullopt;
+  const bool present = hub_->here().contains(id);
+  const auto seen = hub_->lastSeen(id);
+  if (!present && !seen) return std::nullopt;
+  const bool markedAway = hub_->away().contains(id);
+  const bool busy = present && hub_->busy().contains(id);
+  Presence p;
+  p.online = present && !markedAway;
+  p.busy = busy;
+  p.away = present && markedAway && !busy;
+  if (!p.online) p.lastSeen = seen;
+  return p;
+}
+
+void Net::watchToo(const std::vector<std::string>& ids) {
+  std::vector<std::string> fresh;
+  for (const auto& id : ids)
+    if (watched_.insert(id).second) fresh.push_back(id);
+  if (!fresh.empty() && hub_) hub_->watch(fresh);
+}
+
 base::Task<bool> Net::restoredHere() {
   if (choice("p2p_id", "").empty()) co_return false;
   try {

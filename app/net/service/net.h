@@ -47,6 +47,14 @@ struct RelayDecision {
   bool yes = false;
 };
 
+// What the relay reports of one account.
+struct Presence {
+  bool away = false;
+  bool busy = false;
+  std::optional<std::int64_t> lastSeen;
+  bool online = false;
+};
+
 struct RouteTest {
   Delivery delivery;
   base::Millis took{0};
@@ -83,6 +91,10 @@ class Net : public PeerBook {
   std::vector<Carrier*> carriers() const;
   const std::map<std::string, Peer>& peers() const { return peers_; }
   std::vector<Peer> friends() const;
+  std::vector<Peer> people() const;
+  std::optional<Presence> presenceOfId(const std::string& id) const;
+  void watchToo(const std::vector<std::string>& ids);
+  std::string loraBoard() const { return choice("lora_host", ""); }
   bool isFriend(const std::string& id) const { return friendIds_.contains(id); }
   std::optional<Peer> byId(const std::string& id) const override;
   const std::optional<std::string>& myId() const { return myId_; }

@@ -108,6 +108,14 @@ TEST_F(NetEndToEnd, TwoDevicesOnRealRelays) {
 
   const std::string idA = groundA.keys.id();
   const std::string idB = groundB.keys.id();
+  // Each watches the other on the relay, so each sees the other online.
+  EXPECT_TRUE(base::runUntil(
+      [&] {
+        const auto seen = a->presenceOfId(idB);
+        return seen && seen->online;
+      },
+      std::chrono::seconds(20)));
+  EXPECT_FALSE(a->presenceOfId(std::string(32, '9')));
   auto there = base::runUntilDone(a->send(*a->byId(idB), friendly("there")), std::chrono::seconds(20));
   auto back = base::runUntilDone(b->send(*b->byId(idA), friendly("back")), std::chrono::seconds(20));
   EXPECT_TRUE(there.acked && back.acked) << there.toString() << " " << back.toString();
