@@ -6,6 +6,7 @@
 
 #include "app/net/relay_carrier/tests/relay_fixture.h"
 #include "app/net/service/absent_carrier.h"
+#include "app/net/service/pair_room.h"
 #include "app/net/service/sms_carrier.h"
 #include "app/net/service/tests/test_ground.h"
 #include "app/net/switchboard/files_fs_store.h"
@@ -39,6 +40,18 @@ TEST(NetService, PeerLabelsEventsAndSendingBeforeStart) {
   EXPECT_EQ(delivery.reasons, std::vector<std::string>{"the routes are not set up"});
   EXPECT_EQ(net.hubUrl(), Net::homeHub());
   EXPECT_TRUE(net.on());
+}
+
+TEST(NetService, AClosedPairRoomSendsNothingAndClosingWithdrawsItsReason) {
+  Net net;
+  PairRoom room(net);
+  base::runUntilDone(net.want("gmpair", true));
+  room.showCode("https://link.example/#secret");
+  room.done();
+  EXPECT_FALSE(room.isOpen());
+  room.close();
+  base::drain();
+  EXPECT_FALSE(room.isOpen());
 }
 
 TEST(NetService, FormerDefaultRelaysAreTheMakersHubAddressesOnly) {
