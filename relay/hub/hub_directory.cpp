@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "relay/home_record/home_desk.h"
 #include "relay/hub/guest_socket.h"
 #include "relay/hub/hub.h"
 #include "relay/moves/relay_moves.h"
@@ -39,6 +40,7 @@ void Hub::directory(const EndPtr& end, const base::Json& m) {
     answer["err"] = sentence;
     end->say(answer);
   };
+  if (auto answer = homeDesk_->said(end->id, m)) return end->say(*answer);
   if (among(kAccountWords, dir)) return refuse("This server keeps no accounts.");
   if (dir == "move") return moveSaid(end, m);
   if (among(kWordWords, dir)) return refuse("This server keeps no invite words.");

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/net/homes/home_record.h"
 #include "app/net/relay_carrier/tests/relay_fixture.h"
 #include "app/net/relays/auto_relay.h"
 #include "app/net/service/net.h"
@@ -163,6 +164,43 @@ TEST_F(NetEndToEnd, TwoDevicesOnRealRelays) {
   ASSERT_TRUE(base::runUntil([&] { return again->switchboard()->used().contains(idB); }));
   EXPECT_EQ(again->switchboard()->used().find(idB)->sentBy, "hub");
   base::runUntilDone(again->shutdown());
+}
+
+TEST_F(NetEndToEnd, TheRelayKeepsTheAccountsHomeRecordAndGivesItBackToItsOwnerOnly) {
+  relay_e2e::Relay relay(dir / "relay", relay_e2e::freePort());
+  TestGround ground, other;
+  ground.befriend(other);
+  other.befriend(ground);
+  ground.settings["net_hub"] = other.settings["net_hub"] = relay.url();
+  auto net = make("a");
+  auto otherNet = make("b");
+  base::runUntilDone(net->start(ground));
+  base::runUntilDone(otherNet->start(other));
+  ASSERT_TRUE(bothUp(*net, *otherNet));
+
+  std::vector<base::Json> answers, otherAnswers;
+  auto sub = net->hub()->homes().listen([&](const base::Json& m) { answers.push_back(m); });
+  auto otherSub = otherNet->hub()->homes().listen([&](const base::Json& m) { otherAnswers.push_back(m); });
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  const auto mine = base::runUntilDone(HomeRecord::make(ground.signer, {relay.url()}, 2, now));
+  const std::string id = ground.keys.id();
+  ASSERT_TRUE(
+      net->hub()->sayHandles({{"dir", "home"}, {"rec", base::Json::parse(base::compact(mine.toJson()))}}));
+  ASSERT_TRUE(base::runUntil([&] { return !answers.empty(); }));
+  EXPECT_EQ(answers[0]["ok"], true) << answers[0].dump();
+  EXPECT_EQ(answers[0]["n"], 2);
+
+  net->hub()->sayHandles({{"dir", "home?"}, {"a", id}});
+  otherNet->hub()->sayHandles({{"dir", "home?"}, {"a", id}});
+  ASSERT_TRUE(base::runUntil([&] { return answers.size() >= 2 && !otherAnswers.empty(); }));
+  const auto back = HomeRecord::check(answers[1]["rec"], id, std::nullopt, now);
+  ASSERT_TRUE(back) << answers[1].dump();
+  EXPECT_EQ(back->serial(), 2u);
+  EXPECT_EQ(otherAnswers[0]["none"], true);
+  base::runUntilDone(net->shutdown());
+  base::runUntilDone(otherNet->shutdown());
 }
 
 }  // namespace
