@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <iostream>
 
-#include "base/text.h"
 #include "relay/held_store/held_store.h"
 #include "relay/home_record/home_book.h"
 #include "relay/home_record/home_desk.h"
@@ -14,6 +13,7 @@
 #include "relay/kept_log/kept_log.h"
 #include "relay/moves/relay_moves.h"
 #include "relay/wire/hub_wire.h"
+#include "base/text.h"
 
 namespace relay {
 
@@ -28,6 +28,8 @@ std::string trim(const std::string& text) {
   const auto end = text.find_last_not_of(" \t\r\n\f\v");
   return text.substr(begin, end - begin + 1);
 }
+
+
 
 }  // namespace
 
