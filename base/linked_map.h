@@ -29,6 +29,19 @@ class LinkedMap {
   using iterator = typename std::list<Item>::iterator;
   using const_iterator = typename std::list<Item>::const_iterator;
 
+  LinkedMap() = default;
+  // A copy gets an index of its own: the index holds positions in its own list.
+  LinkedMap(const LinkedMap& other) : items_(other.items_) { reindex(); }
+  LinkedMap& operator=(const LinkedMap& other) {
+    if (this != &other) {
+      items_ = other.items_;
+      reindex();
+    }
+    return *this;
+  }
+  LinkedMap(LinkedMap&&) noexcept = default;
+  LinkedMap& operator=(LinkedMap&&) noexcept = default;
+
   std::size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   bool contains(const K& key) const { return index_.count(key) != 0; }
@@ -129,6 +142,11 @@ class LinkedMap {
   const_iterator end() const { return items_.end(); }
 
  private:
+  void reindex() {
+    index_.clear();
+    for (auto it = items_.begin(); it != items_.end(); ++it)
+      index_.emplace(it->first, it);
+  }
   V& append(const K& key, V value) {
     items_.emplace_back(key, std::move(value));
     index_.emplace(key, std::prev(items_.end()));

@@ -39,5 +39,23 @@ TEST(LinkedMap, PairKeys) {
   EXPECT_FALSE(m.contains({"peer", "e2"}));
 }
 
+TEST(LinkedMap, ACopyOutlivesItsOriginal) {
+  auto copy = [] {
+    LinkedMap<std::string, std::string> original;
+    original.set("a", "first");
+    original.set("b", "second");
+    LinkedMap<std::string, std::string> copied(original);
+    LinkedMap<std::string, std::string> assigned;
+    assigned = original;
+    original.set("a", "changed");
+    EXPECT_EQ(*assigned.find("a"), "first");
+    return copied;
+  }();
+  ASSERT_NE(copy.find("b"), nullptr);
+  EXPECT_EQ(*copy.find("b"), "second");
+  copy.erase("a");
+  EXPECT_EQ(copy.keys(), std::vector<std::string>{"b"});
+}
+
 }  // namespace
 }  // namespace base

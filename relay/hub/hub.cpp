@@ -7,6 +7,8 @@
 
 #include "base/text.h"
 #include "relay/held_store/held_store.h"
+#include "relay/home_record/home_book.h"
+#include "relay/home_record/home_desk.h"
 #include "relay/hub/hub_conn.h"
 #include "relay/hub/hub_crypto.h"
 #include "relay/kept_log/kept_log.h"
@@ -36,6 +38,10 @@ Hub::Hub(HubConfig config, HubFederation& federation, HubClock& clock, HubWorker
   since_ = clock_.now();
   moves_ = std::make_unique<RelayMoves>(config_.folder, clock_, config_.mostMoves);
   moves_->listen([this](MoveEntry& entry, MoveChange change) { moveChanged(entry, change); });
+  std::optional<std::filesystem::path> homesFile;
+  if (config_.folder) homesFile = *config_.folder / "homes.json";
+  homeBook_ = std::make_unique<HomeBook>(homesFile, clock_, worker_);
+  homeDesk_ = std::make_unique<HomeDesk>(*homeBook_, clock_);
   if (config_.folder) {
     v2Log_ = std::make_unique<KeptLog>(*config_.folder / "hub-v2.json", clock_, worker_);
     if (!config_.pass.empty())
@@ -86,6 +92,7 @@ Hub::~Hub() {
 }
 
 void Hub::start() {
+  homeBook_->load();
   moves_->load();
   loadV2();
   loadPass();
@@ -124,6 +131,7 @@ void Hub::startTimers() {
 void Hub::stop() {
   if (stopped_) return;
   stopped_ = true;
+  homeBook_->saveNow();
   const std::int64_t waiting = federation_.queuedBytes();
   clock_.cancel(sweepTimer_);
   clock_.cancel(homeTimer_);

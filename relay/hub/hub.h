@@ -29,6 +29,8 @@ class HeldStore;
 class HubServices;
 class KeptLog;
 class RelayMoves;
+class HomeBook;
+class HomeDesk;
 struct MoveEntry;
 enum class MoveChange;
 
@@ -280,6 +282,8 @@ class Hub {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::unique_ptr<RelayMoves> moves_;
+  std::unique_ptr<HomeBook> homeBook_;
+  std::unique_ptr<HomeDesk> homeDesk_;
   HubClock::TimerId movesSave_ = 0;
   LinkedMap<std::int64_t, EndPtr> homeEnds_;
   std::int64_t homeCount_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "relay/home_record/home_desk.h"
 #include "relay/hub/guest_socket.h"
 #include "relay/hub/hub.h"
 #include "relay/hub/hub_services.h"
@@ -40,6 +41,7 @@ void Hub::directory(const EndPtr& end, const base::Json& m) {
     answer["err"] = sentence;
     end->say(answer);
   };
+  if (auto answer = homeDesk_->said(end->id, m)) return end->say(*answer);
   if (dir != "move" && config_.services && !end->guest &&
       config_.services->take(ServiceAsker{end->id, end->key, end->device, end->from}, m, end->say))
     return;

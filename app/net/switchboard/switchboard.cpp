@@ -157,6 +157,7 @@ void Switchboard::use(const std::string& peerId, const std::optional<std::string
   while (used_.size() > maxRouteUse)
     used_.popFront();
   ++usedChanges_;
+  usedChanged_.add(usedChanges_);
 }
 
 void Switchboard::seedUsed(const base::LinkedMap<std::string, RouteUse>& stored) {
@@ -182,12 +183,14 @@ void Switchboard::seedUsed(const base::LinkedMap<std::string, RouteUse>& stored)
   while (used_.size() > maxRouteUse)
     used_.popFront();
   ++usedChanges_;
+  usedChanged_.add(usedChanges_);
 }
 
 void Switchboard::clearUsed() {
   if (used_.empty()) return;
   used_.clear();
   ++usedChanges_;
+  usedChanged_.add(usedChanges_);
 }
 
 // ---- Sending --------------------------------------------------------------------------------------------

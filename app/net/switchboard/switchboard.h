@@ -90,6 +90,8 @@ class Switchboard {
   // Route use.
   const base::LinkedMap<std::string, RouteUse>& used() const { return used_; }
   std::uint64_t usedChanges() const { return usedChanges_; }
+  // One event per change of the route use, carrying the new count.
+  base::Stream<std::uint64_t>& usedChanged() { return usedChanged_; }
   void seedUsed(const base::LinkedMap<std::string, RouteUse>& stored);
   void clearUsed();
 
@@ -177,6 +179,7 @@ class Switchboard {
   std::uint64_t changes_ = 0;
   base::LinkedMap<std::string, RouteUse> used_;
   std::uint64_t usedChanges_ = 0;
+  base::Stream<std::uint64_t> usedChanged_;
   std::set<std::string> passing_;
   bool disposed_ = false;
   base::Lifetime lifetime_;

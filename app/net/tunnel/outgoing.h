@@ -16,6 +16,9 @@ class Outgoing {
 
   // How connections leave: a proxy resolver (SOCKS for Tor, a local port for a hop), or null for direct.
   void setProxyResolver(GProxyResolver* resolver);
+  // A session of its own for a short probe (one connection per host, the given time-outs in seconds),
+  // leaving the same way and trusting the same certificates as the shared one. The caller owns it.
+  SoupSession* probeSession(unsigned connectSeconds, unsigned idleSeconds);
   // The certificates trusted for TLS: null for the system's store. Tests add a CA of their own here.
   void setTlsDatabase(GTlsDatabase* database);
 

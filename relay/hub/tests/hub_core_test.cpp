@@ -181,7 +181,7 @@ TEST_F(HubCoreTest, PacketsForAccountsElsewhereAreAnsweredWhenFederationAnswers)
   socket->say(base::Json{{"dir", "home"}});
   EXPECT_EQ(socket->lastText(), (base::Json{{"home", me.id()}}));
   socket->say(base::Json{{"dir", "home?"}});
-  EXPECT_EQ(socket->lastText()["err"], "This server keeps no handles.");
+  EXPECT_EQ(socket->lastText(), (base::Json{{"dir", "home?"}, {"a", ""}, {"none", true}}));
 }
 
 TEST_F(HubCoreTest, TheSweepTickDropsOldMessagesEveryTenMinutes) {

@@ -25,13 +25,16 @@ TEST_F(HubDirectoryTest, RefusalSentencesByFamily) {
   } cases[] = {
       {"acct-get", "This server keeps no accounts."}, {"acct-wasnt", "This server keeps no accounts."},
       {"word", "This server keeps no invite words."}, {"invites-drop", "This server keeps no invites."},
-      {"whatever", "This server keeps no handles."},  {"home", "This server keeps no handles."},
+      {"whatever", "This server keeps no handles."},
   };
   for (const auto& c : cases) {
     socket->say(base::Json{{"dir", c.dir}});
     EXPECT_EQ(socket->lastText(), (base::Json{{"dir", "err"}, {"about", c.dir}, {"err", c.sentence}}))
         << c.dir;
   }
+  // Home records are the home book's: a "home" without a record is a bad one, not a refusal.
+  socket->say(base::Json{{"dir", "home"}});
+  EXPECT_EQ(socket->lastText(), (base::Json{{"dir", "home"}, {"ok", false}, {"err", "bad"}}));
 }
 
 TEST_F(HubDirectoryTest, MoveHandedInByTheNewIdRetiresTheOldOne) {

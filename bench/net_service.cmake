@@ -1,0 +1,5 @@
+if(TARGET zk_net AND TARGET zelko_relay)
+  zk_bench(net_service SOURCES net_service_bench.cpp DEPS zk_net)
+  target_compile_definitions(net_service_bench PRIVATE ZELKO_RELAY_PROGRAM="$<TARGET_FILE:zelko_relay>")
+  add_dependencies(net_service_bench zelko_relay)
+endif()
