@@ -50,7 +50,8 @@ void NameWatchStore::save() {
   for (auto& [relay, book] : books_) {
     std::erase_if(book.confirmed,
                   [&](const auto& e) { return !friends.contains(e.first) && at - e.second >= monthMs; });
-    auto kept = [&](const std::string& id) { return friends.contains(id) || book.confirmed.contains(id); };
+    const auto& confirmed = book.confirmed;
+    auto kept = [&](const std::string& id) { return friends.contains(id) || confirmed.contains(id); };
     std::erase_if(book.checked, [&](const auto& e) { return !kept(e.first); });
     std::erase_if(book.start, [&](const auto& e) { return !kept(e.first); });
     std::erase_if(book.told, [&](const auto& e) { return !kept(e.first); });

@@ -115,6 +115,8 @@ TEST_F(ScheduledTest, ThreeFailuresWaitForTheUser) {
   clock.advance(base::Millis(15000));
   settle();
   EXPECT_EQ(answers.pending.size(), 1u);  // the timer tries it again
+  answers.answer(true);  // nothing is left waiting when the test ends
+  settle();
 }
 
 TEST_F(ScheduledTest, CancelledWhileSendingStaysOut) {
