@@ -1,0 +1,525 @@
+#include "app/doviridaz/ui/conversations/conversation_list_model.h"
+
+#include <exception>
+
+#include "app/settings/kit/settings_finder.h"
+#include "base/text.h"
+
+namespace doviridaz {
+
+namespace {
+
+constexpr char kUnitSeparator = '\x1f';
+
+std::string digitsOf(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c >= '0' && c <= '9') out += c;
+  return out;
+}
+
+std::string lowered(const std::string& text) {
+  return settings::fold(text);
+}
+
+std::string failureText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+}  // namespace
+
+ConversationListModel::ConversationListModel(core::Sms& sms, bool archived, ListNeighbours& neighbours,
+                                             base::Clock& clock, bool selectAll)
+    : sms_(sms),
+      archived_(archived),
+      selectAll_(selectAll),
+      neighbours_(neighbours),
+      clock_(clock),
+      hold_(clock) {
+  feed_ = std::make_unique<core::ConversationFeed>(sms_, archived_, nullptr, clock_);
+  feedChanges_ = feed_->changes().listen([this](const std::uint64_t&) { fed(); });
+}
+
+ConversationListModel::~ConversationListModel() {
+  onChange = nullptr;
+  onToast = nullptr;
+  feedChanges_ = {};
+  feed_->dispose();
+}
+
+void ConversationListModel::changed() {
+  if (onChange) onChange();
+}
+
+void ConversationListModel::toast(ListToast toast) {
+  if (onToast) onToast(std::move(toast));
+}
+
+base::Task<void> ConversationListModel::load() {
+  countArchived();
+  return feed_->load();
+}
+
+void ConversationListModel::setQuery(std::string query) {
+  const bool wasSearching = !base::trimmed(query_).empty();
+  query_ = std::move(query);
+  if (wasSearching != !base::trimmed(query_).empty()) hold_.letGo();
+  changed();
+}
+
+void ConversationListModel::setTab(TabId tab) {
+  if (tab == tab_) return;
+  tab_ = std::move(tab);
+  hold_.letGo();
+  changed();
+}
+
+void ConversationListModel::fed() {
+  auto rows = feed_->rows();
+  // Once the whole list is in, drop selected threads that are gone, and select everything when the
+  // archive was opened to do so.
+  if (rows && !feed_->more()) {
+    std::set<std::int64_t> present;
+    for (const auto& c : *rows)
+      present.insert(c.id);
+    selected_.eraseIf([&](const auto& item) { return !present.count(item.first); });
+    if (archived_ && selectAll_ && !selectedAll_) {
+      selectedAll_ = true;
+      for (const auto& c : *rows)
+        selected_.set(c.id, true);
+    }
+  }
+  changed();
+}
+
+const ConversationListModel::Searched& ConversationListModel::searched(const Conversation& conversation) {
+  auto it = searched_.find(conversation.id);
+  if (it != searched_.end()) return it->second;
+  Searched s;
+  s.text = lowered(conversation.snippet);
+  if (conversation.draft) s.text += kUnitSeparator + lowered(*conversation.draft);
+  for (const auto& person : conversation.people) {
+    s.text += kUnitSeparator + lowered(person.label());
+    if (!s.digits.empty()) s.digits += kUnitSeparator;
+    s.digits += digitsOf(person.address);
+  }
+  return searched_.emplace(conversation.id, std::move(s)).first->second;
+}
+
+std::vector<ConversationRef> ConversationListModel::shown() {
+  auto rows = feed_->rows();
+  if (!rows) return {};
+  std::vector<ConversationRef> own;
+  own.reserve(rows->size());
+  for (const auto& c : *rows)
+    if (c.archived == archived_) own.emplace_back(rows, &c);
+  const std::string trimmed(base::trimmed(query_));
+  if (!archived_) {
+    // Plugins judge records; only when they take some away does the list copy.
+    std::vector<Conversation> records;
+    if (tab_) {
+      records.reserve(own.size());
+      for (const auto& c : own)
+        records.push_back(*c);
+      auto picked = neighbours_.pick(records, tab_, !trimmed.empty());
+      std::set<std::int64_t> keep;
+      for (const auto& c : picked)
+        keep.insert(c.id);
+      std::erase_if(own, [&](const ConversationRef& c) { return !keep.count(c->id); });
+    }
+  }
+  if (!tab_)
+    std::stable_partition(own.begin(), own.end(), [](const ConversationRef& c) { return c->pinned; });
+  if (trimmed.empty()) return own;
+  if (searchedOf_ != rows) {
+    searched_.clear();
+    searchedOf_ = rows;
+  }
+  const std::string q = lowered(trimmed);
+  const std::string d = digitsOf(q);
+  std::vector<ConversationRef> out;
+  for (const auto& c : own) {
+    const auto& s = searched(*c);
+    if (s.text.find(q) != std::string::npos || (d.size() >= 3 && s.digits.find(d) != std::string::npos))
+      out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<ListRow> ConversationListModel::mixed(const std::vector<ConversationRef>& conversations) {
+  const bool codesOn = !archived_ && neighbours_.codesOn();
+  const bool spamOn = !archived_ && neighbours_.spamOn();
+  const std::string text = lowered(query_);
+  const bool searching = !text.empty();
+  auto sorted = [&](const InboxChat& chat) {
+    return archived_ || neighbours_.showsChat(chat.network + ":" + chat.chat, tab_, searching);
+  };
+  auto isCode = [&](const InboxChat& chat) {
+    return codesOn && chat.official && !chat.outgoing && neighbours_.signInCode(chat.last);
+  };
+  auto spamOf = [&](const InboxChat& chat) -> std::optional<std::string> {
+    if (!spamOn) return std::nullopt;
+    return neighbours_.scamOf(chat);
+  };
+  std::vector<InboxChat> chats;
+  for (auto& chat : neighbours_.inboxChats(archived_)) {
+    if (searching && lowered(chat.title).find(text) == std::string::npos &&
+        lowered(chat.last).find(text) == std::string::npos)
+      continue;
+    bool take;
+    if (tab_ == "codes")
+      take = isCode(chat) || sorted(chat);
+    else if (tab_ == "spam")
+      take = spamOf(chat) || sorted(chat);
+    else
+      take = !isCode(chat) && !spamOf(chat) && sorted(chat);
+    if (take) chats.push_back(std::move(chat));
+  }
+  std::vector<std::pair<VoiceChannel, Moment>> spaces;
+  if (!tab_) {
+    for (auto& channel : neighbours_.spaces(archived_)) {
+      if (channel.group || channel.seed) continue;
+      if (searching && lowered(channel.name).find(text) == std::string::npos) {
+        auto last = neighbours_.spaceLastText(channel);
+        if (!last || lowered(*last).find(text) == std::string::npos) continue;
+      }
+      Moment at = neighbours_.spaceDate(channel);
+      spaces.emplace_back(std::move(channel), at);
+    }
+  }
+  const bool mainTab = !tab_;
+  std::optional<Moment> floor = mainTab ? feed_->floor() : std::nullopt;
+  std::optional<std::int64_t> open = hold_.inFront ? neighbours_.shownThread() : std::nullopt;
+
+  std::vector<ListEntry> entries;
+  entries.reserve(conversations.size() + chats.size() + spaces.size());
+  for (const auto& c : conversations) {
+    EntryOptions options;
+    options.pinned = mainTab && c->pinned;
+    if (open && *open == c->id) options.unread = false;
+    entries.push_back(listEntry(c, options));
+  }
+  auto outside = [&](ListEntry entry) {
+    if (!floor || entry.pinned || entry.unread || entry.at >= *floor) entries.push_back(std::move(entry));
+  };
+  for (auto& chat : chats) {
+    EntryOptions options;
+    options.pinned = mainTab && neighbours_.chatPinned(chat);
+    outside(listEntry(std::move(chat), options));
+  }
+  for (auto& [channel, at] : spaces)
+    outside(listEntry(std::move(channel), {at, false, std::nullopt}));
+
+  auto held = hold_.follow(entries);
+  armLetGo();
+  std::vector<ListRow> out;
+  out.reserve(entries.size());
+  for (auto& entry : arranged(entries, held))
+    out.push_back(std::move(entry.row));
+  return out;
+}
+
+const std::vector<ListRow>& ConversationListModel::arrange() {
+  const bool conversationTab = !tab_ || (*tab_ != "*circles" && !tab_->starts_with("*inbox-"));
+  rows_ = conversationTab ? mixed(shown()) : std::vector<ListRow>{};
+  return rows_;
+}
+
+void ConversationListModel::armLetGo() {
+  auto due = hold_.due();
+  if (!due) {
+    letGo_.cancel();
+    return;
+  }
+  auto wait = *due + kLetGoLate - clock_.now();
+  if (wait < base::Millis{0}) wait = base::Millis{0};
+  letGo_ = base::Timer(
+      wait,
+      [this] {
+        if (hold_.busy()) {
+          hold_.touch();
+          armLetGo();
+          return;
+        }
+        changed();
+      },
+      clock_);
+}
+
+std::vector<ConversationRef> ConversationListModel::every() const {
+  std::vector<ConversationRef> out;
+  auto rows = feed_->rows();
+  if (!rows) return out;
+  for (const auto& c : *rows)
+    if (!c.archived) out.emplace_back(rows, &c);
+  return out;
+}
+
+std::vector<ConversationRef> ConversationListModel::order() {
+  if (rows_.empty()) return shown();
+  std::vector<ConversationRef> out;
+  for (const auto& row : rows_)
+    if (auto* c = std::get_if<ConversationRef>(&row)) out.push_back(*c);
+  return out;
+}
+
+std::vector<std::int64_t> ConversationListModel::selected() const {
+  std::vector<std::int64_t> out;
+  for (const auto& item : selected_)
+    out.push_back(item.first);
+  return out;
+}
+
+void ConversationListModel::toggle(std::int64_t thread) {
+  if (!selected_.erase(thread)) selected_.set(thread, true);
+  changed();
+}
+
+void ConversationListModel::clearSelection() {
+  if (selected_.empty()) return;
+  selected_.eraseIf([](const auto&) { return true; });
+  changed();
+}
+
+void ConversationListModel::countArchived() {
+  if (archived_) return;
+  const int round = ++countRound_;
+  [](ConversationListModel* self, int round) -> base::Task<void> {
+    co_await base::boundTo(self->lifetime_);
+    core::PageQuery query;
+    query.archived = true;
+    core::ConversationPage page;
+    try {
+      page = co_await self->sms_.conversationsPage(query);
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+      co_return;  // the count stays as it was
+    }
+    if (round != self->countRound_) co_return;
+    const int n = static_cast<int>(page.items.size());
+    int unread = 0;
+    for (const auto& c : page.items)
+      unread += c.unread ? 1 : 0;
+    self->archivedIs(n);
+    self->neighbours_.archivedCounts(n, unread);
+  }(this, round);
+}
+
+void ConversationListModel::recountSoon() {
+  if (archived_) return;
+  recount_ = base::Timer(
+      kRecountAfter, [this] { countArchived(); }, clock_);
+}
+
+void ConversationListModel::archivedIs(int count) {
+  if (count != archivedCount_) {
+    archivedCount_ = count;
+    changed();
+  }
+  auto rows = feed_->rows();
+  if (!rows) return;
+  std::vector<std::int64_t> marked;
+  for (const auto& c : *rows)
+    if (c.archived) marked.push_back(c.id);
+  // Rows another screen unarchived must not stay stale here.
+  if (static_cast<int>(marked.size()) > count)
+    for (auto id : marked)
+      feed_->refresh(id);
+}
+
+void ConversationListModel::readHere(const ListRow& row) {
+  if (isUnreadRow(row)) hold_.read(rowKey(row));
+}
+
+void ConversationListModel::patch(std::int64_t thread, const core::ConversationFeed::Change& change) {
+  feed_->patch(thread, change);
+}
+
+std::string ConversationListModel::count(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " conversation" : " conversations");
+}
+
+base::Task<void> ConversationListModel::markRead(const Conversation& conversation) {
+  co_await base::boundTo(lifetime_);
+  const auto thread = conversation.id;
+  readHere(std::make_shared<const Conversation>(conversation));
+  patch(thread, [](const Conversation& c) { return c.copyWith({.unread = false}); });
+  try {
+    co_await sms_.markRead(thread);
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    feed_->refresh(thread);
+  }
+}
+
+base::Task<void> ConversationListModel::pin(const Conversation& conversation) {
+  co_await base::boundTo(lifetime_);
+  const auto thread = conversation.id;
+  const bool was = conversation.pinned;
+  patch(thread, [was](const Conversation& c) { return c.copyWith({.pinned = !was}); });
+  try {
+    co_await sms_.threadFlag("pinned", thread, !was);
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    toast({std::string("Couldn't ") + (was ? "unpin" : "pin") + ": " + failureText(std::current_exception()),
+           true});
+  }
+  load();
+}
+
+base::Task<void> ConversationListModel::mute(const Conversation& conversation) {
+  co_await base::boundTo(lifetime_);
+  const bool was = conversation.muted;
+  co_await sms_.threadFlag("muted", conversation.id, !was);
+  co_await load();
+  toast({was ? "Notifications on" : "Muted. Messages still arrive, quietly."});
+}
+
+base::Task<void> ConversationListModel::archive(const Conversation& conversation) {
+  co_await base::boundTo(lifetime_);
+  const auto thread = conversation.id;
+  const bool was = conversation.archived;
+  patch(thread, [was](const Conversation& c) { return c.copyWith({.archived = !was}); });
+  bool ok = true;
+  try {
+    co_await sms_.archive(thread, !was);
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    ok = false;
+    toast({std::string("Couldn't ") + (was ? "unarchive" : "archive") + ": " +
+               failureText(std::current_exception()),
+           true});
+  }
+  load();
+  if (!ok) co_return;
+  auto undo = [this, thread, was] {
+    patch(thread, [was](const Conversation& c) { return c.copyWith({.archived = was}); });
+    [](ConversationListModel* self, std::int64_t thread, bool was) -> base::Task<void> {
+      co_await base::boundTo(self->lifetime_);
+      co_await self->sms_.archive(thread, was);
+      self->load();
+    }(this, thread, was);
+  };
+  toast({was ? "Moved back to Messages" : "Archived", false, undo});
+}
+
+base::Task<void> ConversationListModel::remove(const Conversation& conversation) {
+  co_await base::boundTo(lifetime_);
+  if (!sms_.can("deleteThreads")) {
+    toast({"Update Corvel on your phone to delete from here."});
+    co_return;
+  }
+  try {
+    co_await sms_.deleteThread(conversation.id);
+    feed_->remove({conversation.id});
+    toast({"Conversation deleted"});
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    toast({"Couldn't delete: " + failureText(std::current_exception()), true});
+  }
+  load();
+}
+
+base::Task<void> ConversationListModel::removeSelected() {
+  co_await base::boundTo(lifetime_);
+  auto ids = selected();
+  try {
+    co_await sms_.deleteThreads(ids);
+    clearSelection();
+    feed_->remove(ids);
+    co_await load();
+    toast({count(ids.size()) + " deleted"});
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    toast({"Couldn't delete: " + failureText(std::current_exception()), true});
+  }
+}
+
+base::Task<void> ConversationListModel::archiveSelected() {
+  co_await base::boundTo(lifetime_);
+  auto ids = selected();
+  const bool archiving = !archived_;
+  std::size_t done = 0;
+  std::optional<std::string> failure;
+  for (auto id : ids) {
+    try {
+      co_await sms_.archive(id, archiving);
+      ++done;
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+      // The user hears of a stop part way instead of finding the rest silently left behind.
+      failure = failureText(std::current_exception());
+      break;
+    }
+  }
+  clearSelection();
+  co_await load();
+  if (failure) {
+    toast({"Couldn't " + std::string(archiving ? "archive" : "move back") + " " + count(ids.size() - done) +
+               ": " + *failure,
+           true});
+    if (done == 0) co_return;
+  }
+  std::vector<std::int64_t> moved(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(done));
+  auto undo = [this, moved, archiving] {
+    [](ConversationListModel* self, std::vector<std::int64_t> moved, bool archiving) -> base::Task<void> {
+      co_await base::boundTo(self->lifetime_);
+      for (auto id : moved)
+        co_await self->sms_.archive(id, !archiving);
+      self->load();
+    }(this, moved, archiving);
+  };
+  if (!failure) toast({count(done) + (archiving ? " archived" : " moved back to Messages"), false, undo});
+}
+
+std::vector<ConversationRef> ConversationListModel::unreadTexts() {
+  std::vector<ConversationRef> out;
+  for (const auto& row : rows_.empty() ? mixed(shown()) : rows_)
+    if (auto* c = std::get_if<ConversationRef>(&row))
+      if ((*c)->unread) out.push_back(*c);
+  return out;
+}
+
+base::Task<void> ConversationListModel::markAllRead() {
+  co_await base::boundTo(lifetime_);
+  auto unread = unreadTexts();
+  std::size_t failed = 0;
+  for (const auto& c : unread) {
+    readHere(c);
+    patch(c->id, [](const Conversation& row) { return row.copyWith({.unread = false}); });
+  }
+  for (const auto& c : unread) {
+    try {
+      co_await sms_.markRead(c->id);
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+      ++failed;
+      feed_->refresh(c->id);
+    }
+  }
+  if (unread.empty()) {
+    toast({"Nothing is unread in " + (tab_ ? *tab_ : std::string("Messages"))});
+  } else if (failed) {
+    toast({std::to_string(unread.size() - failed) + " marked as read; " + std::to_string(failed) +
+               " could not be",
+           true});
+  } else {
+    toast({count(unread.size()) + " marked as read"});
+  }
+}
+
+}  // namespace doviridaz

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the conversation list asks of services built elsewhere: the inbox's outside networks, the voice
+// spaces, the list plugins and the app shell. This base answers as the list expects while a service is
+// missing: no outside chats, no spaces, no plugin tabs, no shell; the services override what they offer.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/doviridaz/ui/conversations/list_row.h"
+
+namespace doviridaz {
+
+using TabId = std::optional<std::string>;
+
+class ListNeighbours {
+ public:
+  virtual ~ListNeighbours() = default;
+
+  // Inbox: the shown (or archived) chats of every ready network, in registry order.
+  virtual std::vector<InboxChat> inboxChats(bool /*archived*/) { return {}; }
+  virtual bool chatPinned(const InboxChat& chat) { return chat.pinned; }
+  // A short reason when the chat looks like a scam and the user has not said it is not.
+  virtual std::optional<std::string> scamOf(const InboxChat&) { return std::nullopt; }
+  // Voice: the spaces outside groups and circles whose archived state is this one, and their sort time.
+  virtual std::vector<VoiceChannel> spaces(bool /*archived*/) { return {}; }
+  virtual std::optional<std::string> spaceLastText(const VoiceChannel&) { return std::nullopt; }
+  virtual Moment spaceDate(const VoiceChannel&) { return {}; }
+
+  // Plugins: the conversations a tab takes; without plugins the main tab takes all and no other tab exists.
+  virtual std::vector<Conversation> pick(const std::vector<Conversation>& conversations, const TabId& tab,
+                                         bool /*searching*/) {
+    return tab ? std::vector<Conversation>{} : conversations;
+  }
+  virtual bool showsChat(const std::string& /*key*/, const TabId& tab, bool /*searching*/) { return !tab; }
+  virtual bool codesOn() { return false; }
+  virtual bool spamOn() { return false; }
+  virtual std::optional<std::string> signInCode(const std::string&) { return std::nullopt; }
+
+  // Shell: the thread its content pane shows, and its archive badges.
+  virtual std::optional<std::int64_t> shownThread() { return std::nullopt; }
+  virtual void archivedCounts(int /*count*/, int /*unread*/) {}
+};
+
+}  // namespace doviridaz
