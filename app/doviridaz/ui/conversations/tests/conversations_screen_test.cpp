@@ -1,0 +1,182 @@
+#include "app/doviridaz/ui/conversations/conversations_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/facade/memory_calls.h"
+#include "app/doviridaz/ui/conversations/conversation_list_model.h"
+#include "app/doviridaz/ui/conversations/conversation_row.h"
+#include "app/settings/tests/settings_test_support.h"
+#include "base/main_loop.h"
+#include "engine/ui/harness.h"
+
+namespace doviridaz {
+namespace {
+
+namespace ui = engine::ui;
+using core::Json;
+
+constexpr std::int64_t kNow = 1'765'000'000'000;  // a Saturday in December
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    sms.install(calls);
+  }
+  void thread(std::int64_t id, std::int64_t agoMinutes, Json extra = Json::object()) {
+    Json row = {{"id", id}, {"date", kNow - agoMinutes * 60000}};
+    row.update(extra);
+    calls->threads()[id] = row;
+  }
+  ui::Child screen(bool dark = false, bool archived = false) {
+    auto s = std::make_shared<ConversationsScreen>(sms, neighbours, archived);
+    s->today = core::Moment{std::chrono::milliseconds(kNow)};
+    s->open = [this](const core::Conversation& c) { opened.push_back(c.id); };
+    return settings::testing::themed(s, dark);
+  }
+  void settle(ui::Harness& h) {
+    for (int i = 0; i < 6; ++i) {
+      base::drain();
+      h.pump();
+    }
+    h.settle();
+  }
+
+  core::Sms sms;
+  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>(
+      core::CallsKind::standalone, std::set<std::string>{"deleteThreads"});
+  ListNeighbours neighbours;
+  std::vector<std::int64_t> opened;
+};
+
+void sample(ScreenTest& t, auto thread) {
+  (void)t;
+  auto person = [](const char* name, const char* address) {
+    return Json::array({{{"name", name}, {"address", address}}});
+  };
+  thread(1, 3,
+         Json{{"snippet", "Are we still on for tonight? I booked the table for eight."},
+              {"unread", true},
+              {"people", person("Ann Lee", "+15550101")}});
+  thread(2, 50, Json{{"snippet", "Thanks!"}, {"pinned", true}, {"people", person("Bo Park", "+15550102")}});
+  thread(3, 60 * 26,
+         Json{{"snippet", "ok"},
+              {"draft", "Let me check\nand call you"},
+              {"muted", true},
+              {"people", person("Cleo", "+15550103")}});
+  thread(4, 60 * 24 * 3,
+         Json{{"snippet", "The photos from the trip"},
+              {"error", true},
+              {"encrypted", true},
+              {"people", Json::array({{{"name", "Dee Ray"}, {"address", "1"}},
+                                      {{"name", "Eli Stone"}, {"address", "2"}}})}});
+  thread(5, 60 * 24 * 40, Json{{"snippet", "See you in spring"}, {"people", person("Fay", "+15550105")}});
+  thread(9, 60 * 24 * 2, Json{{"snippet", "old news"}, {"archived", true}, {"people", person("Gus", "+1")}});
+}
+
+TEST_F(ScreenTest, ShowsRowsInOrderWithTheirMarksAndTheArchivedRow) {
+  sample(*this, [this](auto... a) { thread(a...); });
+  ui::Harness h({420, 760});
+  h.pump(screen());
+  settle(h);
+  EXPECT_TRUE(h.byText("Messages").found());
+  ASSERT_TRUE(h.byKey(ui::Key("t:2")).found());
+  EXPECT_LT(h.byKey(ui::Key("t:2")).rect().top, h.byKey(ui::Key("t:1")).rect().top) << "pinned first";
+  EXPECT_TRUE(h.byText("Draft: ").found());
+  EXPECT_TRUE(h.byText("Not sent").found());
+  EXPECT_TRUE(h.byText("Yesterday").found());
+  EXPECT_TRUE(h.byText("Dee, Eli").found());
+  EXPECT_TRUE(h.byKey(ui::Key("archived-row")).found());
+  EXPECT_TRUE(h.byText("Mark all read · 1").found());
+  h.tap(h.byKey(ui::Key("t:1")));
+  EXPECT_EQ(opened, (std::vector<std::int64_t>{1}));
+}
+
+TEST_F(ScreenTest, SelectingAndArchivingTellsTheCountWithUndo) {
+  sample(*this, [this](auto... a) { thread(a...); });
+  ui::Harness h({420, 760});
+  h.pump(screen());
+  settle(h);
+  h.longPress(h.byKey(ui::Key("t:5")).center());
+  settle(h);
+  EXPECT_TRUE(h.byText("1 selected").found());
+  h.tap(h.byKey(ui::Key("t:1")));
+  settle(h);
+  EXPECT_TRUE(h.byText("2 selected").found());
+  EXPECT_TRUE(opened.empty()) << "a tap while selecting selects";
+  h.tap(h.byKey(ui::Key("selection-archive")));
+  settle(h);
+  EXPECT_TRUE(h.byText("2 conversations archived").found());
+  EXPECT_FALSE(h.byKey(ui::Key("t:5")).found());
+  h.tap(h.byKey(ui::Key("toast-undo")));
+  settle(h);
+  EXPECT_TRUE(h.byKey(ui::Key("t:5")).found());
+}
+
+TEST_F(ScreenTest, EmptyAndFailedStatesSayWhatToDo) {
+  {
+    ui::Harness h({420, 600});
+    h.pump(screen());
+    settle(h);
+    EXPECT_TRUE(h.byText("No conversations yet").found());
+  }
+  calls->fail("conversationsPage", "permission denied");
+  ui::Harness h({420, 600});
+  h.pump(screen());
+  settle(h);
+  EXPECT_TRUE(h.byText("Couldn't read your messages").found());
+  EXPECT_TRUE(h.byKey(ui::Key("try-again")).found());
+}
+
+TEST_F(ScreenTest, TenThousandRowsBuildOnlyNearTheViewportAndOneChangeRebuildsOneRow) {
+  for (std::int64_t id = 1; id <= 10000; ++id)
+    thread(id, id, Json{{"snippet", "message " + std::to_string(id)}});
+  ui::Harness h({420, 760});
+  h.pump(screen());
+  settle(h);
+  const auto built = h.byType<ConversationRow>().size();
+  EXPECT_GT(built, 3u);
+  EXPECT_LT(built, 40u);
+  for (int i = 0; i < 30; ++i) {
+    h.scroll({200, 400}, 600);
+    h.pump();
+  }
+  EXPECT_LT(h.byType<ConversationRow>().size(), 40u);
+  EXPECT_FALSE(h.byKey(ui::Key("t:1")).found());
+  auto shownKey = [&] {
+    for (std::int64_t id = 1; id <= 10000; ++id)
+      if (h.byKey(ui::Key(threadKey(id))).found()) return id;
+    return std::int64_t{0};
+  };
+  const auto first = shownKey();
+  ASSERT_GT(first, 0);
+  const auto* neighbourBefore = &h.byKey(ui::Key(threadKey(first + 1))).first().component();
+  // A new text arrives in a thread on screen: only its row is made again.
+  calls->threads()[first]["snippet"] = "fresh";
+  calls->threads()[first]["unread"] = true;
+  ConversationsScreen::live()->feed().patch(first, [](const core::Conversation& c) {
+    auto next = c;
+    next.snippet = "fresh";
+    return next;
+  });
+  settle(h);
+  EXPECT_TRUE(h.byText("fresh").found());
+  EXPECT_EQ(&h.byKey(ui::Key(threadKey(first + 1))).first().component(), neighbourBefore);
+}
+
+TEST_F(ScreenTest, PicturesWideAndNarrowInLightAndDark) {
+  sample(*this, [this](auto... a) { thread(a...); });
+  for (bool dark : {false, true})
+    for (double width : {360.0, 720.0}) {
+      ui::Harness h({width, 640});
+      h.pump(screen(dark));
+      settle(h);
+      std::string path = std::string(ZELKO_BINARY_DIR) + "/conversation_list_" + (dark ? "dark" : "light") +
+                         "_" + (width < 400 ? "narrow" : "wide") + ".png";
+      EXPECT_TRUE(h.writePng(path)) << path;
+    }
+}
+
+}  // namespace
+}  // namespace doviridaz
