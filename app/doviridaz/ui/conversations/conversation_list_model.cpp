@@ -485,6 +485,54 @@ base::Task<void> ConversationListModel::archiveSelected() {
   if (!failure) toast({count(done) + (archiving ? " archived" : " moved back to Messages"), false, undo});
 }
 
+base::Task<void> ConversationListModel::block(const Conversation& conversation) {
+  co_await base::boundTo(lifetime_);
+  const bool was = conversation.blocked;
+  try {
+    co_await sms_.setBlocked(conversation.people.front().address, !was);
+    toast({was ? "Unblocked" : "Blocked"});
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    toast({std::string("Couldn't ") + (was ? "unblock" : "block") + ": " +
+               failureText(std::current_exception()),
+           true});
+  }
+  load();
+}
+
+ChoiceSheet ConversationListModel::menuOf(const Conversation& conversation,
+                                          std::function<void(ChoiceSheet)> ask) {
+  const Conversation c = conversation;
+  ChoiceSheet sheet{c.title(), {}};
+  auto& choices = sheet.choices;
+  choices.push_back({"Select", "circle-check", [this, c] { toggle(c.id); }});
+  if (c.unread) choices.push_back({"Mark as read", "check-check", [this, c] { markRead(c); }});
+  choices.push_back({c.pinned ? "Unpin" : "Pin to top", c.pinned ? "pin-off" : "pin", [this, c] { pin(c); }});
+  choices.push_back(
+      {c.muted ? "Unmute" : "Mute notifications", c.muted ? "bell" : "bell-off", [this, c] { mute(c); }});
+  choices.push_back({c.archived ? "Unarchive" : "Archive", c.archived ? "archive-restore" : "archive",
+                     [this, c] { archive(c); }});
+  if (c.people.size() == 1 && !c.group && sms_.can("setBlocked"))
+    choices.push_back({c.blocked ? "Unblock" : "Block", "ban", [this, c] { block(c); }});
+  if (sms_.can("deleteThreads"))
+    choices.push_back({"Delete conversation", "trash", [this, c, ask] { ask(deleteQuestion(c)); }, true});
+  return sheet;
+}
+
+ChoiceSheet ConversationListModel::deleteQuestion(const Conversation& conversation) {
+  const Conversation c = conversation;
+  return {"Delete every message with " + c.title() + "? This can't be undone.",
+          {{"Delete", "trash", [this, c] { remove(c); }, true}}};
+}
+
+ChoiceSheet ConversationListModel::deleteSelectedQuestion() {
+  const auto n = selected_.size();
+  return {"Delete " + count(n) + "? Every message in " + (n == 1 ? "it" : "them") +
+              " is deleted from this phone, for every app. This can't be undone.",
+          {{"Delete " + count(n), "trash", [this] { removeSelected(); }, true}}};
+}
+
 std::vector<ConversationRef> ConversationListModel::unreadTexts() {
   std::vector<ConversationRef> out;
   for (const auto& row : rows_.empty() ? mixed(shown()) : rows_)

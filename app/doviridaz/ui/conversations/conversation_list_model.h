@@ -14,6 +14,7 @@
 
 #include "app/core/facade/sms.h"
 #include "app/core/feed/conversation_feed.h"
+#include "app/doviridaz/ui/conversations/list_choices.h"
 #include "app/doviridaz/ui/conversations/list_hold.h"
 #include "app/doviridaz/ui/conversations/list_neighbours.h"
 #include "app/doviridaz/ui/conversations/list_order.h"
@@ -93,6 +94,11 @@ class ConversationListModel {
   base::Task<void> remove(const Conversation& conversation);
   base::Task<void> removeSelected();
   base::Task<void> archiveSelected();
+  base::Task<void> block(const Conversation& conversation);
+  // The row menu; a choice that needs a question first hands its sheet to `ask`.
+  ChoiceSheet menuOf(const Conversation& conversation, std::function<void(ChoiceSheet)> ask);
+  ChoiceSheet deleteQuestion(const Conversation& conversation);
+  ChoiceSheet deleteSelectedQuestion();
   std::vector<ConversationRef> unreadTexts();
   base::Task<void> markAllRead();
 

@@ -107,10 +107,64 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     if (!toasts_.empty()) page.push_back(toastBar(tokens));
     auto column = make<ui::Column>(page);
     column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
-    return make<ui::ColoredBox>(vendrel::toUi(tokens.color("app-paper")), column);
+    auto paged = make<ui::ColoredBox>(vendrel::toUi(tokens.color("app-paper")), column);
+    if (!sheet_) return paged;
+    auto stack = make<ui::Stack>(ui::Children{paged, sheetOf(tokens, *sheet_)});
+    stack->fit = ui::StackFit::expand;
+    return stack;
   }
 
  private:
+  void ask(ChoiceSheet sheet) {
+    sheet_ = std::move(sheet);
+    setState();
+  }
+
+  // The choices over a scrim; a tap on the scrim closes them, a choice closes them and then runs.
+  ui::Child sheetOf(const vendrel::Tokens& tokens, const ChoiceSheet& sheet) {
+    const auto shade = vendrel::toUi(settings::AppColors::sheetScrim(tokens));
+    auto scrim =
+        make<vendrel::VendrelPressable>([shade](ui::BuildContext&, const vendrel::PressState&) -> ui::Child {
+          return make<ui::ColoredBox>(shade);
+        });
+    scrim->onTap = [this] {
+      sheet_.reset();
+      setState();
+    };
+    scrim->semanticLabel = "Close";
+    scrim->key = ui::Key("sheet-scrim");
+    const auto ink = tokens.color("app-ink");
+    const auto danger = settings::AppColors::danger(tokens);
+    ui::Children lines;
+    auto title = make<ui::Text>(
+        sheet.title, styleOf(tokens, tokens.fontSize("sm"), "semibold", tokens.color("app-ink-3")));
+    lines.push_back(make<ui::Padding>(ui::EdgeInsets::all(tokens.space(3)), title));
+    for (const auto& choice : sheet.choices) {
+      auto action = choice.action;
+      lines.push_back(textButton(
+          tokens, choice.label,
+          [this, action] {
+            sheet_.reset();
+            setState();
+            if (action) action();
+          },
+          ui::Key("choice-" + choice.label), choice.destructive ? danger : ink));
+    }
+    auto column = make<ui::Column>(lines);
+    column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+    column->mainAxisSize = ui::MainAxisSize::min;
+    ui::BoxDecoration card;
+    card.fill = ui::Brush(vendrel::toUi(tokens.color("app-paper-2")));
+    card.radius = ui::Radius{tokens.lenOf("1rem"), tokens.lenOf("1rem"), 0, 0};
+    auto panel =
+        make<ui::DecoratedBox>(card, make<ui::Padding>(ui::EdgeInsets::all(tokens.space(2)), column));
+    auto bottom = make<ui::Positioned>(panel);
+    bottom->left = 0.0;
+    bottom->right = 0.0;
+    bottom->bottom = 0.0;
+    return make<ui::Stack>(ui::Children{ui::Positioned::fill(scrim), bottom});
+  }
+
   ui::Child titleBar(const vendrel::Tokens& tokens) {
     const auto ink = tokens.color("app-ink");
     if (model_->selecting()) {
@@ -190,7 +244,12 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
       model_->readHere(record);
       if (component().open) component().open(*record);
     };
-    row->onLongPress = [this, id] { model_->toggle(id); };
+    row->onLongPress = [this, id, record] {
+      if (model_->selecting())
+        model_->toggle(id);
+      else
+        ask(model_->menuOf(*record, [this](ChoiceSheet next) { ask(std::move(next)); }));
+    };
     row->key = ui::Key(threadKey(id));
     cached = {record, selecting, selected, row};
     return row;
@@ -291,6 +350,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
   ui::ListController controller_;
   std::unordered_map<std::int64_t, Built> rows_;
   std::vector<ListToast> toasts_;
+  std::optional<ChoiceSheet> sheet_;
 };
 
 }  // namespace

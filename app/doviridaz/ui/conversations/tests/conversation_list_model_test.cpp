@@ -61,8 +61,8 @@ class ListModelTest : public ::testing::Test {
 
   base::FakeClock clock;
   core::Sms sms;
-  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>(
-      core::CallsKind::standalone, std::set<std::string>{"deleteThreads"});
+  std::shared_ptr<core::MemoryCalls> calls =
+      std::make_shared<core::MemoryCalls>(core::CallsKind::link, std::set<std::string>{"deleteThreads"});
   FakeNeighbours neighbours;
   std::unique_ptr<ConversationListModel> model =
       std::make_unique<ConversationListModel>(sms, false, neighbours, clock);
@@ -262,6 +262,59 @@ TEST_F(ListModelTest, TheArchiveSelectsEverythingOnceWhenAskedTo) {
   base::drain();
   EXPECT_EQ(archive->selected(), (std::vector<std::int64_t>{2}));
   EXPECT_EQ(ids(archive->shown()), (std::vector<std::int64_t>{2, 1}));
+}
+
+}  // namespace
+}  // namespace doviridaz
+
+namespace doviridaz {
+namespace {
+
+class ListMenuTest : public ListModelTest {};
+
+std::vector<std::string> labels(const ChoiceSheet& sheet) {
+  std::vector<std::string> out;
+  for (const auto& c : sheet.choices)
+    out.push_back(c.label + (c.destructive ? "!" : ""));
+  return out;
+}
+
+TEST_F(ListMenuTest, TheMenuOffersWhatTheRowAndTheBackendAllow) {
+  thread(1, 100, {{"unread", true}, {"people", Json::array({{{"address", "+1"}, {"name", "Ann"}}})}});
+  thread(2, 200, {{"pinned", true}, {"muted", true}});
+  load();
+  std::optional<ChoiceSheet> asked;
+  auto ask = [&](ChoiceSheet s) { asked = std::move(s); };
+  EXPECT_EQ(labels(model->menuOf(row(1), ask)),
+            (std::vector<std::string>{"Select", "Mark as read", "Pin to top", "Mute notifications", "Archive",
+                                      "Delete conversation!"}));
+  auto second = model->menuOf(row(2), ask);
+  EXPECT_EQ(second.title, "Unknown");
+  EXPECT_EQ(labels(second),
+            (std::vector<std::string>{"Select", "Unpin", "Unmute", "Archive", "Delete conversation!"}))
+      << "no people: no block choice";
+  second.choices.back().action();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->title, "Delete every message with Unknown? This can't be undone.");
+  model->toggle(1);
+  EXPECT_EQ(
+      model->deleteSelectedQuestion().title,
+      "Delete 1 conversation? Every message in it is deleted from this phone, for every app. This can't be "
+      "undone.");
+  EXPECT_EQ(model->deleteSelectedQuestion().choices[0].label, "Delete 1 conversation");
+}
+
+TEST_F(ListMenuTest, ABackendThatCannotDeleteOffersNoDeleteAndSaysSoOnASwipe) {
+  calls = std::make_shared<core::MemoryCalls>();
+  sms.install(calls);
+  thread(1, 100);
+  load();
+  listen();
+  auto sheet = model->menuOf(row(1), [](ChoiceSheet) {});
+  EXPECT_EQ(labels(sheet).back(), "Archive");
+  run(model->remove(row(1)));
+  ASSERT_EQ(toasts.size(), 1u);
+  EXPECT_EQ(toasts[0].text, "Update Corvel on your phone to delete from here.");
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ class ScreenTest : public ::testing::Test {
   }
 
   core::Sms sms;
-  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>(
-      core::CallsKind::standalone, std::set<std::string>{"deleteThreads"});
+  std::shared_ptr<core::MemoryCalls> calls =
+      std::make_shared<core::MemoryCalls>(core::CallsKind::link, std::set<std::string>{"deleteThreads"});
   ListNeighbours neighbours;
   std::vector<std::int64_t> opened;
 };
@@ -100,6 +100,11 @@ TEST_F(ScreenTest, SelectingAndArchivingTellsTheCountWithUndo) {
   settle(h);
   h.longPress(h.byKey(ui::Key("t:5")).center());
   settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("choice-Select")).found()) << "a long press opens the row menu";
+  EXPECT_TRUE(h.byText("Fay").found());
+  h.tap(h.byKey(ui::Key("choice-Select")));
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("choice-Select")).found());
   EXPECT_TRUE(h.byText("1 selected").found());
   h.tap(h.byKey(ui::Key("t:1")));
   settle(h);
@@ -112,6 +117,31 @@ TEST_F(ScreenTest, SelectingAndArchivingTellsTheCountWithUndo) {
   h.tap(h.byKey(ui::Key("toast-undo")));
   settle(h);
   EXPECT_TRUE(h.byKey(ui::Key("t:5")).found());
+}
+
+TEST_F(ScreenTest, TheRowMenuPinsAndDeletingAsksFirst) {
+  sample(*this, [this](auto... a) { thread(a...); });
+  ui::Harness h({420, 760});
+  h.pump(screen());
+  settle(h);
+  h.tap(h.byKey(ui::Key("t:5")).center(), ui::kSecondaryButton);
+  settle(h);
+  h.tap(h.byKey(ui::Key("choice-Pin to top")));
+  settle(h);
+  EXPECT_TRUE(calls->threads()[5]["pinned"].get<bool>());
+  EXPECT_LT(h.byKey(ui::Key("t:5")).rect().top, h.byKey(ui::Key("t:1")).rect().top);
+  h.longPress(h.byKey(ui::Key("t:5")).center());
+  settle(h);
+  h.tap(h.byKey(ui::Key("choice-Delete conversation")));
+  settle(h);
+  EXPECT_TRUE(h.byText("Delete every message with Fay? This can't be undone.").found());
+  std::string path = std::string(ZELKO_BINARY_DIR) + "/conversation_list_delete_question.png";
+  EXPECT_TRUE(h.writePng(path));
+  h.tap(h.byKey(ui::Key("choice-Delete")));
+  settle(h);
+  EXPECT_EQ(calls->threads().count(5), 0u);
+  EXPECT_TRUE(h.byText("Conversation deleted").found());
+  EXPECT_FALSE(h.byKey(ui::Key("t:5")).found());
 }
 
 TEST_F(ScreenTest, EmptyAndFailedStatesSayWhatToDo) {
