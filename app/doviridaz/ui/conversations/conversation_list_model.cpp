@@ -186,8 +186,8 @@ std::vector<ListRow> ConversationListModel::mixed(const std::vector<Conversation
     for (auto& channel : neighbours_.spaces(archived_)) {
       if (channel.group || channel.seed) continue;
       if (searching && lowered(channel.name).find(text) == std::string::npos) {
-        auto last = neighbours_.spaceLastText(channel);
-        if (!last || lowered(*last).find(text) == std::string::npos) continue;
+        auto last = neighbours_.spaceLastMessage(channel);
+        if (!last || lowered(last->summary).find(text) == std::string::npos) continue;
       }
       Moment at = neighbours_.spaceDate(channel);
       spaces.emplace_back(std::move(channel), at);
@@ -214,7 +214,8 @@ std::vector<ListRow> ConversationListModel::mixed(const std::vector<Conversation
     outside(listEntry(std::move(chat), options));
   }
   for (auto& [channel, at] : spaces)
-    outside(listEntry(std::move(channel), {at, false, std::nullopt}));
+    outside(listEntry(std::move(channel), {at, false, std::nullopt},
+                      [this](const VoiceChannel& v) { return neighbours_.voiceUnread(v); }));
 
   auto held = hold_.follow(entries);
   armLetGo();
@@ -335,7 +336,8 @@ void ConversationListModel::archivedIs(int count) {
 }
 
 void ConversationListModel::readHere(const ListRow& row) {
-  if (isUnreadRow(row)) hold_.read(rowKey(row));
+  if (isUnreadRow(row, [this](const VoiceChannel& v) { return neighbours_.voiceUnread(v); }))
+    hold_.read(rowKey(row));
 }
 
 void ConversationListModel::patch(std::int64_t thread, const core::ConversationFeed::Change& change) {

@@ -1,9 +1,11 @@
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
 
+#include <iostream>
 #include <unordered_map>
 
 #include "app/doviridaz/ui/conversations/conversation_list_model.h"
 #include "app/doviridaz/ui/conversations/conversation_row.h"
+#include "app/doviridaz/ui/conversations/space_rows.h"
 #include "app/settings/kit/app_colors.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/lazy_list.h"
@@ -255,6 +257,39 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     return row;
   }
 
+  // A space or an outside chat, drawn as a conversation row over its placeholder conversation.
+  ui::Child outsideRow(const ListRow& row) {
+    auto& neighbours = *component().neighbours;
+    const auto now =
+        component().today.value_or(core::Moment{std::chrono::milliseconds(base::Clock::current().epochMs())});
+    if (auto* chat = std::get_if<InboxChat>(&row)) {
+      auto view = make<ConversationRow>(inboxPlaceholder(*chat));
+      view->now = now;
+      if (chat->unread > 0) view->unreadCount = chat->unread;
+      const InboxChat record = *chat;
+      view->onTap = [this, record] {
+        model_->readHere(record);
+        component().neighbours->openInboxChat(record);
+      };
+      view->onLongPress = view->onTap;
+      view->key = ui::Key(rowKey(row));
+      return view;
+    }
+    const auto& space = std::get<VoiceChannel>(row);
+    auto view = make<ConversationRow>(spacePlaceholder(space, neighbours));
+    view->now = now;
+    if (int unread = neighbours.voiceUnread(space); unread > 0) view->unreadCount = unread;
+    if (int present = neighbours.inCall(space); present > 0) view->inVoice = present;
+    view->mentioned = neighbours.mentionsIn(space);
+    const VoiceChannel record = space;
+    view->onTap = [this, record] {
+      model_->readHere(record);
+      component().neighbours->openSpace(record);
+    };
+    view->key = ui::Key("space-row-" + space.room);
+    return view;
+  }
+
   ui::Child archivedRow(const vendrel::Tokens& tokens) {
     const auto ink = tokens.color("app-ink");
     auto label = make<ui::Text>("Archived", styleOf(tokens, tokens.fontSize("md"), "semibold", ink));
@@ -292,7 +327,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
         ui::Sliver::list(static_cast<int>(shared->size()), [this, shared](int index) -> ui::Child {
           const auto& row = (*shared)[static_cast<std::size_t>(index)];
           if (auto* c = std::get_if<ConversationRef>(&row)) return rowView(*c);
-          return make<ui::SizedBox>(std::nullopt, 0.0);
+          return outsideRow(row);
         }));
     if (!component().archived && !model_->selecting() && model_->archivedCount() > 0)
       slivers.push_back(ui::Sliver::box(archivedRow(tokens)));

@@ -15,6 +15,13 @@ namespace doviridaz {
 
 using TabId = std::optional<std::string>;
 
+// The newest message of a space's chat room.
+struct SpaceMessage {
+  std::string senderId;
+  std::string senderName;
+  std::string summary;
+};
+
 class ListNeighbours {
  public:
   virtual ~ListNeighbours() = default;
@@ -26,8 +33,17 @@ class ListNeighbours {
   virtual std::optional<std::string> scamOf(const InboxChat&) { return std::nullopt; }
   // Voice: the spaces outside groups and circles whose archived state is this one, and their sort time.
   virtual std::vector<VoiceChannel> spaces(bool /*archived*/) { return {}; }
-  virtual std::optional<std::string> spaceLastText(const VoiceChannel&) { return std::nullopt; }
+  virtual std::optional<SpaceMessage> spaceLastMessage(const VoiceChannel&) { return std::nullopt; }
   virtual Moment spaceDate(const VoiceChannel&) { return {}; }
+  virtual int inCall(const VoiceChannel&) { return 0; }
+  virtual int voiceUnread(const VoiceChannel&) { return 0; }
+  virtual bool mentionsIn(const VoiceChannel&) { return false; }
+  // The user's own id on the space's hub route, none while its room is not open.
+  virtual std::optional<std::string> ownIdIn(const VoiceChannel&) { return std::nullopt; }
+  virtual std::string nameOf(const std::string& senderId) { return senderId; }
+  // Opening rows of other services; they exist only once those services do, like the rows themselves.
+  virtual void openSpace(const VoiceChannel&) {}
+  virtual void openInboxChat(const InboxChat&) {}
 
   // Plugins: the conversations a tab takes; without plugins the main tab takes all and no other tab exists.
   virtual std::vector<Conversation> pick(const std::vector<Conversation>& conversations, const TabId& tab,

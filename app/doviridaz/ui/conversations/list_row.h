@@ -3,6 +3,7 @@
 // The kinds of row the conversation list mixes: texting conversations, chats of outside networks and
 // voice spaces, and the entry each row has for ordering and holding.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +38,8 @@ struct VoiceChannel {
   std::string name;
   std::optional<std::string> group;
   std::optional<std::string> seed;
-  std::string room;  // the hub room name
+  std::string room;            // the hub room name
+  std::string kind = "voice";  // voice, text, files or open
 };
 
 // Conversations are shared with the feed's snapshot rather than copied: the list mixes thousands per build.
@@ -56,7 +58,7 @@ std::string rowKey(const ListRow& row);
 std::string threadKey(std::int64_t thread);
 
 // How many unread messages a voice channel has; the voice service answers once it exists.
-using VoiceUnread = int (*)(const VoiceChannel&);
+using VoiceUnread = std::function<int(const VoiceChannel&)>;
 
 bool isUnreadRow(const ListRow& row, VoiceUnread voiceUnread = nullptr);
 

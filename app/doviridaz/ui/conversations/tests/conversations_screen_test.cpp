@@ -144,6 +144,41 @@ TEST_F(ScreenTest, TheRowMenuPinsAndDeletingAsksFirst) {
   EXPECT_FALSE(h.byKey(ui::Key("t:5")).found());
 }
 
+struct Outside : ListNeighbours {
+  std::vector<std::string> opened;
+  std::vector<InboxChat> inboxChats(bool) override {
+    auto chat = inboxChat("wa", "42", "Walker family", Moment{std::chrono::milliseconds(kNow - 120000)}, 3);
+    chat.last = "Dinner on Sunday?";
+    return {chat};
+  }
+  std::vector<VoiceChannel> spaces(bool) override { return {voiceSpace("den", "The den")}; }
+  Moment spaceDate(const VoiceChannel&) override { return Moment{std::chrono::milliseconds(kNow - 60000)}; }
+  int inCall(const VoiceChannel&) override { return 2; }
+  void openSpace(const VoiceChannel& v) override { opened.push_back(v.room); }
+  void openInboxChat(const InboxChat& c) override { opened.push_back(c.chat); }
+};
+
+TEST_F(ScreenTest, SpacesAndOutsideChatsTakeTheirPlacesWhenTheirServicesExist) {
+  sample(*this, [this](auto... a) { thread(a...); });
+  Outside outside;
+  ui::Harness h({420, 760});
+  auto s = std::make_shared<ConversationsScreen>(sms, outside);
+  s->today = core::Moment{std::chrono::milliseconds(kNow)};
+  h.pump(settings::testing::themed(s));
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("space-row-den")).found());
+  ASSERT_TRUE(h.byKey(ui::Key("n:wa:42")).found());
+  EXPECT_TRUE(h.byText("2 in voice · Join any time").found());
+  EXPECT_TRUE(h.byText("Dinner on Sunday?").found());
+  EXPECT_TRUE(h.byText("3").found()) << "the chat's unread count";
+  EXPECT_LT(h.byKey(ui::Key("n:wa:42")).rect().top, h.byKey(ui::Key("space-row-den")).rect().top)
+      << "unread before read";
+  h.tap(h.byKey(ui::Key("space-row-den")));
+  h.tap(h.byKey(ui::Key("n:wa:42")));
+  EXPECT_EQ(outside.opened, (std::vector<std::string>{"den", "42"}));
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/conversation_list_outside_rows.png"));
+}
+
 TEST_F(ScreenTest, EmptyAndFailedStatesSayWhatToDo) {
   {
     ui::Harness h({420, 600});
