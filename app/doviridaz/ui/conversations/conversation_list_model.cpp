@@ -344,6 +344,20 @@ void ConversationListModel::patch(std::int64_t thread, const core::ConversationF
   feed_->patch(thread, change);
 }
 
+base::Task<void> ConversationListModel::readArriving() {
+  co_await base::boundTo(lifetime_);
+  try {
+    arriving_ = co_await sms_.arriving();
+    auto status = co_await sms_.status();
+    bridgedTexts_ = !status.isDefault && status.bridge && status.sms;
+    changed();
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    // Without the facts no notice about them shows.
+  }
+}
+
 std::string ConversationListModel::count(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " conversation" : " conversations");
 }

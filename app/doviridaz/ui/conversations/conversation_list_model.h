@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/core/facade/phone_status.h"
 #include "app/core/facade/sms.h"
 #include "app/core/feed/conversation_feed.h"
 #include "app/doviridaz/ui/conversations/list_choices.h"
@@ -104,6 +105,11 @@ class ConversationListModel {
 
   static std::string count(std::size_t n);
 
+  // What the platform says of texts arriving elsewhere, for the notices.
+  base::Task<void> readArriving();
+  const core::Arriving& arriving() const { return arriving_; }
+  bool bridgedTexts() const { return bridgedTexts_; }
+
  private:
   struct Searched {
     std::string text;
@@ -129,6 +135,8 @@ class ConversationListModel {
   std::vector<ListRow> rows_;
   base::LinkedMap<std::int64_t, bool> selected_;
   bool selectedAll_ = false;
+  core::Arriving arriving_;
+  bool bridgedTexts_ = false;
   int archivedCount_ = 0;
   int countRound_ = 0;
   base::Timer recount_;

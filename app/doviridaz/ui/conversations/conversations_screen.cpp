@@ -5,12 +5,15 @@
 
 #include "app/doviridaz/ui/conversations/conversation_list_model.h"
 #include "app/doviridaz/ui/conversations/conversation_row.h"
+#include "app/doviridaz/ui/conversations/list_notices.h"
 #include "app/doviridaz/ui/conversations/space_rows.h"
 #include "app/settings/kit/app_colors.h"
+#include "corvel_icons/src/lucide_icon.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/lazy_list.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/text_components.h"
+#include "vendrel/src/components/app_icon.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/toast.h"
 #include "vendrel/src/components/ui_types.h"
@@ -38,7 +41,7 @@ ui::TextStyle styleOf(const vendrel::Tokens& tokens, double size, const std::str
 
 // A plain text button of the page's bars and rows.
 ui::Child textButton(const vendrel::Tokens& tokens, const std::string& label, std::function<void()> action,
-                     ui::Key key, vendrel::Color color) {
+                     ui::Key key, vendrel::Color color, std::optional<std::string> spoken = std::nullopt) {
   auto style = styleOf(tokens, tokens.fontSize("sm"), "semibold", color);
   const double pad = tokens.space(2);
   auto hover = vendrel::toUi(tokens.color("app-paper-3"));
@@ -51,7 +54,7 @@ ui::Child textButton(const vendrel::Tokens& tokens, const std::string& label, st
             box, make<ui::Padding>(ui::EdgeInsets::symmetric(pad, pad / 2), make<ui::Text>(label, style)));
       });
   button->onTap = std::move(action);
-  button->semanticLabel = label;
+  button->semanticLabel = spoken.value_or(label);
   button->key = std::move(key);
   return button;
 }
@@ -73,6 +76,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     };
     if (!c.archived) gLive = model_.get();
     model_->load();
+    if (!c.archived && c.state) model_->readArriving();
   }
 
   void dispose() override {
@@ -290,6 +294,65 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     return view;
   }
 
+  ui::Child noticeCard(const vendrel::Tokens& tokens, const ListNotice& notice) {
+    const auto ink = tokens.color("app-ink");
+    const auto ink2 = tokens.color("app-ink-2");
+    const double small = tokens.fontSize("sm");
+    ui::Children texts;
+    if (notice.title) texts.push_back(make<ui::Text>(*notice.title, styleOf(tokens, small, "semibold", ink)));
+    auto body = styleOf(tokens, small, "regular", ink2);
+    body.height = 1.4;
+    texts.push_back(make<ui::Text>(notice.body, body));
+    std::function<void()> follow;
+    if (notice.kind == NoticeKind::rcs) follow = component().openTextSettings;
+    if (notice.kind == NoticeKind::words) follow = component().showRecoveryWords;
+    if (notice.link && follow) {
+      auto linkStyle = styleOf(tokens, small, "semibold", ink);
+      linkStyle.underline = true;
+      const std::string label = *notice.link;
+      auto link =
+          make<vendrel::VendrelPressable>([label, linkStyle](ui::BuildContext&, const vendrel::PressState&) {
+            return make<ui::Text>(label, linkStyle);
+          });
+      link->onTap = follow;
+      link->semanticLabel = notice.linkLabel;
+      link->key = ui::Key(notice.key + "-link");
+      texts.push_back(make<ui::Align>(ui::Alignment{-1, 0}, link));
+    }
+    auto column = make<ui::Column>(texts);
+    column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+    column->mainAxisSize = ui::MainAxisSize::min;
+    column->spacing = 4;
+    const std::string key = noticeKey(notice.kind);
+    auto dismiss = textButton(
+        tokens, "×",
+        [this, key] {
+          component().state->set(key, "off");
+          setState();
+        },
+        ui::Key(notice.key + "-dismiss"), tokens.color("app-ink-3"), "Dismiss");
+    const auto* found = corvel_icons::findLucideIcon(notice.icon);
+    ui::Child icon = make<ui::SizedBox>(18.0, 18.0);
+    if (found) {
+      auto drawn = make<vendrel::AppIcon>(*found, 18);
+      drawn->color = notice.kind == NoticeKind::rcs ? settings::AppColors::warn(tokens) : ink2;
+      drawn->filled = true;
+      icon = drawn;
+    }
+    auto content = make<ui::Row>(ui::Children{icon, make<ui::SizedBox>(tokens.space(3), std::nullopt),
+                                              make<ui::Expanded>(column), dismiss});
+    content->crossAxisAlignment = ui::CrossAxisAlignment::start;
+    ui::BoxDecoration panel;
+    panel.fill = ui::Brush(vendrel::toUi(tokens.color("app-paper-2")));
+    panel.radius = ui::Radius::all(tokens.radius("lg"));
+    panel.borderColor = vendrel::toUi(tokens.color("app-rule"));
+    panel.borderWidth = tokens.len("vendrel-hairline");
+    auto card =
+        make<ui::DecoratedBox>(panel, make<ui::Padding>(ui::EdgeInsets::all(tokens.space(3)), content));
+    card->key = ui::Key(notice.key);
+    return make<ui::Padding>(ui::EdgeInsets::symmetric(tokens.space(2), tokens.lenOf("0.1875rem")), card);
+  }
+
   ui::Child archivedRow(const vendrel::Tokens& tokens) {
     const auto ink = tokens.color("app-ink");
     auto label = make<ui::Text>("Archived", styleOf(tokens, tokens.fontSize("md"), "semibold", ink));
@@ -320,6 +383,18 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
                      ui::Key("quick-mark-read"), tokens.color("app-ink-2"));
       slivers.push_back(ui::Sliver::box(make<ui::Padding>(ui::EdgeInsets::symmetric(tokens.space(3), 0),
                                                           make<ui::Align>(ui::Alignment{-1, 0}, markAll))));
+    }
+    if (component().state) {
+      NoticeFacts facts;
+      facts.archived = component().archived;
+      facts.searching = !model_->query().empty();
+      facts.selecting = model_->selecting();
+      facts.otherTab = model_->tab().has_value();
+      facts.hasRows = !rows.empty();
+      facts.arriving = model_->arriving();
+      facts.bridgedTexts = model_->bridgedTexts();
+      for (const auto& notice : noticesFor(facts, *component().state))
+        slivers.push_back(ui::Sliver::box(noticeCard(tokens, notice)));
     }
     // The builder reads the rows of this build; the next build hands the list new ones.
     auto shared = std::make_shared<std::vector<ListRow>>(rows);

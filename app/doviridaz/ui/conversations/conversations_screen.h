@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/core/facade/sms.h"
+#include "app/core/state/app_state.h"
 #include "app/doviridaz/ui/conversations/list_neighbours.h"
 #include "engine/ui/component.h"
 
@@ -31,6 +32,11 @@ class ConversationsScreen : public engine::ui::StatefulComponent {
   std::function<void(const core::Conversation&)> open;
   // Shows the archive; the shell gives it.
   std::function<void()> showArchive;
+  // The settings the notices read and dismiss; without them no notice shows.
+  core::AppState* state = nullptr;
+  // The notices' links: the texting settings and the recovery words screen; a link shows only when given.
+  std::function<void()> openTextSettings;
+  std::function<void()> showRecoveryWords;
 
   // The state of the mounted main list, for the shell's switcher and keys.
   static ConversationListModel* live();

@@ -179,6 +179,36 @@ TEST_F(ScreenTest, SpacesAndOutsideChatsTakeTheirPlacesWhenTheirServicesExist) {
   EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/conversation_list_outside_rows.png"));
 }
 
+TEST_F(ScreenTest, NoticesStandAtTheHeadAndStayDismissed) {
+  sample(*this, [this](auto... a) { thread(a...); });
+  calls->answer("arriving", Json{{"oldInstalled", true}, {"oldHasRcs", true}, {"oldLabel", "Messages"}});
+  core::AppState state;
+  state.set("words_later", "on");
+  int guided = 0;
+  auto make = [&] {
+    auto s = std::make_shared<ConversationsScreen>(sms, neighbours);
+    s->today = core::Moment{std::chrono::milliseconds(kNow)};
+    s->state = &state;
+    s->openTextSettings = [&] { ++guided; };
+    return settings::testing::themed(s);
+  };
+  ui::Harness h({420, 900});
+  h.pump(make());
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("rcs-notice")).found());
+  ASSERT_TRUE(h.byKey(ui::Key("words-notice")).found());
+  EXPECT_FALSE(h.byKey(ui::Key("words-notice-link")).found()) << "no recovery words screen given: no link";
+  EXPECT_LT(h.byKey(ui::Key("rcs-notice")).rect().top, h.byKey(ui::Key("words-notice")).rect().top);
+  EXPECT_LT(h.byKey(ui::Key("words-notice")).rect().top, h.byKey(ui::Key("t:2")).rect().top);
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/conversation_list_notices.png"));
+  h.tap(h.byKey(ui::Key("rcs-notice-link")));
+  EXPECT_EQ(guided, 1);
+  h.tap(h.byKey(ui::Key("words-notice-dismiss")));
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("words-notice")).found());
+  EXPECT_EQ(state.choice("words_later", ""), "off");
+}
+
 TEST_F(ScreenTest, EmptyAndFailedStatesSayWhatToDo) {
   {
     ui::Harness h({420, 600});
