@@ -123,7 +123,7 @@ std::vector<ConversationRef> ConversationListModel::shown() {
   if (!archived_) {
     // Plugins judge records; only when they take some away does the list copy.
     std::vector<Conversation> records;
-    if (tab_) {
+    if (tab_ || neighbours_.sorts()) {
       records.reserve(own.size());
       for (const auto& c : own)
         records.push_back(*c);
@@ -251,6 +251,55 @@ void ConversationListModel::armLetGo() {
         changed();
       },
       clock_);
+}
+
+std::vector<ListTab> ConversationListModel::tabStrip() {
+  if (archived_) return {};
+  auto others = neighbours_.tabs();
+  if (others.empty()) return {};
+  std::vector<ListTab> out{{"", "Messages", "message-circle", 0}};
+  out.insert(out.end(), others.begin(), others.end());
+  return out;
+}
+
+std::string ConversationListModel::tabName(const TabId& tab) {
+  if (!tab) return "Messages";
+  if (*tab == "*hidden") return "Hidden";
+  for (const auto& t : neighbours_.tabs())
+    if (t.id == *tab) return t.label;
+  return "Messages";
+}
+
+ChoiceSheet ConversationListModel::tabMenu(const TabId& tab) {
+  ChoiceSheet sheet;
+  if (tab == "*circles") return sheet;
+  auto rows = feed_->rows();
+  std::vector<Conversation> all;
+  if (rows)
+    for (const auto& c : *rows)
+      if (!c.archived) all.push_back(c);
+  auto list = neighbours_.pick(all, tab, false);
+  std::size_t unread = 0;
+  for (const auto& c : list)
+    unread += c.unread ? 1 : 0;
+  sheet.title = tabName(tab) + " · " + (unread ? std::to_string(unread) + " unread" : "nothing unread");
+  sheet.choices.push_back({"Mark all as read", "check-check", [this, tab] {
+                             setTab(tab);
+                             markAllRead();
+                           }});
+  if (!list.empty()) {
+    std::vector<std::int64_t> ids;
+    for (const auto& c : list)
+      ids.push_back(c.id);
+    sheet.choices.push_back({"Select all", "list-checks", [this, tab, ids] {
+                               tab_ = tab;
+                               selected_.eraseIf([](const auto&) { return true; });
+                               for (auto id : ids)
+                                 selected_.set(id, true);
+                               changed();
+                             }});
+  }
+  return sheet;
 }
 
 std::vector<ConversationRef> ConversationListModel::every() const {

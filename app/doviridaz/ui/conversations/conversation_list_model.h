@@ -61,6 +61,13 @@ class ConversationListModel {
   const TabId& tab() const { return tab_; }
   void setTab(TabId tab);
 
+  // The tab strip's options, "Messages" first; empty when there is no other tab (and then no strip).
+  std::vector<ListTab> tabStrip();
+  // A tab's name for menus and toasts.
+  std::string tabName(const TabId& tab);
+  // The tab menu: mark all as read, and select all when the tab has conversations.
+  ChoiceSheet tabMenu(const TabId& tab);
+
   // The conversations of the chosen tab and search, pinned first on the main tab.
   std::vector<ConversationRef> shown();
   // The shown conversations mixed with outside chats and spaces, in display order.

@@ -18,6 +18,7 @@
 #include "vendrel/src/components/toast.h"
 #include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_search_field.h"
+#include "vendrel/src/components/vendrel_segmented_control.h"
 #include "vendrel/src/components/vendrel_theme.h"
 
 namespace doviridaz {
@@ -294,6 +295,28 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     return view;
   }
 
+  // The tabs: a segmented control of "Messages" and the tabs the neighbouring services give.
+  ui::Child tabStrip(const vendrel::Tokens& tokens) {
+    auto tabs = model_->tabStrip();
+    if (tabs.empty()) return nullptr;
+    std::vector<vendrel::VendrelSegmentedOption> options;
+    const auto ink = tokens.color("app-ink");
+    for (const auto& tab : tabs) {
+      std::string text = tab.label + (tab.count > 0 ? " " + std::to_string(tab.count) : "");
+      auto label = make<ui::Padding>(
+          ui::EdgeInsets{}, make<ui::Text>(text, styleOf(tokens, tokens.fontSize("sm"), "medium", ink)));
+      label->key = ui::Key("tab-" + (tab.id.empty() ? std::string("messages") : tab.id));
+      options.push_back({tab.id, label});
+    }
+    auto strip = make<vendrel::VendrelSegmentedControl>(
+        options, model_->tab().value_or(""),
+        [this](const std::string& id) { model_->setTab(id.empty() ? TabId{} : TabId{id}); });
+    strip->label = "Which conversations";
+    strip->key = ui::Key("list-tabs");
+    return make<ui::Padding>(
+        ui::EdgeInsets{tokens.space(2), tokens.space(1), tokens.space(2), tokens.space(1)}, strip);
+  }
+
   ui::Child noticeCard(const vendrel::Tokens& tokens, const ListNotice& notice) {
     const auto ink = tokens.color("app-ink");
     const auto ink2 = tokens.color("app-ink-2");
@@ -383,6 +406,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
                      ui::Key("quick-mark-read"), tokens.color("app-ink-2"));
       slivers.push_back(ui::Sliver::box(make<ui::Padding>(ui::EdgeInsets::symmetric(tokens.space(3), 0),
                                                           make<ui::Align>(ui::Alignment{-1, 0}, markAll))));
+      if (auto strip = tabStrip(tokens)) slivers.push_back(ui::Sliver::box(strip));
     }
     if (component().state) {
       NoticeFacts facts;

@@ -15,6 +15,14 @@ namespace doviridaz {
 
 using TabId = std::optional<std::string>;
 
+// A tab beside "Messages": a plugin section, an outside network or the circles.
+struct ListTab {
+  std::string id;
+  std::string label;
+  std::string icon;
+  int count = 0;
+};
+
 // The newest message of a space's chat room.
 struct SpaceMessage {
   std::string senderId;
@@ -50,7 +58,11 @@ class ListNeighbours {
                                          bool /*searching*/) {
     return tab ? std::vector<Conversation>{} : conversations;
   }
+  // Whether plugins sort conversations at all; without them the main tab takes every conversation as is.
+  virtual bool sorts() { return false; }
   virtual bool showsChat(const std::string& /*key*/, const TabId& tab, bool /*searching*/) { return !tab; }
+  // The tabs after "Messages", in order; none without plugins, networks or circles.
+  virtual std::vector<ListTab> tabs() { return {}; }
   virtual bool codesOn() { return false; }
   virtual bool spamOn() { return false; }
   virtual std::optional<std::string> signInCode(const std::string&) { return std::nullopt; }

@@ -209,6 +209,48 @@ TEST_F(ScreenTest, NoticesStandAtTheHeadAndStayDismissed) {
   EXPECT_EQ(state.choice("words_later", ""), "off");
 }
 
+struct TwoTabs : ListNeighbours {
+  std::vector<ListTab> tabs() override { return {{"work", "Work", "briefcase", 1}}; }
+  bool sorts() override { return true; }
+  std::vector<Conversation> pick(const std::vector<Conversation>& all, const TabId& tab, bool) override {
+    std::vector<Conversation> out;
+    for (const auto& c : all)
+      if ((tab == "work") == (c.id == 1 || c.id == 3)) out.push_back(c);
+    return out;
+  }
+};
+
+TEST_F(ScreenTest, TabsChooseWhichConversationsShowAndEachHasItsMenu) {
+  sample(*this, [this](auto... a) { thread(a...); });
+  {
+    ui::Harness plain({420, 760});
+    plain.pump(screen());
+    settle(plain);
+    EXPECT_FALSE(plain.byKey(ui::Key("list-tabs")).found()) << "no other tab: no strip";
+  }
+  TwoTabs plugins;
+  auto s = std::make_shared<ConversationsScreen>(sms, plugins);
+  s->today = core::Moment{std::chrono::milliseconds(kNow)};
+  ui::Harness h({420, 760});
+  h.pump(settings::testing::themed(s));
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("list-tabs")).found());
+  EXPECT_FALSE(h.byKey(ui::Key("t:1")).found());
+  h.tap(h.byKey(ui::Key("tab-work")));
+  settle(h);
+  EXPECT_TRUE(h.byKey(ui::Key("t:1")).found());
+  EXPECT_TRUE(h.byKey(ui::Key("t:3")).found());
+  EXPECT_FALSE(h.byKey(ui::Key("t:2")).found());
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/conversation_list_tabs.png"));
+  auto menu = ConversationsScreen::live()->tabMenu(std::string("work"));
+  EXPECT_EQ(menu.title, "Work · 1 unread");
+  ASSERT_EQ(menu.choices.size(), 2u);
+  EXPECT_EQ(menu.choices[1].label, "Select all");
+  menu.choices[1].action();
+  settle(h);
+  EXPECT_TRUE(h.byText("2 selected").found());
+}
+
 TEST_F(ScreenTest, EmptyAndFailedStatesSayWhatToDo) {
   {
     ui::Harness h({420, 600});
