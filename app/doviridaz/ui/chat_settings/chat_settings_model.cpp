@@ -1,5 +1,7 @@
 #include "app/doviridaz/ui/chat_settings/chat_settings_model.h"
 
+#include "base/text.h"
+
 namespace doviridaz {
 
 namespace {
@@ -145,6 +147,33 @@ std::string ChatSettingsModel::exportTitle() const {
   for (const auto& p : people_)
     out += (out.empty() ? "" : ", ") + p.label();
   return out;
+}
+
+std::string ChatSettingsModel::groupNameNote() const {
+  return rcs_ ? "Everyone in the group sees this name: it is renamed through Google Messages."
+              : "Only you see this name. Picture-message (MMS) groups have no shared name, so the others see "
+                "the "
+                "group as they always have.";
+}
+
+base::Task<void> ChatSettingsModel::saveName(std::string text) {
+  co_await base::boundTo(lifetime_);
+  const std::string name(base::trimmed(text));
+  if (name == storedName()) co_return;
+  bool saved = true;
+  try {
+    co_await sms_.setThreadName(thread_, name);
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    saved = false;
+  }
+  if (!saved) {
+    toast("Couldn't save the name", true);
+    co_return;
+  }
+  toast(name.empty() ? "Name removed" : "Named " + name);
+  co_await load();
 }
 
 std::string ChatSettingsModel::bubble() const {

@@ -52,6 +52,13 @@ class ChatSettingsModel {
   base::Task<void> flipArchived();
   std::string exportTitle() const;
 
+  // The name of a group of phone texts, kept by the facade.
+  bool showsPhoneGroupName() const { return group() && sms_.can("threadName"); }
+  std::string groupNameNote() const;
+  std::string storedName() const { return conversation_ && conversation_->name ? *conversation_->name : ""; }
+  std::string namePlaceholder() const { return core::Conversation::peopleTitle(people_); }
+  base::Task<void> saveName(std::string text);
+
   std::string bubble() const;
   void setBubble(const std::string& id);
 

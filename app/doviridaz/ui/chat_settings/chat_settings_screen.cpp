@@ -10,6 +10,7 @@
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
 #include "vendrel/src/components/ui_types.h"
+#include "vendrel/src/components/vendrel_input.h"
 #include "vendrel/src/components/vendrel_switch.h"
 #include "vendrel/src/components/vendrel_theme.h"
 
@@ -53,7 +54,10 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
   ui::Child build(ui::BuildContext& context) override {
     const auto& tokens = vendrel::VendrelTheme::of(context);
     // The look section waits for the bubble swatches and background picker of the looks editors.
-    ui::Children parts{header(tokens), peopleSection(), conversationSection()};
+    ui::Children parts{header(tokens)};
+    if (model_->showsPhoneGroupName()) parts.push_back(groupNameSection());
+    parts.push_back(peopleSection());
+    parts.push_back(conversationSection());
     std::vector<ui::Sliver> slivers;
     for (auto& part : parts)
       slivers.push_back(ui::Sliver::box(
@@ -88,6 +92,24 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
     auto column = make<ui::Column>(lines);
     column->mainAxisSize = ui::MainAxisSize::min;
     return column;
+  }
+
+  ui::Child groupNameSection() {
+    auto field = make<vendrel::VendrelInput>(vendrel::VendrelFieldSize::md, vendrel::VendrelInputType::text);
+    field->value = model_->storedName();
+    field->placeholder = model_->namePlaceholder();
+    field->semanticLabel = "Group name";
+    field->onChanged = [this](const std::string& text) { typedName_ = text; };
+    field->onSubmitted = [this](const std::string& text) { model_->saveName(text); };
+    field->onBlur = [this] {
+      if (typedName_) model_->saveName(*typedName_);
+    };
+    // A new stored name starts the field again with it.
+    field->key = ui::Key("group-name-" + model_->storedName());
+    auto section =
+        make<settings::PaneSection>("Group name", ui::Children{make<settings::SettingRowBox>(field)});
+    section->note = model_->groupNameNote();
+    return section;
   }
 
   ui::Child peopleSection() {
@@ -129,6 +151,7 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
   std::unique_ptr<ChatSettingsModel> model_;
   ui::ListController list_;
   std::optional<std::pair<std::string, bool>> toast_;
+  std::optional<std::string> typedName_;
 };
 
 }  // namespace

@@ -97,6 +97,31 @@ TEST_F(ChatSettingsTest, AnOlderLoadNeverOverwritesANewerOne) {
   EXPECT_TRUE(model->muted());
 }
 
+TEST_F(ChatSettingsTest, APhoneGroupIsNamedThroughTheFacade) {
+  auto plain = make({person("+1"), person("+2")});
+  EXPECT_FALSE(plain->showsPhoneGroupName()) << "the backend offers no names";
+  calls = std::make_shared<core::MemoryCalls>(core::CallsKind::link, std::set<std::string>{"threadName"});
+  calls->threads()[7] = Json{{"id", 7}, {"date", 1000}};
+  sms.install(calls);
+  auto model = make({person("+1", "Ann"), person("+2", "Bo")});
+  ASSERT_TRUE(model->showsPhoneGroupName());
+  EXPECT_EQ(model->namePlaceholder(), "Ann, Bo");
+  EXPECT_NE(model->groupNameNote().find("Only you see this name."), std::string::npos);
+  base::runUntilDone(model->saveName("  Book club "));
+  base::drain();
+  EXPECT_EQ(toasts.back().first, "Named Book club");
+  EXPECT_EQ(model->title(), "Book club");
+  const auto before = toasts.size();
+  base::runUntilDone(model->saveName("Book club"));
+  EXPECT_EQ(toasts.size(), before) << "an unchanged name is not saved again";
+  base::runUntilDone(model->saveName(""));
+  base::drain();
+  EXPECT_EQ(toasts.back().first, "Name removed");
+  calls->fail("threadName", "no");
+  base::runUntilDone(model->saveName("x"));
+  EXPECT_EQ(toasts.back(), std::make_pair(std::string("Couldn't save the name"), true));
+}
+
 TEST_F(ChatSettingsTest, BubbleColourIsKeptPerThread) {
   auto model = make({person("+1")});
   EXPECT_EQ(model->bubble(), "");

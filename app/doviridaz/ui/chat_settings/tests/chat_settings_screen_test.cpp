@@ -57,6 +57,27 @@ TEST_F(ChatSettingsScreenTest, ShowsStoredSwitchesAndCopiesAnAddress) {
   EXPECT_TRUE(calls->threads()[7]["archived"].get<bool>());
 }
 
+TEST_F(ChatSettingsScreenTest, APhoneGroupIsNamedFromItsField) {
+  calls = std::make_shared<core::MemoryCalls>(core::CallsKind::link, std::set<std::string>{"threadName"});
+  calls->threads()[7] = Json{{"id", 7}, {"date", 1000}};
+  sms.install(calls);
+  ui::Harness h({480, 800});
+  h.pump(settings::testing::themed(std::make_shared<ChatSettingsScreen>(
+      sms, state, 7,
+      std::vector<core::Person>{core::Person{"+1", std::string("Ann"), std::nullopt, std::nullopt},
+                                core::Person{"+2", std::string("Bo"), std::nullopt, std::nullopt}})));
+  settle(h);
+  EXPECT_TRUE(h.byText("2 people").found() || h.byText("2 PEOPLE").found());
+  ASSERT_TRUE(h.byKey(ui::Key("group-name-")).found());
+  h.tap(h.byKey(ui::Key("group-name-")));
+  h.typeText("Book club");
+  h.key(0xff0d);
+  settle(h);
+  EXPECT_TRUE(h.byText("Named Book club").found());
+  EXPECT_TRUE(h.byKey(ui::Key("group-name-Book club")).found());
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/chat_settings_group.png"));
+}
+
 TEST_F(ChatSettingsScreenTest, PicturesInLightAndDark) {
   for (bool dark : {false, true}) {
     ui::Harness h({480, 800});
