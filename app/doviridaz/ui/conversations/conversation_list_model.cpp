@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/doviridaz/ui/conversations/list_when.h"
 #include "app/settings/kit/settings_finder.h"
 #include "base/text.h"
 
@@ -20,6 +21,11 @@ std::string digitsOf(const std::string& text) {
 
 std::string lowered(const std::string& text) {
   return settings::fold(text);
+}
+
+std::string snoozeWhen(Moment end) {
+  const Moment now{std::chrono::milliseconds(base::Clock::current().epochMs())};
+  return dayWord(end, now) + " " + clockText(end);
 }
 
 std::string failureText(std::exception_ptr error) {
@@ -228,7 +234,7 @@ std::vector<ListRow> ConversationListModel::mixed(const std::vector<Conversation
 
 const std::vector<ListRow>& ConversationListModel::arrange() {
   const bool conversationTab = !tab_ || (*tab_ != "*circles" && !tab_->starts_with("*inbox-"));
-  rows_ = conversationTab ? mixed(shown()) : std::vector<ListRow>{};
+  rows_ = conversationTab ? snoozing(mixed(shown())) : std::vector<ListRow>{};
   return rows_;
 }
 
@@ -574,6 +580,8 @@ ChoiceSheet ConversationListModel::menuOf(const Conversation& conversation,
   choices.push_back({"Select", "circle-check", [this, c] { toggle(c.id); }});
   if (c.unread) choices.push_back({"Mark as read", "check-check", [this, c] { markRead(c); }});
   choices.push_back({c.pinned ? "Unpin" : "Pin to top", c.pinned ? "pin-off" : "pin", [this, c] { pin(c); }});
+  if (auto snooze = snoozeChoice("text:" + std::to_string(c.id), c.title(), ask)) choices.push_back(*snooze);
+  if (auto snooze = snoozeChoice("text:" + std::to_string(c.id), c.title(), ask)) choices.push_back(*snooze);
   choices.push_back(
       {c.muted ? "Unmute" : "Mute notifications", c.muted ? "bell" : "bell-off", [this, c] { mute(c); }});
   choices.push_back({c.archived ? "Unarchive" : "Archive", c.archived ? "archive-restore" : "archive",
@@ -583,6 +591,56 @@ ChoiceSheet ConversationListModel::menuOf(const Conversation& conversation,
   if (sms_.can("deleteThreads"))
     choices.push_back({"Delete conversation", "trash", [this, c, ask] { ask(deleteQuestion(c)); }, true});
   return sheet;
+}
+
+std::vector<ListRow> ConversationListModel::snoozing(std::vector<ListRow> rows) {
+  if (archived_ || !neighbours_.anySnoozedOrReturned()) return rows;
+  auto keyOf = [](const ListRow& row) -> std::optional<std::string> {
+    if (auto* c = std::get_if<ConversationRef>(&row)) return "text:" + std::to_string((*c)->id);
+    if (auto* v = std::get_if<VoiceChannel>(&row)) return "space:" + v->room;
+    return std::nullopt;
+  };
+  const bool searching = !query_.empty();
+  std::vector<ListRow> back, rest;
+  for (auto& row : rows) {
+    auto key = keyOf(row);
+    if (key && neighbours_.snoozed(*key) && !searching) continue;
+    (key && neighbours_.returned(*key) ? back : rest).push_back(std::move(row));
+  }
+  back.insert(back.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+  return back;
+}
+
+std::optional<ListChoice> ConversationListModel::snoozeChoice(const std::string& key,
+                                                              const std::string& title,
+                                                              std::function<void(ChoiceSheet)> ask) {
+  if (archived_ || !neighbours_.snoozes()) return std::nullopt;
+  if (neighbours_.snoozed(key))
+    return ListChoice{"Unsnooze", "clock", [this, key] {
+                        neighbours_.unsnooze(key);
+                        toast({"Back in Messages"});
+                        changed();
+                      }};
+  return ListChoice{
+      "Snooze…", "clock", [this, key, title, ask] {
+        const Moment now{std::chrono::milliseconds(clock_.epochMs())};
+        ChoiceSheet sheet{"Snooze " + title + ": it leaves Messages and comes back at the top.", {}};
+        for (const auto& [end, label] : neighbours_.snoozeChoices(now))
+          sheet.choices.push_back({label, "clock", [this, key, title, end = end] {
+                                     neighbours_.snooze(key, end, title);
+                                     changed();
+                                     toast({"Snoozed until " + snoozeWhen(end), false, [this, key] {
+                                              neighbours_.unsnooze(key);
+                                              changed();
+                                            }});
+                                   }});
+        ask(std::move(sheet));
+      }};
+}
+
+void ConversationListModel::snoozeBack(const std::string& text) {
+  toast({(text.empty() ? std::string("A conversation") : text) + " is back from snooze"});
+  changed();
 }
 
 ChoiceSheet ConversationListModel::deleteQuestion(const Conversation& conversation) {

@@ -106,6 +106,12 @@ class ConversationListModel {
   // The row menu; a choice that needs a question first hands its sheet to `ask`.
   ChoiceSheet menuOf(const Conversation& conversation, std::function<void(ChoiceSheet)> ask);
   ChoiceSheet deleteQuestion(const Conversation& conversation);
+  // Snoozing: drops snoozed rows (unless searching) and puts rows back from a snooze first.
+  std::vector<ListRow> snoozing(std::vector<ListRow> rows);
+  std::optional<ListChoice> snoozeChoice(const std::string& key, const std::string& title,
+                                         std::function<void(ChoiceSheet)> ask);
+  // Told by the snooze service when a snoozed chat comes back while the main list is shown.
+  void snoozeBack(const std::string& text);
   ChoiceSheet deleteSelectedQuestion();
   std::vector<ConversationRef> unreadTexts();
   base::Task<void> markAllRead();

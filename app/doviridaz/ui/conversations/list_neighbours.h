@@ -67,6 +67,17 @@ class ListNeighbours {
   virtual bool spamOn() { return false; }
   virtual std::optional<std::string> signInCode(const std::string&) { return std::nullopt; }
 
+  // Snoozes (kept by the snooze service): keys "text:" + thread id and "space:" + room. Until that service
+  // exists nothing is snoozed and rows offer no snooze choice.
+  virtual bool snoozes() { return false; }
+  virtual bool snoozed(const std::string& /*key*/) { return false; }
+  virtual bool returned(const std::string& /*key*/) { return false; }
+  virtual bool anySnoozedOrReturned() { return false; }
+  virtual std::optional<Moment> snoozedUntil(const std::string& /*key*/) { return std::nullopt; }
+  virtual std::vector<std::pair<Moment, std::string>> snoozeChoices(Moment /*now*/) { return {}; }
+  virtual void snooze(const std::string& /*key*/, Moment /*end*/, const std::string& /*title*/) {}
+  virtual void unsnooze(const std::string& /*key*/) {}
+
   // Shell: the thread its content pane shows, and its archive badges.
   virtual std::optional<std::int64_t> shownThread() { return std::nullopt; }
   virtual void archivedCounts(int /*count*/, int /*unread*/) {}

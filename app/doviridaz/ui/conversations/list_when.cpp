@@ -48,4 +48,14 @@ std::string listWhen(core::Moment time, core::Moment now) {
          std::to_string(t.tm_year % 100);
 }
 
+std::string dayWord(core::Moment time, core::Moment now) {
+  static const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  std::tm t = localOf(time);
+  long days = dayNumber(t) - dayNumber(localOf(now));
+  if (days <= 0) return "today";
+  if (days == 1) return "tomorrow";
+  if (days < 7) return kDays[t.tm_wday];
+  return std::string(kWeekdays[t.tm_wday]) + ", " + kMonths[t.tm_mon] + " " + std::to_string(t.tm_mday);
+}
+
 }  // namespace doviridaz

@@ -12,5 +12,7 @@ namespace doviridaz {
 
 std::string clockText(core::Moment time);
 std::string listWhen(core::Moment time, core::Moment now);
+// The day of a time still to come: "today", "tomorrow", a weekday within a week, else "Mon, Jan 5".
+std::string dayWord(core::Moment time, core::Moment now);
 
 }  // namespace doviridaz

@@ -319,3 +319,70 @@ TEST_F(ListMenuTest, ABackendThatCannotDeleteOffersNoDeleteAndSaysSoOnASwipe) {
 
 }  // namespace
 }  // namespace doviridaz
+
+namespace doviridaz {
+namespace {
+
+struct Snoozes : ListNeighbours {
+  std::set<std::string> asleep, back;
+  std::vector<std::string> said;
+  bool snoozes() override { return true; }
+  bool snoozed(const std::string& key) override { return asleep.count(key) > 0; }
+  bool returned(const std::string& key) override { return back.count(key) > 0; }
+  bool anySnoozedOrReturned() override { return !asleep.empty() || !back.empty(); }
+  std::vector<std::pair<Moment, std::string>> snoozeChoices(Moment now) override {
+    return {{now + std::chrono::hours(1), "For an hour"}};
+  }
+  void snooze(const std::string& key, Moment, const std::string& title) override {
+    asleep.insert(key);
+    said.push_back(title);
+  }
+  void unsnooze(const std::string& key) override { asleep.erase(key); }
+};
+
+TEST(ListSnoozeTest, SnoozedRowsLeaveReturnedOnesComeFirstAndUndoBringsThemBack) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  base::FakeClock clock;
+  core::Sms sms;
+  auto calls = std::make_shared<core::MemoryCalls>();
+  sms.install(calls);
+  for (std::int64_t id = 1; id <= 3; ++id)
+    calls->threads()[id] = Json{{"id", id}, {"date", 1000 * id}};
+  Snoozes snoozes;
+  ConversationListModel model(sms, false, snoozes, clock);
+  std::vector<ListToast> toasts;
+  model.onToast = [&](ListToast t) { toasts.push_back(std::move(t)); };
+  base::runUntilDone(model.load());
+  base::drain();
+  auto keys = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : model.arrange())
+      out.push_back(rowKey(r));
+    return out;
+  };
+  std::optional<ChoiceSheet> asked;
+  auto menu = model.menuOf(*model.every()[1], [&](ChoiceSheet s) { asked = std::move(s); });
+  auto snooze = std::find_if(menu.choices.begin(), menu.choices.end(),
+                             [](const ListChoice& c) { return c.label == "Snooze…"; });
+  ASSERT_NE(snooze, menu.choices.end());
+  snooze->action();
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->title, "Snooze Unknown: it leaves Messages and comes back at the top.");
+  asked->choices.at(0).action();
+  EXPECT_EQ(keys(), (std::vector<std::string>{"t:3", "t:1"}));
+  ASSERT_FALSE(toasts.empty());
+  EXPECT_TRUE(toasts.back().text.starts_with("Snoozed until today ")) << toasts.back().text;
+  model.setQuery(" ");
+  EXPECT_EQ(keys().size(), 3u) << "a search shows snoozed rows too";
+  model.setQuery("");
+  toasts.back().undo();
+  EXPECT_EQ(keys(), (std::vector<std::string>{"t:3", "t:2", "t:1"}));
+  snoozes.back.insert("text:1");
+  EXPECT_EQ(keys(), (std::vector<std::string>{"t:1", "t:3", "t:2"}));
+  model.snoozeBack("");
+  EXPECT_EQ(toasts.back().text, "A conversation is back from snooze");
+}
+
+}  // namespace
+}  // namespace doviridaz
