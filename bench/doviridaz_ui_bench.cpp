@@ -90,3 +90,24 @@ void BM_IncomingMessage(benchmark::State& state) {
 BENCHMARK(BM_IncomingMessage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The feed's own share of an incoming message: patching one row of 10,000.
+void BM_FeedPatchOnly(benchmark::State& state) {
+  World world;
+  doviridaz::ConversationListModel model(world.sms, false, world.neighbours);
+  base::runUntilDone(model.load(), std::chrono::seconds(60));
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    model.feed().patch(1 + (n++ % 5), [n](const core::Conversation& c) {
+      auto next = c;
+      next.snippet = "new text " + std::to_string(n);
+      return next;
+    });
+    base::drain();
+  }
+}
+BENCHMARK(BM_FeedPatchOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -227,8 +227,8 @@ std::vector<ListRow> ConversationListModel::mixed(const std::vector<Conversation
   armLetGo();
   std::vector<ListRow> out;
   out.reserve(entries.size());
-  for (auto& entry : arranged(entries, held))
-    out.push_back(std::move(entry.row));
+  for (auto i : arrangedOrder(entries, held))
+    out.push_back(std::move(entries[i].row));
   return out;
 }
 
