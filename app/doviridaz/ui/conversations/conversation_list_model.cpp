@@ -1,6 +1,7 @@
 #include "app/doviridaz/ui/conversations/conversation_list_model.h"
 
 #include <exception>
+#include <unordered_set>
 
 #include "app/doviridaz/ui/conversations/list_when.h"
 #include "app/settings/kit/settings_finder.h"
@@ -91,10 +92,13 @@ void ConversationListModel::fed() {
   // Once the whole list is in, drop selected threads that are gone, and select everything when the
   // archive was opened to do so.
   if (rows && !feed_->more()) {
-    std::set<std::int64_t> present;
-    for (const auto& c : *rows)
-      present.insert(c.id);
-    selected_.eraseIf([&](const auto& item) { return !present.count(item.first); });
+    if (!selected_.empty()) {
+      std::unordered_set<std::int64_t> present;
+      present.reserve(rows->size());
+      for (const auto& c : *rows)
+        present.insert(c.id);
+      selected_.eraseIf([&](const auto& item) { return !present.count(item.first); });
+    }
     if (archived_ && selectAll_ && !selectedAll_) {
       selectedAll_ = true;
       for (const auto& c : *rows)
