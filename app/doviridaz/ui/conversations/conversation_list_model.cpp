@@ -671,10 +671,32 @@ std::vector<ConversationRef> ConversationListModel::unreadTexts() {
 base::Task<void> ConversationListModel::markAllRead() {
   co_await base::boundTo(lifetime_);
   auto unread = unreadTexts();
+  std::vector<ListRow> others;
+  for (const auto& row : rows_)
+    if (!std::holds_alternative<ConversationRef>(row) &&
+        isUnreadRow(row, [this](const VoiceChannel& v) { return neighbours_.voiceUnread(v); }))
+      others.push_back(row);
+  if (unread.empty() && others.empty()) {
+    toast({"Nothing is unread in " + tabName(tab_)});
+    co_return;
+  }
   std::size_t failed = 0;
   for (const auto& c : unread) {
     readHere(c);
     patch(c->id, [](const Conversation& row) { return row.copyWith({.unread = false}); });
+  }
+  for (const auto& row : others) {
+    readHere(row);
+    try {
+      if (auto* chat = std::get_if<InboxChat>(&row))
+        co_await neighbours_.markChatRead(*chat);
+      else
+        co_await neighbours_.markSpaceRead(std::get<VoiceChannel>(row));
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+      ++failed;
+    }
   }
   for (const auto& c : unread) {
     try {
@@ -686,15 +708,21 @@ base::Task<void> ConversationListModel::markAllRead() {
       feed_->refresh(c->id);
     }
   }
-  if (unread.empty()) {
-    toast({"Nothing is unread in " + (tab_ ? *tab_ : std::string("Messages"))});
-  } else if (failed) {
-    toast({std::to_string(unread.size() - failed) + " marked as read; " + std::to_string(failed) +
-               " could not be",
+  const std::size_t all = unread.size() + others.size();
+  if (failed)
+    toast({std::to_string(all - failed) + " marked as read; " + std::to_string(failed) + " could not be",
            true});
-  } else {
-    toast({count(unread.size()) + " marked as read"});
-  }
+  else if (unread.empty())
+    toast({std::to_string(all) + " marked as read"});
+  else
+    toast({count(all) + " marked as read"});
+}
+
+base::Task<void> ListNeighbours::markChatRead(const InboxChat&) {
+  co_return;
+}
+base::Task<void> ListNeighbours::markSpaceRead(const VoiceChannel&) {
+  co_return;
 }
 
 }  // namespace doviridaz

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/doviridaz/ui/conversations/list_row.h"
+#include "base/task.h"
 
 namespace doviridaz {
 
@@ -52,6 +53,9 @@ class ListNeighbours {
   // Opening rows of other services; they exist only once those services do, like the rows themselves.
   virtual void openSpace(const VoiceChannel&) {}
   virtual void openInboxChat(const InboxChat&) {}
+  // Marking outside rows read; only rows those services gave can reach these.
+  virtual base::Task<void> markChatRead(const InboxChat&);
+  virtual base::Task<void> markSpaceRead(const VoiceChannel&);
 
   // Plugins: the conversations a tab takes; without plugins the main tab takes all and no other tab exists.
   virtual std::vector<Conversation> pick(const std::vector<Conversation>& conversations, const TabId& tab,

@@ -232,6 +232,20 @@ TEST_F(ListModelTest, MarkAllReadCountsFailures) {
   run(model->markAllRead());
 }
 
+TEST_F(ListModelTest, MarkAllReadCountsOutsideRowsBareAndSaysWhenNothingIsUnread) {
+  thread(1, 100);
+  load();
+  listen();
+  model->arrange();
+  run(model->markAllRead());
+  EXPECT_EQ(toasts.back().text, "Nothing is unread in Messages");
+  neighbours.chats = {inboxChat("wa", "1", "A", Moment{milliseconds(50)}, 2),
+                      inboxChat("wa", "2", "B", Moment{milliseconds(60)}, 0)};
+  model->arrange();
+  run(model->markAllRead());
+  EXPECT_EQ(toasts.back().text, "1 marked as read");
+}
+
 TEST_F(ListModelTest, ArchivedCountIsDebouncedAndALateAnswerIsVoid) {
   thread(1, 100, {{"archived", true}, {"unread", true}});
   thread(2, 200, {{"archived", true}});
