@@ -1,0 +1,188 @@
+#include "app/doviridaz/ui/chat_settings/chat_settings_model.h"
+
+#include "base/text.h"
+
+namespace doviridaz {
+
+namespace {
+
+std::string failureText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+}  // namespace
+
+ChatSettingsModel::ChatSettingsModel(core::Sms& sms, core::AppState& state, std::int64_t thread,
+                                     std::vector<core::Person> people)
+    : sms_(sms), state_(state), thread_(thread), people_(std::move(people)) {
+  e2e_.state = "none";
+  changes_ = sms_.changed().listen([this](const std::int64_t&) { load(); });
+  load();
+}
+
+ChatSettingsModel::~ChatSettingsModel() {
+  onChange = nullptr;
+  onToast = nullptr;
+}
+
+void ChatSettingsModel::changed() {
+  if (onChange) onChange();
+}
+
+void ChatSettingsModel::toast(std::string text, bool danger) {
+  if (onToast) onToast(std::move(text), danger);
+}
+
+base::Task<void> ChatSettingsModel::load() {
+  co_await base::boundTo(lifetime_);
+  // Loads overlap; only the latest may write, so an older answer never overwrites a newer one.
+  const std::uint64_t mine = ++loads_;
+  try {
+    auto row = co_await sms_.conversation(thread_);
+    if (mine != loads_) co_return;
+    conversation_ = row;
+    changed();
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+  }
+  if (group()) {
+    bool rcs = co_await sms_.isRcsGroup(thread_);
+    if (mine != loads_) co_return;
+    if (rcs != rcs_) {
+      rcs_ = rcs;
+      changed();
+    }
+  } else if (!people_.empty()) {
+    try {
+      auto e2e = co_await sms_.e2e(people_.front().address);
+      if (mine != loads_) co_return;
+      e2e_ = e2e;
+      changed();
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+    }
+  }
+}
+
+std::string ChatSettingsModel::title() const {
+  if (conversation_ && conversation_->name) return *conversation_->name;
+  if (people_.empty()) return "Conversation";
+  return core::Conversation::peopleTitle(people_);
+}
+
+std::optional<std::string> ChatSettingsModel::sealedLine() const {
+  if (!e2e_.on()) return std::nullopt;
+  if (e2e_.isFriend()) return e2e_.verified ? "Friend · verified" : "Friend · encrypted";
+  return e2e_.verified ? "Encrypted · verified" : "Encrypted";
+}
+
+std::string ChatSettingsModel::peopleTitle() const {
+  return group() ? std::to_string(people_.size()) + " people" : "Person";
+}
+
+std::vector<PersonRow> ChatSettingsModel::peopleRows() const {
+  std::vector<PersonRow> out;
+  for (const auto& p : people_) {
+    PersonRow row{p.label(), std::nullopt, p.address};
+    if (p.name && !p.name->empty()) row.detail = p.address;
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+void ChatSettingsModel::pressPerson(const PersonRow& row) {
+  if (copy) copy(row.address);
+  toast(row.address.starts_with("@") ? "Copied" : "Number copied");
+}
+
+std::string ChatSettingsModel::muteDetail() const {
+  return sms_.paired() ? "On the phone: messages still arrive, quietly." : "Messages still arrive, quietly.";
+}
+
+base::Task<void> ChatSettingsModel::setFlag(std::string name, bool on) {
+  co_await base::boundTo(lifetime_);
+  try {
+    co_await sms_.threadFlag(name, thread_, on);
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    // The switch shows the stored value; the user hears why it did not move.
+    toast("Couldn't change that: " + failureText(std::current_exception()), true);
+  }
+  load();
+}
+
+base::Task<void> ChatSettingsModel::flipArchived() {
+  co_await base::boundTo(lifetime_);
+  const bool to = !archived();
+  std::optional<std::string> failure;
+  try {
+    co_await sms_.archive(thread_, to);
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    failure = failureText(std::current_exception());
+  }
+  co_await load();
+  if (failure)
+    toast(std::string("Couldn't ") + (to ? "archive" : "unarchive") + ": " + *failure, true);
+  else
+    toast(to ? "Archived" : "Moved back to Messages");
+}
+
+std::string ChatSettingsModel::exportTitle() const {
+  if (conversation_) {
+    if (conversation_->name) return *conversation_->name;
+    return core::Conversation::peopleTitle(conversation_->people);
+  }
+  std::string out;
+  for (const auto& p : people_)
+    out += (out.empty() ? "" : ", ") + p.label();
+  return out;
+}
+
+std::string ChatSettingsModel::groupNameNote() const {
+  return rcs_ ? "Everyone in the group sees this name: it is renamed through Google Messages."
+              : "Only you see this name. Picture-message (MMS) groups have no shared name, so the others see "
+                "the "
+                "group as they always have.";
+}
+
+base::Task<void> ChatSettingsModel::saveName(std::string text) {
+  co_await base::boundTo(lifetime_);
+  const std::string name(base::trimmed(text));
+  if (name == storedName()) co_return;
+  bool saved = true;
+  try {
+    co_await sms_.setThreadName(thread_, name);
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    saved = false;
+  }
+  if (!saved) {
+    toast("Couldn't save the name", true);
+    co_return;
+  }
+  toast(name.empty() ? "Name removed" : "Named " + name);
+  co_await load();
+}
+
+std::string ChatSettingsModel::bubble() const {
+  return state_.choice("bubble_" + std::to_string(thread_), "");
+}
+
+void ChatSettingsModel::setBubble(const std::string& id) {
+  state_.set("bubble_" + std::to_string(thread_), id);
+  changed();
+}
+
+}  // namespace doviridaz

@@ -1,0 +1,163 @@
+#include "app/doviridaz/ui/chat_settings/chat_settings_screen.h"
+
+#include "app/doviridaz/ui/chat_settings/chat_settings_model.h"
+#include "app/settings/kit/app_colors.h"
+#include "app/settings/kit/page_text.h"
+#include "app/settings/kit/pane_section.h"
+#include "app/settings/kit/setting_row.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/lazy_list.h"
+#include "engine/ui/text_components.h"
+#include "engine/ui/ui_root.h"
+#include "vendrel/src/components/ui_types.h"
+#include "vendrel/src/components/vendrel_input.h"
+#include "vendrel/src/components/vendrel_switch.h"
+#include "vendrel/src/components/vendrel_theme.h"
+
+namespace doviridaz {
+
+namespace ui = engine::ui;
+using vendrel::make;
+
+namespace {
+
+settings::PageTextOptions weighted(std::string weight) {
+  settings::PageTextOptions options;
+  options.weight = std::move(weight);
+  return options;
+}
+
+settings::PageTextOptions coloured(vendrel::Color color) {
+  settings::PageTextOptions options;
+  options.color = color;
+  return options;
+}
+
+class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
+ public:
+  void initState() override {
+    const auto& c = component();
+    model_ = std::make_unique<ChatSettingsModel>(*c.sms, *c.state, c.thread, c.people);
+    auto alive = life();
+    model_->onChange = [this, alive] {
+      if (!alive.expired()) setState();
+    };
+    model_->onToast = [this, alive](std::string text, bool danger) {
+      if (alive.expired()) return;
+      toast_ = {std::move(text), danger};
+      setState();
+    };
+    model_->copy = [this](const std::string& text) { root().host().setClipboardText(text); };
+  }
+  void dispose() override { model_.reset(); }
+
+  ui::Child build(ui::BuildContext& context) override {
+    const auto& tokens = vendrel::VendrelTheme::of(context);
+    // The look section waits for the bubble swatches and background picker of the looks editors.
+    ui::Children parts{header(tokens)};
+    if (model_->showsPhoneGroupName()) parts.push_back(groupNameSection());
+    parts.push_back(peopleSection());
+    parts.push_back(conversationSection());
+    std::vector<ui::Sliver> slivers;
+    for (auto& part : parts)
+      slivers.push_back(ui::Sliver::box(
+          make<ui::Padding>(ui::EdgeInsets{tokens.space(4), 0, tokens.space(4), tokens.space(5)}, part)));
+    if (toast_) {
+      auto style = settings::pageText(tokens, "sm", {});
+      if (toast_->second) style.color = vendrel::toUi(settings::AppColors::danger(tokens));
+      auto line = make<ui::Text>(toast_->first, style);
+      line->key = ui::Key("chat-settings-toast");
+      slivers.insert(slivers.begin() + 1,
+                     ui::Sliver::box(make<ui::Padding>(ui::EdgeInsets::symmetric(tokens.space(4), 0), line)));
+    }
+    auto title = make<ui::Text>("Conversation settings", settings::pageText(tokens, "lg", weighted("bold")));
+    auto column =
+        make<ui::Column>(ui::Children{make<ui::Padding>(ui::EdgeInsets::all(tokens.space(4)), title),
+                                      make<ui::Expanded>(make<ui::LazyList>(list_, std::move(slivers)))});
+    column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+    return make<ui::ColoredBox>(vendrel::toUi(tokens.color("app-paper")), column);
+  }
+
+ private:
+  ui::Child header(const vendrel::Tokens& tokens) {
+    ui::Children lines{make<ui::Text>(model_->title(), settings::pageText(tokens, "xl", weighted("bold")))};
+    if (auto sealed = model_->sealedLine()) {
+      auto ink3 = tokens.color("app-ink-3");
+      auto line = make<ui::Row>(
+          ui::Children{settings::settingsIcon("lock", 13, ink3), make<ui::SizedBox>(4.0, std::nullopt),
+                       make<ui::Text>(*sealed, settings::pageText(tokens, "sm", coloured(ink3)))});
+      line->mainAxisSize = ui::MainAxisSize::min;
+      lines.push_back(line);
+    }
+    auto column = make<ui::Column>(lines);
+    column->mainAxisSize = ui::MainAxisSize::min;
+    return column;
+  }
+
+  ui::Child groupNameSection() {
+    auto field = make<vendrel::VendrelInput>(vendrel::VendrelFieldSize::md, vendrel::VendrelInputType::text);
+    field->value = model_->storedName();
+    field->placeholder = model_->namePlaceholder();
+    field->semanticLabel = "Group name";
+    field->onChanged = [this](const std::string& text) { typedName_ = text; };
+    field->onSubmitted = [this](const std::string& text) { model_->saveName(text); };
+    field->onBlur = [this] {
+      if (typedName_) model_->saveName(*typedName_);
+    };
+    // A new stored name starts the field again with it.
+    field->key = ui::Key("group-name-" + model_->storedName());
+    auto section =
+        make<settings::PaneSection>("Group name", ui::Children{make<settings::SettingRowBox>(field)});
+    section->note = model_->groupNameNote();
+    return section;
+  }
+
+  ui::Child peopleSection() {
+    ui::Children rows;
+    for (const auto& person : model_->peopleRows()) {
+      auto row = make<settings::SettingRow>(person.title);
+      row->icon = settings::settingsIcon("copy");
+      if (person.detail) row->detail = *person.detail;
+      row->onPress = [this, person] { model_->pressPerson(person); };
+      rows.push_back(row);
+    }
+    return make<settings::PaneSection>(model_->peopleTitle(), rows);
+  }
+
+  ui::Child conversationSection() {
+    auto mute = make<settings::SettingRow>("Mute notifications");
+    mute->icon = settings::settingsIcon("bell-off");
+    mute->detail = model_->muteDetail();
+    auto muteSwitch = make<vendrel::VendrelSwitch>(model_->muted());
+    muteSwitch->onChanged = [this](bool on) { model_->setFlag("muted", on); };
+    muteSwitch->semanticLabel = "Mute notifications";
+    muteSwitch->key = ui::Key("mute-switch");
+    mute->control = muteSwitch;
+    auto pin = make<settings::SettingRow>("Pin to top");
+    pin->icon = settings::settingsIcon("pin");
+    auto pinSwitch = make<vendrel::VendrelSwitch>(model_->pinned());
+    pinSwitch->onChanged = [this](bool on) { model_->setFlag("pinned", on); };
+    pinSwitch->semanticLabel = "Pin to top";
+    pinSwitch->key = ui::Key("pin-switch");
+    pin->control = pinSwitch;
+    const bool archived = model_->archived();
+    auto archive = make<settings::SettingRow>(archived ? "Move back to Messages" : "Archive");
+    archive->icon = settings::settingsIcon(archived ? "archive-restore" : "archive");
+    archive->onPress = [this] { model_->flipArchived(); };
+    archive->key = ui::Key("archive-row");
+    return make<settings::PaneSection>("This conversation", ui::Children{mute, pin, archive});
+  }
+
+  std::unique_ptr<ChatSettingsModel> model_;
+  ui::ListController list_;
+  std::optional<std::pair<std::string, bool>> toast_;
+  std::optional<std::string> typedName_;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::StateBase> ChatSettingsScreen::createState() const {
+  return std::make_unique<ChatSettingsScreenState>();
+}
+
+}  // namespace doviridaz

@@ -1,0 +1,27 @@
+#pragma once
+
+// The settings page of one conversation: header, people, look and its own switches.
+
+#include <cstdint>
+#include <vector>
+
+#include "app/core/facade/sms.h"
+#include "app/core/records/person.h"
+#include "app/core/state/app_state.h"
+#include "engine/ui/component.h"
+
+namespace doviridaz {
+
+class ChatSettingsScreen : public engine::ui::StatefulComponent {
+ public:
+  ChatSettingsScreen(core::Sms& sms, core::AppState& state, std::int64_t thread,
+                     std::vector<core::Person> people)
+      : sms(&sms), state(&state), thread(thread), people(std::move(people)) {}
+  std::unique_ptr<engine::ui::StateBase> createState() const override;
+  core::Sms* sms;
+  core::AppState* state;
+  std::int64_t thread;
+  std::vector<core::Person> people;
+};
+
+}  // namespace doviridaz

@@ -1,0 +1,43 @@
+#pragma once
+
+// The one row of every conversation-like entry: a face, the title with its marks and time, and a
+// preview with the unread mark. It draws what it is given; every action is the caller's.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/core/records/conversation.h"
+#include "engine/ui/component.h"
+
+namespace doviridaz {
+
+class ConversationRow : public engine::ui::StatelessComponent {
+ public:
+  explicit ConversationRow(core::Conversation conversation) : conversation(std::move(conversation)) {}
+  engine::ui::Child build(engine::ui::BuildContext& context) const override;
+
+  core::Conversation conversation;
+  core::Moment now{};  // the day the dates are told against
+  bool showTime = true;
+  std::optional<int> inVoice;
+  std::optional<int> unreadCount;
+  bool mentioned = false;
+  std::optional<std::string> summary;
+  std::function<void()> onTap;
+  std::function<void()> onLongPress;
+  std::function<void()> onSecondaryTap;
+  bool selecting = false;
+  bool selected = false;
+
+  // The line under the title: the first of a draft, a failed send, a summary and the snippet.
+  struct Preview {
+    std::string lead;  // drawn in the danger colour
+    std::string text;
+    bool summary = false;
+  };
+  static Preview previewOf(const core::Conversation& conversation, const std::optional<std::string>& summary);
+  static std::string badgeText(std::optional<int> count, bool mentioned);
+};
+
+}  // namespace doviridaz
