@@ -1,0 +1,203 @@
+// The account against a real zelko_relay that keeps accounts, on a loopback port.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/core/facade/memory_calls.h"
+#include "app/core/facade/sms.h"
+#include "app/net/account/account.h"
+#include "app/net/account/account_error.h"
+#include "app/net/relay_carrier/tests/relay_fixture.h"
+#include "app/net/sealing/account_crypto.h"
+#include "app/net/sealing/keys_signer.h"
+#include "base/main_loop.h"
+
+namespace net {
+namespace {
+
+namespace fs = std::filesystem;
+using relay_e2e::freePort;
+using relay_e2e::Relay;
+
+// Secrets through the facade's in-memory backend; the network identity held here.
+class TestPort : public AccountPort {
+ public:
+  TestPort() : calls(std::make_shared<core::MemoryCalls>()), facade(sms), identity(NetKeys::generate()) {
+    sms.install(calls);
+    sms.setStandalone(true);
+  }
+  base::Task<std::optional<std::string>> secretRead(std::string name) override {
+    return facade.secretRead(std::move(name));
+  }
+  base::Task<void> secretKeep(std::string name, std::string value) override {
+    return facade.secretKeep(std::move(name), std::move(value));
+  }
+  base::Task<base::Bytes> identityExport() override { co_return identity.scalar(); }
+  base::Task<void> identityImport(base::Bytes scalar, base::Bytes) override {
+    identity = NetKeys::fromScalar(scalar);
+    co_return;
+  }
+  base::Task<bool> identityForget() override { co_return false; }
+  base::Task<void> wipeHere(std::string) override { co_return; }
+  base::Task<bool> restart() override { co_return true; }
+
+  std::shared_ptr<core::MemoryCalls> calls;
+  core::Sms sms;
+  SmsAccountPort facade;
+  NetKeys identity;
+};
+
+// One device: its relay carrier, the account's ports and its settings.
+struct Device {
+  explicit Device(const std::string& url)
+      : carrier(std::make_shared<KeysSigner>(NetKeys::generate()), url, HubCarrier::Dial(),
+                base::Clock::system()),
+        relay([this] { return &carrier; }, base::Clock::system()),
+        account(relay, port, profiles, base::Clock::system()) {
+    profiles.hostName = [] { return std::string("test"); };
+    account.start(settings);
+    carrier.start();
+  }
+  ~Device() { base::runUntilDone(carrier.stop(), std::chrono::seconds(5)); }
+
+  HubCarrier carrier;
+  HubAccountRelay relay;
+  TestPort port;
+  AppAccountProfiles profiles;
+  MemoryMeStore settings;
+  Account account;
+};
+
+template <typename T>
+auto wait(const base::Task<T>& task) {
+  return base::runUntilDone(task, std::chrono::seconds(60));
+}
+
+std::string failureOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const AccountError& e) {
+    return e.what();
+  }
+  return "no failure";
+}
+
+class AccountRelay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/zk-account-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    relay_ = std::make_unique<Relay>(dir_ / "relay", freePort(), std::vector<std::string>{"--keep-accounts"});
+  }
+  void TearDown() override {
+    relay_.reset();
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+  std::unique_ptr<Relay> relay_;
+};
+
+TEST_F(AccountRelay, CreateSignInWithWordsListDevicesAcrossARestart) {
+  Device a(relay_->url());
+  const AccountDraft draft = a.account.draft();
+  EXPECT_TRUE(wait(a.account.create(draft, "correct horse battery")));
+  EXPECT_EQ(a.account.address(), draft.address);
+  EXPECT_EQ(a.account.mode(), "seed");
+  EXPECT_EQ(a.port.calls->secrets().at("account_words").size() > 0, true);
+  EXPECT_TRUE(a.port.calls->secrets().contains("account_pwkey"));
+  // The fresh device took the identity its words lead to.
+  EXPECT_EQ(a.port.identity.id(), AccountCrypto::identityOf(AccountCrypto::seedOf(draft.words)).id());
+  for (const auto& [key, value] : a.settings.values)
+    EXPECT_EQ(value.find(draft.words[0] + " " + draft.words[1]), std::string::npos) << key;
+
+  relay_->kill();
+  relay_->start();
+
+  Device b(relay_->url());
+  const AccountRestore restore = wait(b.account.signInWithWords(draft.words));
+  EXPECT_TRUE(restore.found);
+  EXPECT_TRUE(restore.sealed);
+  EXPECT_EQ(restore.address, draft.address);
+  EXPECT_TRUE(wait(b.account.wouldChangeIdentity(restore)));
+  EXPECT_TRUE(wait(b.account.finish(restore)));
+  EXPECT_EQ(b.port.identity.id(), a.port.identity.id());
+  EXPECT_FALSE(b.port.calls->secrets().contains("account_pwkey"));
+
+  const auto seen = wait(b.account.devices());
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const AccountDevice& d) { return d.isThis; }), 1);
+  EXPECT_EQ(seen[0].name, "Computer · test");
+
+  // The password opens the kept copy on the first device, and nothing else does.
+  const AccountKeys keys = wait(a.account.keysWith("correct horse battery"));
+  EXPECT_EQ(keys.words, draft.words);
+  EXPECT_EQ(failureOf([&] { wait(a.account.keysWith("wrong horse battery")); }),
+            "That password isn't right.");
+  EXPECT_EQ(wait(a.account.revealWords("correct horse battery")), draft.words);
+
+  relay_->kill();
+  relay_->start();
+  const auto after = wait(a.account.removeDevice(b.account.device()));
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_TRUE(after[0].isThis);
+}
+
+TEST_F(AccountRelay, WordsTheRelayKeepsNothingForNeedAPasswordToFinish) {
+  Device a(relay_->url());
+  const Words words = AccountCrypto::newWords();
+  const AccountRestore restore = wait(a.account.signInWithWords(words));
+  EXPECT_FALSE(restore.found);
+  EXPECT_EQ(restore.backup.mode, "seed");
+  EXPECT_EQ(failureOf([&] { wait(a.account.finish(restore)); }), "Choose a password to keep a backup.");
+  EXPECT_FALSE(a.account.signedIn());
+  EXPECT_TRUE(wait(a.account.finish(restore, std::string("a long new password"))));
+  EXPECT_TRUE(a.account.signedIn());
+  EXPECT_EQ(wait(a.account.devices()).size(), 1u);
+  Words wrong = words;
+  wrong.pop_back();
+  EXPECT_EQ(failureOf([&] { wait(a.account.signInWithWords(wrong)); }),
+            "Those words don't add up. Check each one, and their order.");
+}
+
+TEST_F(AccountRelay, AccountWithoutPasswordThenSetOne) {
+  Device a(relay_->url());
+  EXPECT_TRUE(wait(a.account.createWithoutPassword(a.account.draft())));
+  EXPECT_TRUE(a.account.noPasswordYet());
+  EXPECT_TRUE(wait(a.account.wordsWithoutPassword()));
+  wait(a.account.setPassword("my chosen password"));
+  EXPECT_FALSE(a.account.noPasswordYet());
+  EXPECT_EQ(failureOf([&] { wait(a.account.setPassword("another one here")); }),
+            "Change your password from its own page, after the one now.");
+  wait(a.account.changePassword("my chosen password", "a newer password"));
+  EXPECT_NO_THROW(wait(a.account.keysWith("a newer password")));
+}
+
+TEST(AccountRelayWithoutAccounts, EveryRequestFailsWithTheRelaysSentence) {
+  char tmpl[] = "/tmp/zk-account-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  {
+    Relay relay(dir / "relay", freePort());
+    Device a(relay.url());
+    EXPECT_EQ(failureOf([&] { wait(a.account.create(a.account.draft(), "some password here")); }),
+              "This server keeps no accounts.");
+    EXPECT_FALSE(a.account.signedIn());
+    EXPECT_EQ(failureOf([&] { wait(a.account.signInWithPassword("@Ana", "pw")); }),
+              "This server keeps no accounts.");
+  }
+  fs::remove_all(dir);
+}
+
+TEST(AccountRelayWithoutCarrier, FailsAtOnce) {
+  HubAccountRelay relay([] { return static_cast<HubCarrier*>(nullptr); });
+  EXPECT_EQ(failureOf([&] {
+              wait(relay.ask(base::Json{{"dir", "acct-find"}}));
+            }),
+            "The relay server can't be reached right now.");
+}
+
+}  // namespace
+}  // namespace net
