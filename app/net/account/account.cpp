@@ -20,6 +20,12 @@ std::vector<std::string> splitSpaces(const std::string& text) {
   return out;
 }
 
+std::string lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 std::string joined(const Words& words) {
   std::string out;
   for (const auto& w : words)
@@ -186,6 +192,47 @@ base::Task<std::vector<AccountDevice>> Account::removeDevice(std::string deviceI
   extra["remove"] = deviceId;
   const base::Json answer = co_await relay_.ask(signedRequest("acct-devices", "devices", k, extra));
   co_return AccountDevice::list(answer.value("list", base::Json()), device());
+}
+
+bool Account::removalProven(const base::Json& removed, const std::string& address, const std::string& device,
+                            std::int64_t joinedAt) {
+  try {
+    if (!removed.is_object()) return false;
+    const auto body = removed.find("body");
+    const auto sig = removed.find("sig");
+    if (body == removed.end() || sig == removed.end() || !body->is_string() || !sig->is_string())
+      return false;
+    const auto sigBytes = base::fromHex(sig->get<std::string>());
+    if (!sigBytes || sigBytes->size() != 65) return false;
+    base::Bytes normal = *sigBytes;
+    if (normal[64] < 27) normal[64] = static_cast<std::uint8_t>(normal[64] + 27);
+    const auto signer = AccountCrypto::signer(base::bytesOf(body->get<std::string>()), normal);
+    if (!signer || lower(*signer) != lower(address)) return false;
+    const auto parsed = base::parseJson(body->get<std::string>());
+    if (!parsed || !parsed->is_object()) return false;
+    const auto at = parsed->find("at");
+    return base::readString(*parsed, "op") == "devices" &&
+           lower(base::readString(*parsed, "a")) == lower(address) && parsed->contains("remove") &&
+           (*parsed)["remove"] == device && at != parsed->end() && at->is_number() &&
+           at->get<double>() >= static_cast<double>(joinedAt - 600'000);
+  } catch (...) {
+    return false;
+  }
+}
+
+base::Task<std::optional<std::string>> Account::vouchesFor(std::string address, std::string device,
+                                                           std::string hubId) {
+  if (address.empty() || hubId.empty()) co_return std::nullopt;
+  base::Json hello{{"dir", "acct-hello"}, {"a", address}, {"d", device}, {"h", hubId}};
+  try {
+    const base::Json answer =
+        co_await base::timeout(relay_.ask(std::move(hello)), base::Millis(10'000), clock_);
+    if (!base::readTrue(answer, "known") || !base::readTrue(answer, "hm")) co_return std::nullopt;
+    const auto n = answer.find("n");
+    co_return n != answer.end() && n->is_string() ? n->get<std::string>() : std::string();
+  } catch (...) {
+    co_return std::nullopt;
+  }
 }
 
 base::Task<NetKeys> Account::currentIdentity() {

@@ -58,6 +58,13 @@ class Account {
   base::Task<std::vector<AccountDevice>> removeDevice(std::string deviceId,
                                                       std::optional<AccountKeys> keys = std::nullopt);
 
+  // Whether a removal the relay forwarded was really signed by the account, for this device.
+  static bool removalProven(const base::Json& removed, const std::string& address, const std::string& device,
+                            std::int64_t joinedAt);
+  // The name under which the account lists that device, or none.
+  base::Task<std::optional<std::string>> vouchesFor(std::string address, std::string device,
+                                                    std::string hubId);
+
   static AccountKeySet keysOf(const Words& words);
   // The same off the UI thread: the seed's PBKDF2 takes a while.
   static base::Task<AccountKeySet> keysAside(Words words);

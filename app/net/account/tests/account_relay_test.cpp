@@ -130,6 +130,11 @@ TEST_F(AccountRelay, CreateSignInWithWordsListDevicesAcrossARestart) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const AccountDevice& d) { return d.isThis; }), 1);
   EXPECT_EQ(seen[0].name, "Computer · test");
+  // The account vouches for a listed device under its hub id, and for nothing else.
+  EXPECT_EQ(wait(a.account.vouchesFor(draft.address, b.account.device(), b.carrier.signerId())),
+            std::optional<std::string>("Computer · test"));
+  EXPECT_EQ(wait(a.account.vouchesFor(draft.address, b.account.device(), "")), std::nullopt);
+  EXPECT_EQ(wait(a.account.vouchesFor(draft.address, "unknown", b.carrier.signerId())), std::nullopt);
 
   // The password opens the kept copy on the first device, and nothing else does.
   const AccountKeys keys = wait(a.account.keysWith("correct horse battery"));
