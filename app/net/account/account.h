@@ -53,6 +53,18 @@ class Account {
   base::Task<void> setPassword(std::string password);
   base::Task<AccountKeys> keysWith(std::string password);
 
+  // Leaving the account.
+  base::Task<bool> signOut(bool everything);
+  base::Task<bool> restart();
+  base::Task<void> forgetHere();
+  base::Task<bool> wipe(std::string note);
+  base::Task<void> leaveList();
+  base::Task<void> wasntMe();
+
+  bool signedOutElsewhere = false;
+  bool notOnRelay = false;
+  bool wipedNeedsRestart = false;
+
   // Devices.
   base::Task<std::vector<AccountDevice>> devices(std::optional<AccountKeys> keys = std::nullopt);
   base::Task<std::vector<AccountDevice>> removeDevice(std::string deviceId,

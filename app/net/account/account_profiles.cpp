@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <set>
 
 namespace net {
@@ -80,6 +81,66 @@ std::string AppAccountProfiles::deviceName() const {
     if (gethostname(buf, sizeof buf - 1) == 0) host = buf;
   }
   return host.empty() || host == "localhost" ? "Computer" : "Computer · " + host;
+}
+
+base::Task<void> AppAccountProfiles::stopAll() const {
+  try {
+    if (services.hasPush && services.hasPush() && services.dropPush) {
+      services.dropPush();
+      co_await base::sleep(base::Millis(300));
+    }
+  } catch (...) {
+  }
+  try {
+    if (services.shutdownNet) co_await services.shutdownNet();
+  } catch (...) {
+  }
+}
+
+void AppAccountProfiles::forget(MeStore* store) const {
+  if (!store) return;
+  for (const char* key : {"me_username", "me_display", "me_bio", "kept_key"})
+    store->set(key, "");
+  store->set("circles", "[]");
+  for (const char* key :
+       {"history_n", "history_done", "history_tries", "history_last", "history_answered", "history_note",
+        "history_empty", "history_partial", "since_last", "since_by", "since_asks", "since_done",
+        "copies_out", "read_out", "acct_strangers", "linked_hubs"})
+    store->set(key, "");
+  if (standalone && standalone()) {
+    static const std::pair<const char*, const char*> empties[] = {
+        {"circles_gone", "[]"},      {"circles_seen", "{}"},      {"circles_was", "{}"},
+        {"circles_last_join", "{}"}, {"circles_joined_at", "{}"}, {"circles_joins", "{}"},
+        {"circles_announce", "[]"},  {"circles_system", "{}"},    {"circle_invites", "[]"},
+        {"circles_joined", "{}"},    {"voice_read", "{}"}};
+    for (const auto& [key, empty] : empties)
+      if (const std::string v = store->choice(key); !v.empty() && v != empty) store->set(key, empty);
+  }
+  if (keepFriends) keepFriends({});
+}
+
+base::Task<void> AppAccountProfiles::wipe() const {
+  try {
+    if (services.wipeFilesStore) services.wipeFilesStore();
+  } catch (...) {
+  }
+  try {
+    if (services.signOutInboxes) co_await services.signOutInboxes();
+  } catch (...) {
+  }
+  const std::string data = services.dataFolder ? services.dataFolder() : std::string();
+  if (data.empty()) co_return;
+  std::vector<std::string> folders = {"recordings", "voicechanger", "relay",  "tdlib",
+                                      "signal",     "whatsapp",     "matrix", "gmessages"};
+  if (services.helperNetworks)
+    for (const auto& n : services.helperNetworks())
+      folders.push_back(n);
+  for (const auto& name : folders) {
+    // Only plain names: a network's id must never reach outside the data folder.
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") continue;
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(data) / name, ec);
+  }
 }
 
 }  // namespace net

@@ -6,6 +6,7 @@
 
 #include "app/net/account/account_backup.h"
 #include "app/net/account/me_store.h"
+#include "base/task.h"
 
 namespace net {
 
@@ -24,6 +25,29 @@ class AppAccountProfiles {
   std::function<bool()> paired;
   // The host name, for the device's name on the account.
   std::function<std::string()> hostName;
+  // Whether the desktop runs standalone (no phone).
+  std::function<bool()> standalone;
+
+  // The services a sign-out stops or wipes, each filled by its own service; an empty one is skipped.
+  struct Services {
+    std::function<base::Task<void>()> flushAnalytics;
+    std::function<bool()> hasPush;
+    std::function<void()> dropPush;
+    std::function<base::Task<void>()> shutdownNet;
+    std::function<void()> wipeForwardSecrecy;
+    std::function<void()> wipeCircleKeys;
+    std::function<void()> wipeP2p;
+    std::function<void()> relayHostSignedOut;
+    std::function<void()> wipeLedger;
+    std::function<std::vector<std::string>()> ledgerSettings;
+    std::function<void()> forgetRoutes;
+    std::function<void()> wipeNameWatch;
+    std::function<void()> wipeFilesStore;
+    std::function<base::Task<void>()> signOutInboxes;
+    // The desktop's data folder, when known.
+    std::function<std::string()> dataFolder;
+    std::function<std::vector<std::string>()> helperNetworks;
+  } services;
 
   // store is null while the account has only its in-memory settings.
   AccountBackup fill(const AccountBackup& backup, const MeStore* store) const;
@@ -31,6 +55,9 @@ class AppAccountProfiles {
   void takeIn(const AccountBackup& backup, MeStore* store) const;
   bool fresh(const MeStore& store) const;
   std::string deviceName() const;
+  base::Task<void> stopAll() const;
+  void forget(MeStore* store) const;
+  base::Task<void> wipe() const;
 };
 
 }  // namespace net

@@ -41,7 +41,8 @@ class TestPort : public AccountPort {
   }
   base::Task<bool> identityForget() override { co_return false; }
   base::Task<void> wipeHere(std::string) override { co_return; }
-  base::Task<bool> restart() override { co_return true; }
+  base::Task<bool> restart() override { co_return restarts; }
+  bool restarts = true;
 
   std::shared_ptr<core::MemoryCalls> calls;
   core::Sms sms;
@@ -178,6 +179,36 @@ TEST_F(AccountRelay, AccountWithoutPasswordThenSetOne) {
             "Change your password from its own page, after the one now.");
   wait(a.account.changePassword("my chosen password", "a newer password"));
   EXPECT_NO_THROW(wait(a.account.keysWith("a newer password")));
+}
+
+TEST_F(AccountRelay, SigningOutTakesTheDeviceOffTheListAndForgetsItsSecrets) {
+  Device a(relay_->url());
+  const AccountDraft draft = a.account.draft();
+  wait(a.account.create(draft, "a good password"));
+  Device b(relay_->url());
+  wait(b.account.finish(wait(b.account.signInWithWords(draft.words))));
+  Device c(relay_->url());
+  wait(c.account.finish(wait(c.account.signInWithWords(draft.words))));
+  ASSERT_EQ(wait(a.account.devices()).size(), 3u);
+  b.settings.set("me_username", "ana");
+  b.settings.set("p2p_id", "x");
+  const std::string before = b.port.identity.id();
+  EXPECT_TRUE(wait(b.account.signOut(false)));
+  EXPECT_FALSE(b.account.signedIn());
+  EXPECT_FALSE(b.port.calls->secrets().contains("account_words"));
+  EXPECT_EQ(b.settings.choice("me_username"), "");
+  EXPECT_EQ(b.settings.choice("p2p_id"), "");
+  EXPECT_NE(b.port.identity.id(), before);
+  // Without kept words the device leaves unsigned.
+  c.port.calls->secrets().erase("account_words");
+  c.profiles.standalone = [] { return true; };
+  c.port.restarts = false;
+  EXPECT_FALSE(wait(c.account.signOut(true)));
+  EXPECT_TRUE(c.account.wipedNeedsRestart);
+  EXPECT_FALSE(c.account.signedIn());
+  const auto left = wait(a.account.devices());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].isThis);
 }
 
 TEST(AccountRelayWithoutAccounts, EveryRequestFailsWithTheRelaysSentence) {
