@@ -87,6 +87,8 @@ class Account {
   static constexpr base::Millis addAgainAfter{2000};
 
  private:
+  friend class Recovery;
+
   MeStore& store() const { return *store_; }
   MeStore* appStore() const { return store_ == &noStore_ ? nullptr : store_; }
   std::string newDevice();

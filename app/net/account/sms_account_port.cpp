@@ -38,7 +38,9 @@ base::Task<bool> SmsAccountPort::identityForget() {
 }
 
 base::Task<void> SmsAccountPort::wipeHere(std::string note) {
-  co_await sms_.wipeHere(note.empty() ? std::nullopt : std::optional<std::string>(note));
+  std::optional<std::string> kept;
+  if (!note.empty()) kept = note;
+  co_await sms_.wipeHere(std::move(kept));
 }
 
 base::Task<bool> SmsAccountPort::restart() {

@@ -9,7 +9,7 @@
 #include "app/core/facade/sms.h"
 #include "app/net/account/account.h"
 #include "app/net/account/account_error.h"
-#include "app/net/relay_carrier/tests/relay_fixture.h"
+#include "app/net/account/tests/account_fixture.h"
 #include "app/net/sealing/account_crypto.h"
 #include "app/net/sealing/keys_signer.h"
 #include "base/main_loop.h"
@@ -20,70 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using relay_e2e::freePort;
 using relay_e2e::Relay;
-
-// Secrets through the facade's in-memory backend; the network identity held here.
-class TestPort : public AccountPort {
- public:
-  TestPort() : calls(std::make_shared<core::MemoryCalls>()), facade(sms), identity(NetKeys::generate()) {
-    sms.install(calls);
-    sms.setStandalone(true);
-  }
-  base::Task<std::optional<std::string>> secretRead(std::string name) override {
-    return facade.secretRead(std::move(name));
-  }
-  base::Task<void> secretKeep(std::string name, std::string value) override {
-    return facade.secretKeep(std::move(name), std::move(value));
-  }
-  base::Task<base::Bytes> identityExport() override { co_return identity.scalar(); }
-  base::Task<void> identityImport(base::Bytes scalar, base::Bytes) override {
-    identity = NetKeys::fromScalar(scalar);
-    co_return;
-  }
-  base::Task<bool> identityForget() override { co_return false; }
-  base::Task<void> wipeHere(std::string) override { co_return; }
-  base::Task<bool> restart() override { co_return restarts; }
-  bool restarts = true;
-
-  std::shared_ptr<core::MemoryCalls> calls;
-  core::Sms sms;
-  SmsAccountPort facade;
-  NetKeys identity;
-};
-
-// One device: its relay carrier, the account's ports and its settings.
-struct Device {
-  explicit Device(const std::string& url)
-      : carrier(std::make_shared<KeysSigner>(NetKeys::generate()), url, HubCarrier::Dial(),
-                base::Clock::system()),
-        relay([this] { return &carrier; }, base::Clock::system()),
-        account(relay, port, profiles, base::Clock::system()) {
-    profiles.hostName = [] { return std::string("test"); };
-    account.start(settings);
-    carrier.start();
-  }
-  ~Device() { base::runUntilDone(carrier.stop(), std::chrono::seconds(5)); }
-
-  HubCarrier carrier;
-  HubAccountRelay relay;
-  TestPort port;
-  AppAccountProfiles profiles;
-  MemoryMeStore settings;
-  Account account;
-};
-
-template <typename T>
-auto wait(const base::Task<T>& task) {
-  return base::runUntilDone(task, std::chrono::seconds(60));
-}
-
-std::string failureOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const AccountError& e) {
-    return e.what();
-  }
-  return "no failure";
-}
+using namespace account_test;
 
 class AccountRelay : public ::testing::Test {
  protected:
@@ -132,10 +69,10 @@ TEST_F(AccountRelay, CreateSignInWithWordsListDevicesAcrossARestart) {
   EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const AccountDevice& d) { return d.isThis; }), 1);
   EXPECT_EQ(seen[0].name, "Computer · test");
   // The account vouches for a listed device under its hub id, and for nothing else.
-  EXPECT_EQ(wait(a.account.vouchesFor(draft.address, b.account.device(), b.carrier.signerId())),
+  EXPECT_EQ(wait(a.account.vouchesFor(draft.address, b.account.device(), b.carrier().signerId())),
             std::optional<std::string>("Computer · test"));
   EXPECT_EQ(wait(a.account.vouchesFor(draft.address, b.account.device(), "")), std::nullopt);
-  EXPECT_EQ(wait(a.account.vouchesFor(draft.address, "unknown", b.carrier.signerId())), std::nullopt);
+  EXPECT_EQ(wait(a.account.vouchesFor(draft.address, "unknown", b.carrier().signerId())), std::nullopt);
 
   // The password opens the kept copy on the first device, and nothing else does.
   const AccountKeys keys = wait(a.account.keysWith("correct horse battery"));
