@@ -225,8 +225,10 @@ base::Task<std::optional<std::string>> Account::vouchesFor(std::string address, 
   if (address.empty() || hubId.empty()) co_return std::nullopt;
   base::Json hello{{"dir", "acct-hello"}, {"a", address}, {"d", device}, {"h", hubId}};
   try {
-    const base::Json answer =
-        co_await base::timeout(relay_.ask(std::move(hello)), base::Millis(10'000), clock_);
+    // The raced task is held here: the time limit keeps only a weak hold on it.
+    base::Task<base::Json> asking = relay_.ask(std::move(hello));
+    base::Task<base::Json> limited = base::timeout(asking, base::Millis(10'000), clock_);
+    const base::Json answer = co_await limited;
     if (!base::readTrue(answer, "known") || !base::readTrue(answer, "hm")) co_return std::nullopt;
     const auto n = answer.find("n");
     co_return n != answer.end() && n->is_string() ? n->get<std::string>() : std::string();

@@ -29,7 +29,10 @@ base::Task<void> Account::leaveList() {
       co_await relay_.ask(std::move(request));
     } else {
       base::Json leave{{"dir", "acct-leave"}, {"a", *address}, {"d", device()}};
-      co_await base::timeout(relay_.ask(std::move(leave)), base::Millis(6000), clock_);
+      // The raced task is held here: the time limit keeps only a weak hold on it.
+      base::Task<base::Json> asking = relay_.ask(std::move(leave));
+      base::Task<base::Json> limited = base::timeout(asking, base::Millis(6000), clock_);
+      co_await limited;
     }
   } catch (...) {
   }

@@ -62,7 +62,8 @@ base::Task<void> HubAccountRelay::up(HubCarrier& carrier) {
   });
   bool timedOut = false;
   try {
-    co_await base::timeout(isUp.task(), upWait, clock_);
+    base::Task<void> limited = base::timeout(isUp.task(), upWait, clock_);
+    co_await limited;
   } catch (const base::TimeoutError&) {
     timedOut = true;
   }
@@ -89,7 +90,8 @@ base::Task<base::Json> HubAccountRelay::run(std::string kind, base::Json request
   base::Json answer;
   bool timedOut = false;
   try {
-    answer = co_await base::timeout(answered.task(), answerWait, clock_);
+    base::Task<base::Json> limited = base::timeout(answered.task(), answerWait, clock_);
+    answer = co_await limited;
   } catch (const base::TimeoutError&) {
     timedOut = true;
   }

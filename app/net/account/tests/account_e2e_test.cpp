@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/net/account/handover.h"
 #include "app/net/account/move_ledger.h"
 #include "app/net/account/moves.h"
 #include "app/net/account/recovery.h"
@@ -58,6 +59,34 @@ TEST(AccountEndToEnd, CreateSignInListRecoverAndForgetAcrossRelayRestarts) {
     auto devices = wait(a.account.devices());
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_NE(devices[0].id, devices[1].id);
+
+    // A third device is handed the account with a code, compared by six digits.
+    Device c(relay.url());
+    std::optional<Words> handed;
+    HandoverNewDevice newDevice(std::make_unique<HubHandoverRoom>([&] { return &c.carrier(); }), relay.url(),
+                                [&](Words w) { handed = std::move(w); });
+    wait(newDevice.start());
+    ASSERT_EQ(newDevice.phase(), HandoverPhase::waiting);
+    const auto code = HandoverCode::parse("  " + *newDevice.codeText() + " ");
+    ASSERT_TRUE(code);
+    HandoverPhone phone(std::make_unique<HubHandoverRoom>([&] { return &a.carrier(); }), *code,
+                        relay.url() + "/");
+    wait(phone.start());
+    EXPECT_FALSE(phone.approve(draft.words));  // not before the new device proved the key
+    ASSERT_TRUE(
+        base::runUntil([&] { return phone.phase() == HandoverPhase::compare; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(newDevice.digits());
+    EXPECT_EQ(phone.digits(), newDevice.digits());
+    const auto words = wait(a.account.wordsForNewDevice());
+    ASSERT_TRUE(words);
+    EXPECT_TRUE(phone.approve(*words));
+    ASSERT_TRUE(
+        base::runUntil([&] { return phone.phase() == HandoverPhase::done; }, std::chrono::seconds(20)));
+    EXPECT_EQ(newDevice.phase(), HandoverPhase::done);
+    ASSERT_EQ(handed, draft.words);
+    EXPECT_TRUE(wait(c.account.finish(wait(c.account.signInWithWords(*handed)))));
+    bounce();
+    ASSERT_EQ(wait(a.account.devices()).size(), 3u);
 
     // The second device starts over with new keys.
     b.restartApp();
