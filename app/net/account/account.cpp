@@ -41,6 +41,10 @@ Account::Account(HubAccountRelay& relay, AccountPort& port, AppAccountProfiles& 
 void Account::start(MeStore& store) {
   store_ = &store;
   notify();
+  if (signedIn())
+    check();
+  else
+    resume();
 }
 
 std::optional<std::string> Account::address() const {

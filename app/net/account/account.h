@@ -61,6 +61,16 @@ class Account {
   base::Task<void> leaveList();
   base::Task<void> wasntMe();
 
+  // Upkeep after start.
+  base::Task<bool> resume();
+  base::Task<void> check();
+  base::Task<bool> takeIn();
+  base::Task<bool> refresh(bool force = false);
+  base::Task<void> inStep();
+  base::Task<void> listHereAgain();
+  static std::vector<base::Json> unionOf(const std::vector<base::Json>& first,
+                                         const std::vector<base::Json>& second, const std::string& key);
+
   bool signedOutElsewhere = false;
   bool notOnRelay = false;
   bool wipedNeedsRestart = false;
@@ -99,6 +109,10 @@ class Account {
   base::Task<std::string> put(AccountKeySet keys, NetKeys identity, AccountBackup backup, PasswordKey key);
   base::Task<std::vector<AccountDevice>> addDevice(AccountKeySet keys);
   base::Task<NetKeys> currentIdentity();
+  base::Task<bool> reseal(Words words, PasswordKey key, std::string address, std::string day);
+  void keepInStep();
+  std::string today() const;
+  std::string fingerprint() const;
   void notify() { changed_.add(0); }
 
   HubAccountRelay& relay_;
@@ -108,6 +122,9 @@ class Account {
   MemoryMeStore noStore_;
   MeStore* store_ = &noStore_;
   base::Stream<int> changed_;
+  bool checking_ = false;
+  base::Timer stepTimer_;
+  std::optional<std::string> lastPrint_;
 };
 
 }  // namespace net

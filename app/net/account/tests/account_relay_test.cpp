@@ -148,6 +148,51 @@ TEST_F(AccountRelay, SigningOutTakesTheDeviceOffTheListAndForgetsItsSecrets) {
   EXPECT_TRUE(left[0].isThis);
 }
 
+TEST_F(AccountRelay, UpkeepResumesChecksAndForgetsARemovedDevice) {
+  Device a(relay_->url());
+  const AccountDraft draft = a.account.draft();
+  wait(a.account.create(draft, "a good password"));
+  Device b(relay_->url());
+  wait(b.account.finish(wait(b.account.signInWithWords(draft.words))));
+
+  // Settings lost, secrets kept: the device resumes once a day.
+  MemoryMeStore lost;
+  lost.set("acct_device", b.settings.choice("acct_device"));
+  b.account.start(lost);
+  ASSERT_TRUE(base::runUntil([&] { return b.account.signedIn(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(b.account.address(), draft.address);
+  EXPECT_FALSE(lost.choice("acct_resumed").empty());
+
+  // A check that finds the device listed takes the backup in and refreshes it.
+  wait(a.account.check());
+  EXPECT_FALSE(a.settings.choice("acct_taken").empty());
+  EXPECT_FALSE(a.settings.choice("acct_refreshed").empty());
+  EXPECT_FALSE(wait(a.account.takeIn()));  // not again within ten minutes
+
+  // Removed by another device: the next check forgets the account here.
+  wait(a.account.removeDevice(b.account.device()));
+  wait(b.account.check());
+  EXPECT_TRUE(b.account.signedOutElsewhere);
+  EXPECT_FALSE(b.account.signedIn());
+
+  // After a words sign-in nothing keeps the password key, so listing again asks for the words first.
+  Device c(relay_->url());
+  wait(c.account.finish(wait(c.account.signInWithWords(draft.words))));
+  EXPECT_EQ(failureOf([&] { wait(c.account.listHereAgain()); }),
+            "Show your recovery words once (above, after your password), then try this again.");
+  wait(c.account.revealWords("a good password"));
+  EXPECT_NO_THROW(wait(c.account.listHereAgain()));
+}
+
+TEST(AccountUnion, KeepsTheFirstListAndAddsNewMapsByKey) {
+  const std::vector<base::Json> first = {base::Json{{"i", "a"}}, base::Json{{"i", "b"}}};
+  const std::vector<base::Json> second = {base::Json{{"i", "b"}}, base::Json{{"i", "c"}}, base::Json(3),
+                                          base::Json{{"i", 4}}};
+  const auto all = Account::unionOf(first, second, "i");
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2]["i"], "c");
+}
+
 TEST(AccountRelayWithoutAccounts, EveryRequestFailsWithTheRelaysSentence) {
   char tmpl[] = "/tmp/zk-account-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
