@@ -92,6 +92,8 @@ void Hub::moveSaid(const EndPtr& end, const base::Json& m) {
   if (outcome == MoveTake::full) return refuse("busy");
   if (!entry || outcome == MoveTake::late || outcome == MoveTake::taken || outcome == MoveTake::bad)
     return refuse(relay::nameOf(outcome));
+  // On disk before the answer: a relay that dies after saying "ok" must still know the old id is retired.
+  moves_->save();
   base::OrderedJson answer;
   answer["dir"] = "move";
   answer["ok"] = true;

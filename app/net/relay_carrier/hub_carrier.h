@@ -75,6 +75,8 @@ class HubCarrier : public Carrier {
 
   // The link's life.
   const std::string& url() const { return url_; }
+  // The network id this carrier signs in under.
+  std::string signerId() const { return signer_->id(); }
   void redial(const std::string& reason);
   void passAgain();
   base::Task<bool> alive(base::Millis wait, bool rooms = false);

@@ -45,19 +45,25 @@ inline int freePort() {
 // A zelko_relay process with its own data folder, started and stopped by the test.
 class Relay {
  public:
-  Relay(fs::path data, int port) : data_(std::move(data)), port_(port) { start(); }
+  Relay(fs::path data, int port, std::vector<std::string> extra = {})
+      : data_(std::move(data)), port_(port), extra_(std::move(extra)) {
+    start();
+  }
   ~Relay() { kill(); }
 
   void start() {
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    const char* argv[] = {ZELKO_RELAY_PROGRAM, "--listen", listen.c_str(), "--data",
-                          data_.c_str(),       "--name",   listen.c_str(), nullptr};
+    std::vector<const char*> argv = {ZELKO_RELAY_PROGRAM, "--listen", listen.c_str(), "--data",
+                                     data_.c_str(),       "--name",   listen.c_str()};
+    for (const auto& e : extra_)
+      argv.push_back(e.c_str());
+    argv.push_back(nullptr);
     GError* error = nullptr;
     GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
     // A test that dies must not leave its relay behind: it would hold the test runner's output open.
     g_subprocess_launcher_set_child_setup(
         launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }, nullptr, nullptr);
-    process_ = g_subprocess_launcher_spawnv(launcher, argv, &error);
+    process_ = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
     g_object_unref(launcher);
     if (!process_) throw std::runtime_error(error->message);
     GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
@@ -81,9 +87,9 @@ class Relay {
  private:
   fs::path data_;
   int port_;
+  std::vector<std::string> extra_;
   GSubprocess* process_ = nullptr;
 };
-
 
 // One account's device as the app has it: its keys, forward secrecy, the relay carrier and the switchboard.
 struct Device {

@@ -1,0 +1,5 @@
+if(TARGET zk_net AND TARGET zelko_relay)
+  zk_bench(account_create SOURCES account_create_bench.cpp DEPS zk_net GTest::gtest)
+  target_compile_definitions(account_create_bench PRIVATE ZELKO_RELAY_PROGRAM="$<TARGET_FILE:zelko_relay>")
+  add_dependencies(account_create_bench zelko_relay)
+endif()
