@@ -102,7 +102,7 @@ std::vector<Stranger> StrangerDevices::judge(const Heard& heard, const std::vect
     if (key == own || !isDeviceKey(key)) continue;
     if (known.contains(key) || linked.contains(key)) {
       const auto before = strangers_.size();
-      std::erase_if(strangers_, [&](const Stranger& s) { return s.deviceKey == key; });
+      std::erase_if(strangers_, [&key = key](const Stranger& s) { return s.deviceKey == key; });
       changed = changed || strangers_.size() != before;
       continue;
     }

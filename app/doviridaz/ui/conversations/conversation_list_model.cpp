@@ -421,7 +421,7 @@ std::string ConversationListModel::count(std::size_t n) {
   return std::to_string(n) + (n == 1 ? " conversation" : " conversations");
 }
 
-base::Task<void> ConversationListModel::markRead(const Conversation& conversation) {
+base::Task<void> ConversationListModel::markRead(Conversation conversation) {
   co_await base::boundTo(lifetime_);
   const auto thread = conversation.id;
   readHere(std::make_shared<const Conversation>(conversation));
@@ -435,7 +435,7 @@ base::Task<void> ConversationListModel::markRead(const Conversation& conversatio
   }
 }
 
-base::Task<void> ConversationListModel::pin(const Conversation& conversation) {
+base::Task<void> ConversationListModel::pin(Conversation conversation) {
   co_await base::boundTo(lifetime_);
   const auto thread = conversation.id;
   const bool was = conversation.pinned;
@@ -451,7 +451,7 @@ base::Task<void> ConversationListModel::pin(const Conversation& conversation) {
   load();
 }
 
-base::Task<void> ConversationListModel::mute(const Conversation& conversation) {
+base::Task<void> ConversationListModel::mute(Conversation conversation) {
   co_await base::boundTo(lifetime_);
   const bool was = conversation.muted;
   co_await sms_.threadFlag("muted", conversation.id, !was);
@@ -459,7 +459,7 @@ base::Task<void> ConversationListModel::mute(const Conversation& conversation) {
   toast({was ? "Notifications on" : "Muted. Messages still arrive, quietly."});
 }
 
-base::Task<void> ConversationListModel::archive(const Conversation& conversation) {
+base::Task<void> ConversationListModel::archive(Conversation conversation) {
   co_await base::boundTo(lifetime_);
   const auto thread = conversation.id;
   const bool was = conversation.archived;
@@ -488,7 +488,7 @@ base::Task<void> ConversationListModel::archive(const Conversation& conversation
   toast({was ? "Moved back to Messages" : "Archived", false, undo});
 }
 
-base::Task<void> ConversationListModel::remove(const Conversation& conversation) {
+base::Task<void> ConversationListModel::remove(Conversation conversation) {
   co_await base::boundTo(lifetime_);
   if (!sms_.can("deleteThreads")) {
     toast({"Update Corvel on your phone to delete from here."});
@@ -560,7 +560,7 @@ base::Task<void> ConversationListModel::archiveSelected() {
   if (!failure) toast({count(done) + (archiving ? " archived" : " moved back to Messages"), false, undo});
 }
 
-base::Task<void> ConversationListModel::block(const Conversation& conversation) {
+base::Task<void> ConversationListModel::block(Conversation conversation) {
   co_await base::boundTo(lifetime_);
   const bool was = conversation.blocked;
   try {

@@ -95,14 +95,14 @@ class ConversationListModel {
 
   // Row actions.
   void readHere(const ListRow& row);
-  base::Task<void> markRead(const Conversation& conversation);
-  base::Task<void> pin(const Conversation& conversation);
-  base::Task<void> mute(const Conversation& conversation);
-  base::Task<void> archive(const Conversation& conversation);
-  base::Task<void> remove(const Conversation& conversation);
+  base::Task<void> markRead(Conversation conversation);
+  base::Task<void> pin(Conversation conversation);
+  base::Task<void> mute(Conversation conversation);
+  base::Task<void> archive(Conversation conversation);
+  base::Task<void> remove(Conversation conversation);
   base::Task<void> removeSelected();
   base::Task<void> archiveSelected();
-  base::Task<void> block(const Conversation& conversation);
+  base::Task<void> block(Conversation conversation);
   // The row menu; a choice that needs a question first hands its sheet to `ask`.
   ChoiceSheet menuOf(const Conversation& conversation, std::function<void(ChoiceSheet)> ask);
   ChoiceSheet deleteQuestion(const Conversation& conversation);
