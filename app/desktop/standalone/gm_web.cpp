@@ -430,7 +430,7 @@ std::uint32_t GmWeb::hash(std::string_view text) {
   return value & 0x3FFFFFFFu;
 }
 
-std::int64_t GmWeb::threadOf(const std::string& conv) {
+std::int64_t GmWeb::threadOf(const std::string& conv) const {
   if (auto found = threadByConv_.find(conv); found != threadByConv_.end()) return found->second;
   const std::int64_t thread = -static_cast<std::int64_t>(hash(conv)) - 2'000'000'000;
   threadByConv_[conv] = thread;

@@ -9,8 +9,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/state/notifier.h"
+#include "base/bytes.h"
 #include "base/clock.h"
 #include "base/failure.h"
 #include "base/json.h"
@@ -57,9 +59,30 @@ class GmWeb : public core::Notifier {
   base::Task<std::optional<std::string>> pairGoogle(std::map<std::string, std::string> cookies);
   base::Task<void> unpair();
 
-  std::int64_t threadOf(const std::string& conv);
+  // Numbers are handed out once and kept for the app's run.
+  std::int64_t threadOf(const std::string& conv) const;
   std::optional<std::string> convOf(std::int64_t thread) const;
   static std::uint32_t hash(std::string_view text);
+
+  // The web conversations as the facade's records (conversations.cpp of this link).
+  bool owns(std::int64_t thread) const;
+  std::vector<base::Json> fold(std::vector<base::Json> rows, bool archived = false) const;
+  base::Json row(const base::Json& conversation) const;
+  base::Task<std::vector<base::Json>> messages(std::int64_t thread, std::int64_t limit);
+  base::Task<void> markRead(std::int64_t thread);
+  std::optional<std::string> convFor(const std::vector<std::string>& addresses) const;
+  base::Task<std::int64_t> send(std::string conv, std::string text);
+  bool ownsPart(std::int64_t part) const { return parts_.contains(part); }
+  base::Task<std::optional<base::Bytes>> part(std::int64_t part);
+
+  static std::string personKey(std::string_view address);
+  static std::string peopleKey(const std::vector<std::string>& addresses);
+  static std::optional<std::string> businessKey(std::string_view address);
+  static std::optional<std::string> base32(std::string_view text);
+  static std::string state(std::string_view status, bool outgoing);
+  static bool downloading(std::string_view status);
+  static std::optional<std::string> notDownloaded(std::string_view status);
+  static std::vector<base::Json> others(const base::Json& conversation);
 
   bool hasProgram() const { return program_.has_value(); }
   bool running() const { return process_ != nullptr; }
@@ -73,9 +96,6 @@ class GmWeb : public core::Notifier {
   const base::LinkedMap<std::string, base::Json>& conversations() const { return conversations_; }
   base::Stream<std::int64_t>& changes() { return changes_; }
   int restarts() const { return restarts_; }
-
-  // Other parts of the link keep media references by part number.
-  std::map<std::int64_t, base::Json>& parts() { return parts_; }
 
   static constexpr base::Millis kAnswerLimit{70'000};
   static constexpr base::Millis kWatchStep{15'000};
@@ -112,8 +132,8 @@ class GmWeb : public core::Notifier {
   std::optional<std::string> emoji_;
   std::optional<std::string> problem_;
   base::LinkedMap<std::string, base::Json> conversations_;
-  std::map<std::string, std::int64_t> threadByConv_;
-  std::map<std::int64_t, std::string> convByThread_;
+  mutable std::map<std::string, std::int64_t> threadByConv_;
+  mutable std::map<std::int64_t, std::string> convByThread_;
   std::map<std::int64_t, base::Json> parts_;
   base::Stream<std::int64_t> changes_;
   base::Lifetime lifetime_;

@@ -46,6 +46,17 @@ int main(int argc, char** argv) {
              {"ok",
               {{"items", json::array({{{"id", "c1"}, {"name", "Ana"}}, {{"id", 2}, {"name", "Bo"}}})}}}});
       }
+    } else if (op == "messages") {
+      std::ifstream stored(dir + "/messages.json");
+      json items = json::parse(stored, nullptr, false);
+      if (items.is_discarded()) items = json::array();
+      say({{"id", id}, {"ok", {{"items", items}}}});
+    } else if (op == "read" || op == "send") {
+      say({{"id", id}, {"ok", json::object()}});
+    } else if (op == "media") {
+      if (request.value("media", "") != "gone")
+        std::ofstream(request.value("path", "")) << "bytes of " << request.value("media", "");
+      say({{"id", id}, {"ok", json::object()}});
     } else if (op == "echo") {
       say({{"id", id}, {"ok", request}});
     } else if (op == "fail") {
