@@ -16,6 +16,10 @@
 #include "base/linked_map.h"
 #include "base/task.h"
 
+namespace net {
+class NetKeys;
+}
+
 namespace desktop {
 
 // The one-to-one chats with friends reached by username ("@name") and the notes-to-self chat "@:notes",
@@ -85,6 +89,8 @@ class UsernameChats {
   base::Json person(const std::string& address) const;
   std::vector<base::Json> states() const;
   static std::vector<base::Json> phoneRecords(const base::Json& list);
+  // The facade's "netPeers": friends and people asked or invited, with the pairing key of each.
+  static std::vector<base::Json> peersOf(const std::vector<ChatPerson>& people, const net::NetKeys& keys);
 
   // Exchange with the user's other devices.
   struct PastRow {

@@ -179,8 +179,11 @@ class LinuxPickTest : public ::testing::Test {
 TEST_F(LinuxPickTest, ZenityMissingMeansKdialog) {
   FakePrograms fakes("kdialog");
   fakes.add("kdialog", printing({file(2), "  " + file(1) + "  ", "/no/such/file.png", ""}));
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
   ::setenv("HOME", "/home/ana", 1);
   const auto picked = base::runUntilDone(linuxPick(programs_, 50, true));
+  ::setenv("HOME", savedHome.c_str(), 1);
   EXPECT_EQ(picked, (std::vector<std::string>{file(2), file(1)}));
   EXPECT_EQ(
       fakes.argsOf("kdialog"),

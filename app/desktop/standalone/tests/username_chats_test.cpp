@@ -222,3 +222,37 @@ TEST_F(Chats, SearchStatesAndPhoneRecords) {
 
 }  // namespace
 }  // namespace desktop
+
+#include "app/core/facade/answers.h"
+#include "app/net/sealing/net_crypto.h"
+#include "app/net/sealing/net_keys.h"
+
+namespace desktop {
+namespace {
+
+TEST(UsernamePeers, OnlyPeopleWhoseKeyFitsTheirIdPairAndBothSidesAgree) {
+  const net::NetKeys mine = net::NetKeys::generate();
+  const net::NetKeys theirs = net::NetKeys::generate();
+  const std::string key = base::toBase64(theirs.publicKey());
+  const std::string id = net::NetCrypto::idOf(theirs.publicKey());
+  const std::vector<ChatPerson> people{
+      {"ana", id, key, "Ana", "yes", ""},
+      {"ana2", id, key, "", "asked", ""},
+      {"x", id, key, "", "no", ""},
+      {"y", "0000", key, "", "yes", ""},
+      {"z", id, "not base64!", "", "yes", ""},
+      {"w", id, base::toBase64(base::Bytes(32, 1)), "", "yes", ""},
+  };
+  const auto peers = UsernameChats::peersOf(people, mine);
+  ASSERT_EQ(peers.size(), 2u);
+  EXPECT_EQ(peers[0]["address"], "@ana");
+  EXPECT_EQ(peers[1]["address"], "");
+  const auto theirSide =
+      UsernameChats::peersOf({{"me", mine.id(), base::toBase64(mine.publicKey()), "", "yes", ""}}, theirs);
+  ASSERT_EQ(theirSide.size(), 1u);
+  EXPECT_EQ(theirSide[0]["key"], peers[0]["key"]);
+  EXPECT_EQ(peers[0]["key"].size(), 32u);
+}
+
+}  // namespace
+}  // namespace desktop
