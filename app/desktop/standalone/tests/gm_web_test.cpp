@@ -40,7 +40,10 @@ class GmWebTest : public ::testing::Test {
   }
   void TearDown() override {
     web_.reset();
-    fs::remove_all(folder_);
+    // A helper just told to end may still be writing its last request into the folder.
+    std::error_code busy;
+    base::runUntil([&] { return fs::remove_all(folder_, busy) != static_cast<std::uintmax_t>(-1) && !busy; },
+                   std::chrono::seconds(5));
     ::unsetenv("FAKE_GM_MODE");
   }
 
@@ -216,14 +219,17 @@ TEST_F(GmWebTest, StoppingTheAppEndsTheHelper) {
   ASSERT_TRUE(waitForStarts(1));
   const pid_t pid = std::stoi(linesOf(folder_ / "started").at(0));
   web.stop();
-  EXPECT_TRUE(base::runUntil([&] {
-    return ::kill(pid, 0) != 0 || [&] {
-      // A zombie until reaped by GLib's child watch; it has ended either way.
-      std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-      std::string text((std::istreambuf_iterator<char>(status)), {});
-      return text.find("State:\tZ") != std::string::npos;
-    }();
-  }));
+  // Ended once it is gone or a zombie waiting for GLib's child watch to reap it.
+  const auto ended = [pid] {
+    if (::kill(pid, 0) != 0) return true;
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!status) return true;
+    char state = 0;
+    const bool read = std::fscanf(status, "%*d %*s %c", &state) == 1;
+    std::fclose(status);
+    return !read || state == 'Z';
+  };
+  EXPECT_TRUE(base::runUntil(ended));
   clock_.advance(std::chrono::seconds(120));
   base::drain();
   EXPECT_EQ(starts(), 1u);

@@ -96,7 +96,9 @@ class GmWebLinked : public ::testing::Test {
   }
   void TearDown() override {
     web_.reset();
-    fs::remove_all(folder_);
+    std::error_code busy;
+    base::runUntil([&] { return fs::remove_all(folder_, busy) != static_cast<std::uintmax_t>(-1) && !busy; },
+                   std::chrono::seconds(5));
   }
   // Puts conversations in place the way the helper's events do.
   void conversations(const base::Json& list, bool paired = true) {
