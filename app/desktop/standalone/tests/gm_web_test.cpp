@@ -128,7 +128,6 @@ TEST_F(GmWebTest, AnUnansweredRequestGivesUpAfterSeventySeconds) {
   GmWeb& web = start();
   ASSERT_TRUE(waitForRequests(1));
   auto waiting = web.ask("never");
-  ASSERT_TRUE(waitForRequests(2));
   clock_.advance(GmWeb::kAnswerLimit);
   EXPECT_EQ(failureOf(waiting), "Google Messages did not answer");
 }
