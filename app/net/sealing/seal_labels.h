@@ -14,6 +14,9 @@ inline constexpr std::string_view derivePrefix = "zelko-net ";
 // HKDF info of the key two accounts share.
 inline constexpr std::string_view conversationKey = "zelko-e2e conv keys v1";
 
+// Purpose name of the key two friends' devices pair with, derived from their conversation key.
+inline constexpr std::string_view peerPairing = "pair";
+
 // Associated data of a file chunk, followed by the blob id, the chunk index and the last-chunk flag.
 inline constexpr std::string_view fileChunk = "zelko-file v1";
 // Purpose names of a circle's files space.
