@@ -1,5 +1,6 @@
 #include "app/core/stranger/stranger_line.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "app/core/words/words.h"
 #include "engine/ui/layout.h"
 #include "vendrel/src/components/app_icon.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pressable.h"
 
 namespace core {
@@ -101,7 +103,7 @@ ui::Child StrangerLineState::build(ui::BuildContext& context) {
   text->ellipsis = true;
 
   const std::string number = line.address;
-  auto row = std::make_shared<ui::Row>(ui::Children{
+  ui::Children cells{
       icon,
       std::make_shared<ui::SizedBox>(ink.space(2), 0, nullptr),
       std::make_shared<ui::Expanded>(text),
@@ -111,7 +113,11 @@ ui::Child StrangerLineState::build(ui::BuildContext& context) {
              [notNow = line.onNotNow] {
                if (notNow) notNow();
              }),
-  });
+  };
+  // The row reads from the start of the line, so right-to-left languages see it mirrored.
+  const bool rtl = vendrel::VendrelDirectionality::isRightToLeft(context);
+  if (rtl) std::reverse(cells.begin(), cells.end());
+  auto row = std::make_shared<ui::Row>(std::move(cells));
 
   ui::BoxDecoration box;
   box.fill = ink.paper2;
@@ -120,7 +126,9 @@ ui::Child StrangerLineState::build(ui::BuildContext& context) {
   box.borderWidth = 1;
   auto banner = std::make_shared<ui::DecoratedBox>(
       box, std::make_shared<ui::Padding>(
-               ui::EdgeInsets{ink.space(3), ink.space(2), ink.space(1), ink.space(2)}, row));
+               rtl ? ui::EdgeInsets{ink.space(1), ink.space(2), ink.space(3), ink.space(2)}
+                   : ui::EdgeInsets{ink.space(3), ink.space(2), ink.space(1), ink.space(2)},
+               row));
   return std::make_shared<ui::Padding>(ui::EdgeInsets{ink.space(3), ink.space(2), ink.space(3), 0}, banner);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
+#include "vendrel/src/components/directionality.h"
 
 namespace core {
 namespace {
@@ -29,12 +30,13 @@ class StrangerLineTest : public ::testing::Test {
   }
 
   // The banner at the top of an otherwise empty conversation, or nothing once it has been put away.
-  void show(const std::string& kind, bool shown = true) {
+  void show(const std::string& kind, bool shown = true, bool rightToLeft = false) {
     ui::Child home = shown ? ui::Child(std::make_shared<StrangerLine>(kNumber, kind, [this] { ++notNow; }))
                            : ui::Child(std::make_shared<ui::SizedBox>(0.0, 0.0));
     auto column = std::make_shared<ui::Column>(ui::Children{home});
     column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
-    h.pump(std::make_shared<ZelkoDoviridazApp>(settings, column));
+    h.pump(std::make_shared<ZelkoDoviridazApp>(
+        settings, std::make_shared<vendrel::VendrelDirectionality>(rightToLeft, column)));
     settle();
   }
   void settle() {
@@ -76,6 +78,18 @@ TEST_F(StrangerLineTest, TheKindPicksTheIconAndText) {
       EXPECT_TRUE(h.byText(label).found()) << label;
   }
   EXPECT_TRUE(calls->log().empty());
+}
+
+TEST_F(StrangerLineTest, TheRowReadsFromTheStartOfTheLine) {
+  for (bool rightToLeft : {false, true}) {
+    SCOPED_TRACE(rightToLeft);
+    show("spam", true, rightToLeft);
+    const double text = h.byText("Not in your contacts \u00b7 likely spam").center().x;
+    const double save = h.byText("Save").center().x;
+    const double notNow = h.byText("Not now").center().x;
+    EXPECT_EQ(text < save, !rightToLeft);
+    EXPECT_EQ(save < notNow, !rightToLeft);
+  }
 }
 
 TEST_F(StrangerLineTest, EveryButtonIsAReadableButton) {
