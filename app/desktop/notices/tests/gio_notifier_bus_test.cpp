@@ -22,7 +22,7 @@ struct FakeNotificationServer {
       const gchar* summary = nullptr;
       const gchar* body = nullptr;
       GVariantIter* actions = nullptr;
-      g_variant_get(parameters, "(&susss^a&sa{sv}i)", nullptr, nullptr, nullptr, &summary, &body, nullptr,
+      g_variant_get(parameters, "(&su&s&s&s^a&sa{sv}i)", nullptr, nullptr, nullptr, &summary, &body, nullptr,
                     nullptr, nullptr);
       GVariant* list = g_variant_get_child_value(parameters, 5);
       actions = g_variant_iter_new(list);

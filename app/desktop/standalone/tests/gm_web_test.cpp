@@ -40,6 +40,9 @@ class GmWebTest : public ::testing::Test {
   }
   void TearDown() override {
     web_.reset();
+    // Work of the helper that waits on this clock ends now, as the owner is gone, rather than never.
+    clock_.advance(std::chrono::minutes(10));
+    base::drain();
     // A helper just told to end may still be writing its last request into the folder.
     std::error_code busy;
     base::runUntil([&] { return fs::remove_all(folder_, busy) != static_cast<std::uintmax_t>(-1) && !busy; },

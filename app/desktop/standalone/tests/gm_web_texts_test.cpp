@@ -96,6 +96,9 @@ class GmWebLinked : public ::testing::Test {
   }
   void TearDown() override {
     web_.reset();
+    // Work of the helper that waits on this clock ends now, as the owner is gone, rather than never.
+    clock_.advance(std::chrono::minutes(10));
+    base::drain();
     std::error_code busy;
     base::runUntil([&] { return fs::remove_all(folder_, busy) != static_cast<std::uintmax_t>(-1) && !busy; },
                    std::chrono::seconds(5));
