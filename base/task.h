@@ -95,8 +95,10 @@ struct State : std::enable_shared_from_this<State<T>> {
   void finish() {
     done = true;
     auto list = std::move(waiters);
+    // A waiter runs on a later turn, when whatever made the result (a coroutine's frame) may be gone: each
+    // keeps the result alive until it has read it.
     for (auto& w : list)
-      post(std::move(w));
+      post([self = this->shared_from_this(), w = std::move(w)] { w(); });
   }
   void succeed(Stored<T> v) {
     value.emplace(std::move(v));

@@ -221,6 +221,13 @@ TEST(Task, ATimeoutDoesNotKeepANeverEndingTaskAlive) {
   auto quick = []() -> Task<int> { co_return 5; };
   Task<int> inTime = timeout(quick(), Millis(10), clock);
   EXPECT_EQ(runUntilDone(inTime), 5);
+
+  // Also when it ends later, after the race alone held it: its frame is gone before its waiters run.
+  Completer<int> gate;
+  auto later = [](Task<int> input) -> Task<int> { co_return co_await input; };
+  Task<int> afterAWait = timeout(later(gate.task()), Millis(10), clock);
+  gate.complete(7);
+  EXPECT_EQ(runUntilDone(afterAWait, Millis(2000)), 7);
 }
 
 }  // namespace
