@@ -4,6 +4,7 @@
 #include "app/settings/kit/pane_section.h"
 #include "app/settings/kit/setting_row.h"
 #include "app/settings/kit/settings_finder.h"
+#include "app/settings/kit/settings_reveal.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
@@ -117,6 +118,49 @@ TEST(SettingRow, TitleExtraSitsAfterTheTitleOnItsBaseline) {
     EXPECT_GT(extra.top, title.top) << rtl;
     if (!rtl) {
       EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/settings_row_title_extra.png"));
+    }
+  }
+}
+
+TEST(SettingsReveal, TargetOffsets) {
+  struct Case {
+    const char* what;
+    double offset, top, height, clearance;
+    std::optional<double> target;
+  } cases[] = {
+      // Viewport 400, list can move up to 1000.
+      {"whole in view", 0, 100, 50, 0, std::nullopt},
+      {"whole in view above the clearance", 0, 300, 50, 40, std::nullopt},
+      {"under the clearance", 0, 330, 50, 40, 155.0},
+      {"below the viewport", 0, 900, 50, 0, 725.0},
+      {"above the viewport", 600, 100, 50, 0, 0.0},
+      {"near the end is held to the end", 0, 1350, 50, 0, 1000.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SettingsReveal::targetOffset(c.offset, 400, 1000, c.top, c.height, c.clearance), c.target)
+        << c.what;
+}
+
+TEST(SettingsReveal, ScrollsAHiddenChildToTheMiddleAndLeavesAShownOneAlone) {
+  for (double place : {100.0, 1500.0}) {
+    ui::ScrollController controller;  // outlives the list that listens to it
+    ui::Harness h({400, 400});
+    auto show = [&](bool reveal) {
+      auto list = make<ui::Column>(ui::Children{
+          make<ui::SizedBox>(10.0, place), make<SettingsReveal>(reveal, 0.0, make<ui::SizedBox>(10.0, 40.0)),
+          make<ui::SizedBox>(10.0, 2000.0)});
+      h.pump(themed(make<ui::ScrollView>(list, &controller)));
+      h.settle();
+    };
+    show(false);
+    EXPECT_EQ(controller.offset(), 0) << place;
+    show(true);
+    h.advance(ui::ms(300));
+    h.settle();
+    if (place < 400) {
+      EXPECT_EQ(controller.offset(), 0);
+    } else {
+      EXPECT_NEAR(controller.offset(), place + 20 - 200, 0.5);
     }
   }
 }
