@@ -1,6 +1,8 @@
 #include "app/settings/kit/setting_row.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/settings/kit/page_text.h"
 #include "app/settings/kit/settings_finder.h"
@@ -10,6 +12,8 @@
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
 #include "vendrel/src/components/app_icon.h"
+#include "vendrel/src/components/directionality.h"
+#include "vendrel/src/components/kit_text.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -49,6 +53,69 @@ ui::Child tinted(const ui::Child& icon, const vendrel::Color& colour, double siz
   return icon;
 }
 
+// The width a row's main line was given, read by its value slot while the line lays it out: a line's
+// children are measured without a bound on their width, and the value must keep to a share of it.
+class LineWidth : public ui::RenderComponent {
+ public:
+  LineWidth(std::shared_ptr<double> width, ui::Child child)
+      : RenderComponent({std::move(child)}), width(std::move(width)) {}
+  std::shared_ptr<double> width;
+  ui::Size layout(ui::RenderElement& self, const ui::Constraints& c) const override {
+    *width = c.maxWidth;
+    ui::Size size = self.child(0).layout(c);
+    self.child(0).setOffset({0, 0});
+    return size;
+  }
+};
+
+class HeldToShare : public ui::RenderComponent {
+ public:
+  HeldToShare(double share, std::shared_ptr<const double> width, ui::Child child)
+      : RenderComponent({std::move(child)}), share(share), width(std::move(width)) {}
+  double share;
+  std::shared_ptr<const double> width;
+  ui::Size layout(ui::RenderElement& self, const ui::Constraints& c) const override {
+    ui::Constraints held = c;
+    if (*width < ui::kInfinity) {
+      held.maxWidth = std::min(held.maxWidth, std::max(0.0, share * *width));
+      held.minWidth = std::min(held.minWidth, held.maxWidth);
+    }
+    ui::Size size = self.child(0).layout(held);
+    self.child(0).setOffset({0, 0});
+    return size;
+  }
+};
+
+// A title and a view set right after it with their first baselines level, as one inline run. The extra
+// keeps its own width; the title wraps in what is left.
+class TitleWithExtra : public ui::RenderComponent {
+ public:
+  TitleWithExtra(bool rtl, ui::Child title, ui::Child extra)
+      : RenderComponent({std::move(title), std::move(extra)}), rtl(rtl) {}
+  bool rtl;
+  ui::Size layout(ui::RenderElement& self, const ui::Constraints& c) const override {
+    ui::Size extra = self.child(1).layout({0, c.maxWidth, 0, c.maxHeight});
+    double room = c.maxWidth < ui::kInfinity ? std::max(0.0, c.maxWidth - extra.width) : ui::kInfinity;
+    ui::Size title = self.child(0).layout({0, room, 0, c.maxHeight});
+    double titleBase = self.child(0).firstBaseline();
+    double extraBase = self.child(1).firstBaseline();
+    // An extra without text sits with its bottom on the title's baseline.
+    if (extraBase < 0) extraBase = extra.height;
+    if (titleBase < 0) titleBase = title.height;
+    double rise = std::max(0.0, extraBase - titleBase);
+    double titleTop = rise, extraTop = titleBase + rise - extraBase;
+    double width = title.width + extra.width;
+    self.child(0).setOffset({rtl ? extra.width : 0, titleTop});
+    self.child(1).setOffset({rtl ? 0 : title.width, extraTop});
+    double height = std::max(titleTop + title.height, extraTop + extra.height);
+    return c.constrain({width, height});
+  }
+  double baseline(const ui::RenderElement& self) const override {
+    double b = self.child(0).firstBaseline();
+    return b < 0 ? -1 : b + self.child(0).offset().y;
+  }
+};
+
 }  // namespace
 
 ui::Child SettingRow::build(ui::BuildContext& context) const {
@@ -83,7 +150,13 @@ ui::Child SettingRow::build(ui::BuildContext& context) const {
   PageTextOptions titleStyle;
   titleStyle.weight = "medium";
   if (titleColor) titleStyle.color = *titleColor;
-  texts.push_back(make<ui::Text>(shownTitle, pageText(t, "md", titleStyle)));
+  ui::Child titleText = make<ui::Text>(shownTitle, pageText(t, "md", titleStyle));
+  if (titleExtra) {
+    auto styled = make<vendrel::VendrelDefaultTextStyle>(pageText(t, "md", titleStyle), titleExtra);
+    titleText =
+        make<TitleWithExtra>(vendrel::VendrelDirectionality::isRightToLeft(context), titleText, styled);
+  }
+  texts.push_back(titleText);
   if (detailView || !detail.empty()) {
     texts.push_back(make<ui::SizedBox>(0.0, t.lenOf("0.15rem")));
     if (detailView) {
@@ -106,6 +179,7 @@ ui::Child SettingRow::build(ui::BuildContext& context) const {
   column->crossAxisAlignment = ui::CrossAxisAlignment::start;
   column->mainAxisSize = ui::MainAxisSize::min;
   line.push_back(make<ui::Expanded>(column));
+  auto lineWidth = std::make_shared<double>(ui::kInfinity);
   if (!value.empty()) {
     PageTextOptions o;
     o.color = t.color("app-ink-3");
@@ -113,8 +187,9 @@ ui::Child SettingRow::build(ui::BuildContext& context) const {
     auto text = make<ui::Text>(value, pageText(t, "sm", o));
     text->options.maxLines = 1;
     text->options.ellipsis = true;
+    text->options.align = ui::TextAlign::end;
     line.push_back(make<ui::SizedBox>(s, 0.0));
-    line.push_back(text);
+    line.push_back(make<HeldToShare>(kValueShare, lineWidth, text));
   }
   if (control && layout == SettingRowLayout::trailing) {
     line.push_back(make<ui::SizedBox>(s, 0.0));
@@ -124,7 +199,7 @@ ui::Child SettingRow::build(ui::BuildContext& context) const {
     line.push_back(make<ui::SizedBox>(s, 0.0));
     line.push_back(settingsChevron(context));
   }
-  ui::Child content = make<ui::Row>(line);
+  ui::Child content = make<LineWidth>(lineWidth, make<ui::Row>(line));
   // The stacked layout is for rows without a press action: a pressable row shows no stacked control.
   if (control && layout == SettingRowLayout::stacked && !onPress) {
     auto stacked = make<ui::Column>(ui::Children{content, make<ui::SizedBox>(0.0, s), control});

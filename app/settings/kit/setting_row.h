@@ -28,6 +28,8 @@ class SettingRow : public engine::ui::StatelessComponent, public PaneRow {
   std::string title;
   std::optional<vendrel::Color> iconWash;
   std::optional<vendrel::Color> titleColor;
+  // Set inline right after the title, on its baseline, in the title's style (a badge, a count).
+  engine::ui::Child titleExtra;
   // The detail under the title: plain words, or a view of its own (which search reads no words from).
   std::string detail;
   engine::ui::Child detailView;
@@ -39,6 +41,9 @@ class SettingRow : public engine::ui::StatelessComponent, public PaneRow {
   SettingRowLayout layout = SettingRowLayout::trailing;
   bool off = false;
   std::string offNote;
+
+  // The most of the main line's width the value may take; the title column keeps the rest.
+  static constexpr double kValueShare = 0.55;
 
   bool isOff() const { return off || !offNote.empty(); }
   engine::ui::Child build(engine::ui::BuildContext& context) const override;

@@ -2,9 +2,14 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
+#include <tuple>
 
 #include "engine/ui/semantics.h"
+#include "engine/ui/text.h"
 #include "vendrel/src/components/animated_colors.h"
 #include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/kit_box_painter.h"
@@ -56,6 +61,47 @@ ui::Child clearButton(std::function<void()> onPress, const std::string& label) {
   return pressable;
 }
 
+// How far below the middle of a line box the middle of its lowercase letters sits, read from the ink
+// of an "x" in the font: the line box is centred in the field, but the letters a person types sit
+// lower in it (the ascent is taller than the descent), and the magnifier belongs beside the letters.
+double lowercaseMiddleBelowLineMiddle(const ui::TextStyle& style) {
+  using Key = std::tuple<std::string, double, int, int>;
+  static std::map<Key, double> measured;
+  Key key{style.family, style.size, style.weight, ui::Fonts::generation()};
+  auto found = measured.find(key);
+  if (found != measured.end()) return found->second;
+  ui::TextStyle ink = style;
+  ink.color = ui::Color{0, 0, 0, 1};
+  ui::Paragraph::Options options;
+  options.singleLine = true;
+  ui::Paragraph x("x", ink, options);
+  x.layout(ui::kInfinity);
+  int width = static_cast<int>(std::ceil(x.width())) + 2;
+  int height = static_cast<int>(std::ceil(x.height())) + 2;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  x.paint(cr, {1, 1});
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  int top = -1, bottom = -1;
+  for (int row = 0; row < height; ++row) {
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(data + row * stride);
+    for (int col = 0; col < width; ++col)
+      if ((pixels[col] >> 24) > 0x40) {
+        if (top < 0) top = row;
+        bottom = row + 1;
+        break;
+      }
+  }
+  cairo_surface_destroy(surface);
+  // A font without an "x" leaves the glyph on the line box's middle.
+  double below = top < 0 ? 0.0 : (top + bottom) / 2.0 - 1 - x.height() / 2;
+  measured[key] = below;
+  return below;
+}
+
 }  // namespace
 
 std::string VendrelSearchField::clearLabel(const std::string& languageCode) {
@@ -98,13 +144,19 @@ ui::Child VendrelSearchField::build(ui::BuildContext& context) const {
   field->semanticExpanded = semanticExpanded;
   if (semanticControl) field->semanticControls = {*semanticControl};
   std::string clear = clearLabel(VendrelLocale::languageOf(context));
-  field->overlay = [clear](ui::BuildContext& context, VendrelFieldHandle& handle) {
+  VendrelFieldSize fieldSize = field->size;
+  field->overlay = [clear, fieldSize](ui::BuildContext& context, VendrelFieldHandle& handle) {
     const Tokens& t = VendrelTheme::of(context);
     bool rtl = VendrelDirectionality::isRightToLeft(context);
     ui::Children slots;
-    auto glyph = make<SearchGlyphPaint>(SearchGlyph::search, toUi(t.color("vendrel-text-subtle")),
-                                        inheritedFontSize(context));
-    slots.push_back(make<FieldSlot>(t.space(3), std::nullopt, true, glyph, rtl));
+    double size = inheritedFontSize(context);
+    auto glyph = make<SearchGlyphPaint>(SearchGlyph::search, toUi(t.color("vendrel-text-subtle")), size);
+    // The lens, not the handle, is what reads as the glyph: its middle goes on the letters' middle.
+    ui::TextStyle text =
+        toUi(kitFont(t, t.color("vendrel-text"), VendrelFieldCore::fontSizeOf(t, fieldSize)));
+    double shift = lowercaseMiddleBelowLineMiddle(text) + SearchGlyphPaint::lensAboveMiddle * size;
+    ui::EdgeInsets lowered{0, std::max(0.0, 2 * shift), 0, std::max(0.0, -2 * shift)};
+    slots.push_back(make<FieldSlot>(t.space(3), std::nullopt, true, make<ui::Padding>(lowered, glyph), rtl));
     if (!handle.text().empty()) {
       VendrelFieldHandle* h = &handle;
       auto button = clearButton([h] { h->setValue(""); }, clear);

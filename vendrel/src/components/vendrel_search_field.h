@@ -43,6 +43,9 @@ class SearchGlyphPaint : public ui::StatelessComponent {
   SearchGlyphPaint(SearchGlyph glyph, ui::Color color, double size)
       : glyph(glyph), color(color), size(size) {}
   ui::Child build(ui::BuildContext& context) const override;
+  // The magnifier's lens sits above the middle of its box by this share of the box (the handle hangs
+  // below it).
+  static constexpr double lensAboveMiddle = (8.0 - 7.0) / 16.0;
   SearchGlyph glyph;
   ui::Color color;
   double size;

@@ -4,11 +4,13 @@
 #include "app/settings/kit/pane_section.h"
 #include "app/settings/kit/setting_row.h"
 #include "app/settings/kit/settings_finder.h"
+#include "app/settings/kit/settings_reveal.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/ui_types.h"
 
 namespace settings {
@@ -63,6 +65,104 @@ TEST(SettingRow, LayoutAndMenusOfOddRows) {
   h.pump(themed(bare));
   h.settle();
   EXPECT_FALSE(h.byType<ui::DecoratedBox>().found());
+}
+
+TEST(SettingRow, AValueIsHeldToItsShareOfTheLine) {
+  struct Case {
+    std::string value;
+    bool held;
+  } cases[] = {{"12 MB", false}, {std::string(200, 'W'), true}};
+  for (const Case& c : cases) {
+    ui::Harness h({600, 400});
+    auto row = make<SettingRow>("Storage used by pictures");
+    row->value = c.value;
+    h.pump(inPane(std::make_shared<SettingsFinder>(), make<PaneSection>("Storage", ui::Children{row})));
+    h.settle();
+    ui::Rect line = h.byType<ui::Row>().rect();
+    ui::Rect value = h.byText(c.value).rect();
+    ui::Rect title = h.byText("Storage used by pictures").rect();
+    EXPECT_LE(value.width, line.width * SettingRow::kValueShare + 0.5) << c.value;
+    if (c.held) {
+      EXPECT_NEAR(value.width, line.width * SettingRow::kValueShare, 0.5);
+      EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/settings_row_value.png"));
+    }
+    // The value ends at the end of the line, and the title column still has the rest.
+    EXPECT_NEAR(value.right(), line.right(), 0.5) << c.value;
+    EXPECT_GT(title.width, 0) << c.value;
+    EXPECT_LE(title.right(), value.left) << c.value;
+  }
+}
+
+TEST(SettingRow, TitleExtraSitsAfterTheTitleOnItsBaseline) {
+  for (bool rtl : {false, true}) {
+    ui::Harness h({600, 400});
+    auto row = make<SettingRow>("Requests");
+    ui::TextStyle small;
+    small.size = 10;
+    row->titleExtra = make<ui::Text>("3", small);
+    ui::Child pane =
+        inPane(std::make_shared<SettingsFinder>(), make<PaneSection>("People", ui::Children{row}));
+    h.pump(rtl ? make<vendrel::VendrelDirectionality>(true, pane) : pane);
+    h.settle();
+    ui::Rect title = h.byText("Requests").rect();
+    ui::Rect extra = h.byText("3").rect();
+    if (rtl) {
+      EXPECT_NEAR(extra.right(), title.left, 0.5);
+    } else {
+      EXPECT_NEAR(extra.left, title.right(), 0.5);
+    }
+    double titleBase = h.byText("Requests").first().firstBaseline() + title.top;
+    double extraBase = h.byText("3").first().firstBaseline() + extra.top;
+    EXPECT_NEAR(titleBase, extraBase, 0.5) << rtl;
+    // The smaller extra stands on the line, not at its top.
+    EXPECT_GT(extra.top, title.top) << rtl;
+    if (!rtl) {
+      EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/settings_row_title_extra.png"));
+    }
+  }
+}
+
+TEST(SettingsReveal, TargetOffsets) {
+  struct Case {
+    const char* what;
+    double offset, top, height, clearance;
+    std::optional<double> target;
+  } cases[] = {
+      // Viewport 400, list can move up to 1000.
+      {"whole in view", 0, 100, 50, 0, std::nullopt},
+      {"whole in view above the clearance", 0, 300, 50, 40, std::nullopt},
+      {"under the clearance", 0, 330, 50, 40, 155.0},
+      {"below the viewport", 0, 900, 50, 0, 725.0},
+      {"above the viewport", 600, 100, 50, 0, 0.0},
+      {"near the end is held to the end", 0, 1350, 50, 0, 1000.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SettingsReveal::targetOffset(c.offset, 400, 1000, c.top, c.height, c.clearance), c.target)
+        << c.what;
+}
+
+TEST(SettingsReveal, ScrollsAHiddenChildToTheMiddleAndLeavesAShownOneAlone) {
+  for (double place : {100.0, 1500.0}) {
+    ui::ScrollController controller;  // outlives the list that listens to it
+    ui::Harness h({400, 400});
+    auto show = [&](bool reveal) {
+      auto list = make<ui::Column>(ui::Children{
+          make<ui::SizedBox>(10.0, place), make<SettingsReveal>(reveal, 0.0, make<ui::SizedBox>(10.0, 40.0)),
+          make<ui::SizedBox>(10.0, 2000.0)});
+      h.pump(themed(make<ui::ScrollView>(list, &controller)));
+      h.settle();
+    };
+    show(false);
+    EXPECT_EQ(controller.offset(), 0) << place;
+    show(true);
+    h.advance(ui::ms(300));
+    h.settle();
+    if (place < 400) {
+      EXPECT_EQ(controller.offset(), 0);
+    } else {
+      EXPECT_NEAR(controller.offset(), place + 20 - 200, 0.5);
+    }
+  }
 }
 
 TEST(PaneSection, RulesOnlyBetweenRows) {

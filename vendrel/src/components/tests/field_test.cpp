@@ -1,5 +1,7 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -341,6 +343,43 @@ TEST_F(SearchFieldTest, ClearButtonLabelFollowsTheLanguage) {
     show("x", c.language);
     h.root().semantics().update(*h.root().rootElement());
     EXPECT_NE(h.root().semantics().findByLabel(c.label), nullptr) << c.language;
+  }
+}
+
+// The rows of a window region that hold ink darker than the field's fill, as a middle row.
+double inkMiddle(ui::Harness& h, ui::Rect region) {
+  cairo_surface_t* surface = h.surface();
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  int top = -1, bottom = -1;
+  for (int y = static_cast<int>(region.top); y < static_cast<int>(region.bottom()); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = static_cast<int>(region.left); x < static_cast<int>(region.right()); ++x) {
+      std::uint32_t p = row[x];
+      int sum = ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff);
+      if (sum < 450) {
+        if (top < 0) top = y;
+        bottom = y + 1;
+        break;
+      }
+    }
+  }
+  EXPECT_GE(top, 0) << "no ink";
+  return (top + bottom) / 2.0;
+}
+
+TEST_F(SearchFieldTest, MagnifierLensSitsOnTheMiddleOfTheTypedLetters) {
+  for (std::string language : {"en", "ar"}) {
+    show("xxxx", language);
+    h.settle();
+    ui::Rect glyph = h.byType<SearchGlyphPaint>().rect();
+    ui::Rect text = h.byType<ui::EditableText>().rect();
+    ui::Rect field = h.byType<VendrelFieldCore>().rect();
+    // The lens fills the glyph's first ten sixteenths across; the handle hangs to the right of them.
+    ui::Rect lens{glyph.left, field.top + 2, glyph.width * 10 / 16, field.height - 4};
+    ui::Rect letters{text.left, field.top + 2, text.width, field.height - 4};
+    EXPECT_NEAR(inkMiddle(h, lens), inkMiddle(h, letters), 1.0) << language;
   }
 }
 
