@@ -77,7 +77,8 @@ base::Task<bool> FriendRequests::sendAsk(Buddy person, std::string ownKey) {
   body["buddy"] = "ask";
   body["k"] = ownKey;
   const auto profile = port_->profile();
-  for (const auto& [key, value] : profile.items()) body[key] = value;
+  for (const auto& [key, value] : profile.items())
+    body[key] = value;
   co_return co_await port_->send(person.id, std::string("hello"), std::move(body), false);
 }
 
@@ -160,7 +161,8 @@ base::Task<void> FriendRequests::block(std::string id, std::string username, std
 }
 
 base::Task<void> FriendRequests::unblock(Buddy person) {
-  buddies_.drop(person.id);
+  // Lifting a block touches nothing but the record: the home the person had stays known.
+  buddies_.drop(person.id, false);
   buddies_.save();
   co_return;
 }

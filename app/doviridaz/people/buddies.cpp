@@ -118,13 +118,13 @@ void Buddies::replace(const Buddy& person) {
   setPeople(std::move(list));
 }
 
-void Buddies::drop(std::string_view id) {
+void Buddies::drop(std::string_view id, bool forgetHome) {
   std::vector<Buddy> list;
   for (const auto& b : *people_) {
     if (b.id != id) list.push_back(b);
   }
   setPeople(std::move(list));
-  port_->forgetHome(std::string(id));
+  if (forgetHome) port_->forgetHome(std::string(id));
 }
 
 void Buddies::save() {

@@ -48,8 +48,9 @@ class Buddies : public core::Notifier {
   void put(const Buddy& person);
   // Replaces each entry with the person's id in its place. Neither saves nor notifies.
   void replace(const Buddy& person);
-  // Drops every entry with the id and tells the home registry to forget it. Neither saves nor notifies.
-  void drop(std::string_view id);
+  // Drops every entry with the id and, unless told not to, has the home registry forget the person.
+  // Neither saves nor notifies.
+  void drop(std::string_view id, bool forgetHome = true);
   // Keeps the list (nothing on a remote device) and then notifies; a failure to keep reaches the caller
   // with the change still in memory and nobody notified.
   void save();

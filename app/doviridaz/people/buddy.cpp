@@ -1,6 +1,7 @@
 #include "app/doviridaz/people/buddy.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/text.h"
 
@@ -103,8 +104,18 @@ std::optional<Buddy> Buddy::fromJson(const base::OrderedJson& value) {
 
   if (const Json* a = member(value, "a")) {
     if (!a->is_number()) return std::nullopt;
-    b.at = a->is_number_float() ? static_cast<std::int64_t>(std::trunc(a->get<double>()))
-                                : a->get<std::int64_t>();
+    if (a->is_number_float()) {
+      // A stamp beyond any real time is outside input gone wrong; it must not overflow the conversion.
+      const double stamp = std::trunc(a->get<double>());
+      if (!std::isfinite(stamp) || std::fabs(stamp) > 9.0e18) return std::nullopt;
+      b.at = static_cast<std::int64_t>(stamp);
+    } else if (a->is_number_unsigned()) {
+      const auto stamp = a->get<std::uint64_t>();
+      if (stamp > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+      b.at = static_cast<std::int64_t>(stamp);
+    } else {
+      b.at = a->get<std::int64_t>();
+    }
   }
   if (const Json* p = member(value, "p"); p && p->is_string()) {
     auto text = p->get<std::string>();

@@ -15,7 +15,9 @@ namespace {
 struct MemoryPort : BuddiesPort {
   void keep(const std::string& json) override { text = json; }
   std::optional<std::string> kept() override { return text; }
+  void forgetHome(const std::string& id) override { forgotten.push_back(id); }
   std::optional<std::string> text;
+  std::vector<std::string> forgotten;
 };
 
 FoundAccount account(std::uint8_t seed) {
@@ -171,8 +173,10 @@ TEST_F(FriendRequestsTest, BlockingEndsAFriendshipAndBlocksStrangersToo) {
   EXPECT_EQ(buddies.byId(stranger.id)->username, "bob");
   EXPECT_EQ(buddies.byId(stranger.id)->key, "KEY");
 
+  EXPECT_EQ(store->forgotten, (std::vector<std::string>{ana.id, stranger.id}));
   run(requests.unblock(*buddies.byId(stranger.id)));
   EXPECT_FALSE(buddies.byId(stranger.id));
+  EXPECT_EQ(store->forgotten.size(), 2u);  // lifting a block forgets nothing more
 }
 
 TEST_F(FriendRequestsTest, PendingRequestsAreSentAgainForFourteenDays) {

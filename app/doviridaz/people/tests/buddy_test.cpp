@@ -34,6 +34,8 @@ TEST(BuddyTest, StandingStampAndCheckFallBackAsOlderFormsNeed) {
   EXPECT_EQ(readWith("ck", "maybe")->check, "");
   EXPECT_EQ(readWith("a", 1.9)->at, 1);
   EXPECT_FALSE(readWith("a", "12"));
+  EXPECT_FALSE(readWith("a", 1e300));
+  EXPECT_FALSE(readWith("a", 18446744073709551615u));
   EXPECT_EQ(readWith("n", 42)->name, "42");
 }
 
