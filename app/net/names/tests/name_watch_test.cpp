@@ -166,5 +166,61 @@ TEST(NameWatch, ReportsFromFriendsAreCheckedAndTakenOncePerHour) {
   EXPECT_EQ(watch.toldMe()[0].id, third);
 }
 
+TEST(NameWatch, SigningInChecksTheOwnNameAtMostEveryTenMinutes) {
+  World w;
+  w.friends.clear();
+  std::optional<std::string> held = "key:me";
+  auto hooks = w.hooks();
+  hooks.heldName = [&]() -> base::Task<std::optional<std::string>> { co_return held; };
+  hooks.nameKeyOf = [](const std::string& name) { return "key:" + name; };
+  NameWatch watch(hooks, w.clock);
+  watch.makeShared();
+  std::vector<NameChange> toasts;
+  auto listening = NameWatch::notices().listen([&](const NameChange& c) { toasts.push_back(c); });
+  watch.start();
+  w.answer = w.holder(w.other);
+  w.pass(base::Millis(NameWatch::spacingMs));
+  watch.signedIn();
+  w.pass(base::Millis(1));
+  ASSERT_EQ(w.asked, std::vector<std::string>{"me"});
+  ASSERT_TRUE(watch.own());
+  EXPECT_EQ(watch.own()->kind, NameKind::contradicts);
+  EXPECT_EQ(toasts.size(), 1u);
+
+  // Within ten minutes a new sign-in asks nothing; after them it asks again, and the same notice is no new
+  // toast.
+  watch.signedIn();
+  w.pass(base::Millis(NameWatch::spacingMs));
+  EXPECT_EQ(w.asked.size(), 1u);
+  w.pass(base::Millis(NameWatch::holdBackMs));
+  watch.signedIn();
+  w.pass(base::Millis(1));
+  EXPECT_EQ(w.asked.size(), 2u);
+  EXPECT_EQ(toasts.size(), 1u);
+
+  // A name the relay no longer holds for this account, never remembered here: the notice goes, nothing asked.
+  held.reset();
+  w.pass(base::Millis(NameWatch::holdBackMs));
+  watch.signedIn();
+  w.pass(base::Millis(1));
+  EXPECT_EQ(w.asked.size(), 2u);
+  EXPECT_FALSE(watch.own());
+}
+
+TEST(NameWatch, AFriendsNewNameIsFollowedWhenItLeadsToThem) {
+  World w;
+  NameWatch watch(w.hooks(), w.clock);
+  watch.start();
+  w.answer = w.holder(w.ann);
+  w.pass(base::Millis(NameWatch::spacingMs));
+  watch.saidName(w.ann.id(), "Annie");
+  watch.saidName(w.ann.id(), "ann2");  // a second rename within the hour waits
+  w.pass(base::Millis(1));
+  ASSERT_EQ(w.asked, std::vector<std::string>{"annie"});
+  w.pass(base::Millis(NameWatch::dayMs + 1));
+  ASSERT_GE(w.asked.size(), 2u);
+  EXPECT_EQ(w.asked[1], "annie");
+}
+
 }  // namespace
 }  // namespace net
