@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/net/relays/relay_address.h"
+#include "app/net/service/net.h"
 #include "base/text.h"
 
 namespace net {
@@ -17,6 +18,15 @@ AddedRelays::AddedRelays(Read read, Write write, Check check, OfficialTable tabl
       table_(std::move(table)),
       siteHosts_(std::move(siteHosts)),
       clock_(clock) {}
+
+AddedRelays& AddedRelays::instance() {
+  // Lives as long as the app, like the network service it reads through.
+  static AddedRelays* shared =
+      new AddedRelays([] { return Net::instance().recall("net_relays"); },
+                      [](const std::string& text) { Net::instance().setChoice("net_relays", text); },
+                      [](const std::string& address) { return checkRelay(address); });
+  return *shared;
+}
 
 std::vector<std::string> AddedRelays::urls() const {
   std::vector<std::string> list;

@@ -35,6 +35,9 @@ class AddedRelays {
   AddedRelays(Read read, Write write, Check check, OfficialTable table = officialTable(),
               std::vector<std::string> siteHosts = {}, base::Clock& clock = base::Clock::current());
 
+  // The app's one list, kept in the network service's settings; empty while the service has none.
+  static AddedRelays& instance();
+
   std::vector<std::string> urls() const;
   base::Task<std::optional<std::string>> add(std::string text);
   void remove(const std::string& address);

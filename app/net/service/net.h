@@ -83,6 +83,8 @@ class Net : public PeerBook {
   bool started() const { return switchboard_ != nullptr; }
   std::string recall(const std::string& key) const;
   void remember(const std::string& key, const std::string& value);
+  // A setting screens show, stored with notice to its watchers.
+  void setChoice(const std::string& key, const std::string& value) { set(key, value); }
 
   // State, read by screens and other services.
   Switchboard* switchboard() const { return switchboard_.get(); }

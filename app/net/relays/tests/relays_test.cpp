@@ -213,6 +213,15 @@ TEST_F(RealRelays, AutomaticChoiceLeavesARefusingRelayForTheOneThatAnswers) {
 namespace net {
 namespace {
 
+TEST(AddedRelays, TheSharedListIsOneAndEmptyWhileTheServiceKeepsNoSettings) {
+  AddedRelays& shared = AddedRelays::instance();
+  EXPECT_EQ(&shared, &AddedRelays::instance());
+  EXPECT_TRUE(shared.urls().empty());
+  shared.remove("wss://relay.example.org/hub");
+  EXPECT_TRUE(shared.urls().empty());
+  EXPECT_TRUE(shared.statuses().empty());
+}
+
 TEST(RelayAddresses, TypedAddressesBecomeOneCanonicalForm) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {"", ""},
