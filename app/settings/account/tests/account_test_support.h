@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/net/account/account_error.h"
+#include "app/settings/account/account_seam.h"
+
+namespace settings::testing {
+
+// Placeholder words, so that no screenshot or log ever shows a real account's.
+inline net::AccountDraft placeholderDraft() {
+  return {{"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel", "india", "juliet",
+           "kilo", "lima"},
+          "0x52908400098527886E0F7030069857D2E4169EE7"};
+}
+
+template <typename T>
+base::Task<T> answerWith(T value) {
+  co_return value;
+}
+inline base::Task<void> done() {
+  co_return;
+}
+template <typename T>
+base::Task<T> refuseWith(std::string message) {
+  throw net::AccountError(message);
+  co_return T{};
+}
+inline base::Task<void> refuse(std::string message) {
+  throw net::AccountError(message);
+  co_return;
+}
+
+// The account as the screens see it: records what it was asked and answers as told.
+class FakeAccount : public AccountSeam {
+ public:
+  net::AccountDraft draft() override {
+    ++drafts;
+    return placeholderDraft();
+  }
+  base::Task<bool> create(net::AccountDraft draft, std::string password) override {
+    created.push_back(draft.address);
+    passwords.push_back(password);
+    if (failure) return refuseWith<bool>(*failure);
+    return answerWith(fresh);
+  }
+  base::Task<bool> restart() override {
+    ++restarts;
+    return answerWith(false);
+  }
+  bool noPasswordYet() override { return automatic; }
+  base::Task<std::optional<net::Words>> wordsWithoutPassword() override {
+    return answerWith(std::optional<net::Words>(placeholderDraft().words));
+  }
+  base::Task<net::Words> revealWords(std::string password) override {
+    passwords.push_back(password);
+    if (failure) return refuseWith<net::Words>(*failure);
+    return answerWith(placeholderDraft().words);
+  }
+  base::Task<void> setPassword(std::string password) override {
+    passwords.push_back(password);
+    if (failure) return refuse(*failure);
+    return done();
+  }
+  base::Task<void> changePassword(std::string current, std::string password) override {
+    passwords.push_back(current + "|" + password);
+    if (failure) return refuse(*failure);
+    return done();
+  }
+
+  int drafts = 0, restarts = 0;
+  bool fresh = true;
+  bool automatic = false;
+  std::optional<std::string> failure;
+  std::vector<std::string> created, passwords;
+};
+
+}  // namespace settings::testing
