@@ -8,7 +8,8 @@ namespace {
 
 class AccountOver : public AccountSeam {
  public:
-  explicit AccountOver(net::Account& account) : account_(account) {}
+  AccountOver(net::Account& account, std::function<std::string()> relayAddress, std::function<bool()> paired)
+      : account_(account), relayAddress_(std::move(relayAddress)), paired_(std::move(paired)) {}
   net::AccountDraft draft() override { return account_.draft(); }
   base::Task<bool> create(net::AccountDraft draft, std::string password) override {
     return account_.create(std::move(draft), std::move(password));
@@ -28,14 +29,41 @@ class AccountOver : public AccountSeam {
     return account_.changePassword(std::move(current), std::move(password));
   }
 
+  base::Task<net::AccountRestore> signInWithPassword(std::string username, std::string password,
+                                                     std::optional<std::string> code,
+                                                     std::optional<std::string> number) override {
+    return account_.signInWithPassword(std::move(username), std::move(password), std::move(code),
+                                       std::move(number));
+  }
+  base::Task<void> textCode(std::string username, std::string number) override {
+    return account_.textCode(std::move(username), std::move(number));
+  }
+  base::Task<net::AccountRestore> signInWithWords(net::Words words) override {
+    return account_.signInWithWords(std::move(words));
+  }
+  base::Task<bool> wouldChangeIdentity(net::AccountRestore restore) override {
+    return account_.wouldChangeIdentity(std::move(restore));
+  }
+  base::Task<bool> finish(net::AccountRestore restore, std::optional<std::string> password) override {
+    return account_.finish(std::move(restore), std::move(password));
+  }
+  std::string relayAddress() override { return relayAddress_ ? relayAddress_() : std::string(); }
+  bool paired() override { return paired_ && paired_(); }
+  // The phone account file of an adopted computer is not read yet: no phone account is known here.
+  std::optional<std::string> phoneAccountAddress() override { return std::nullopt; }
+
  private:
   net::Account& account_;
+  std::function<std::string()> relayAddress_;
+  std::function<bool()> paired_;
 };
 
 }  // namespace
 
-std::shared_ptr<AccountSeam> AccountSeam::over(net::Account& account) {
-  return std::make_shared<AccountOver>(account);
+std::shared_ptr<AccountSeam> AccountSeam::over(net::Account& account,
+                                               std::function<std::string()> relayAddress,
+                                               std::function<bool()> paired) {
+  return std::make_shared<AccountOver>(account, std::move(relayAddress), std::move(paired));
 }
 
 }  // namespace settings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,9 +29,25 @@ class AccountSeam {
   virtual base::Task<net::Words> revealWords(std::string password) = 0;
   virtual base::Task<void> setPassword(std::string password) = 0;
   virtual base::Task<void> changePassword(std::string current, std::string password) = 0;
+  virtual base::Task<net::AccountRestore> signInWithPassword(std::string username, std::string password,
+                                                             std::optional<std::string> code,
+                                                             std::optional<std::string> number) = 0;
+  virtual base::Task<void> textCode(std::string username, std::string number) = 0;
+  virtual base::Task<net::AccountRestore> signInWithWords(net::Words words) = 0;
+  virtual base::Task<bool> wouldChangeIdentity(net::AccountRestore restore) = 0;
+  // Whether the app restarted as the account.
+  virtual base::Task<bool> finish(net::AccountRestore restore, std::optional<std::string> password) = 0;
+  // The relay address in use.
+  virtual std::string relayAddress() = 0;
+  // This computer works through a paired phone or an adopted phone account.
+  virtual bool paired() = 0;
+  // The address of the account the phone is in, on a computer adopted from it; none elsewhere.
+  virtual std::optional<std::string> phoneAccountAddress() = 0;
 
   // The seam over the app's one account.
-  static std::shared_ptr<AccountSeam> over(net::Account& account);
+  // The seam over the app's one account; the relay in use and pairing come from the network and facade.
+  static std::shared_ptr<AccountSeam> over(net::Account& account, std::function<std::string()> relayAddress,
+                                           std::function<bool()> paired);
 };
 
 }  // namespace settings

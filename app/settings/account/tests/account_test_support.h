@@ -24,9 +24,15 @@ inline base::Task<void> done() {
   co_return;
 }
 template <typename T>
-base::Task<T> refuseWith(std::string message) {
+base::Task<T> refuseWith(std::string message, T unused) {
   throw net::AccountError(message);
-  co_return T{};
+  co_return unused;
+}
+// What signing in with the placeholder words finds.
+inline net::AccountRestore restoreOf(bool found) {
+  return net::AccountRestore{placeholderDraft().address,
+                             net::AccountBackup(placeholderDraft().words, "identity"), std::nullopt, found,
+                             std::nullopt};
 }
 inline base::Task<void> refuse(std::string message) {
   throw net::AccountError(message);
@@ -43,7 +49,7 @@ class FakeAccount : public AccountSeam {
   base::Task<bool> create(net::AccountDraft draft, std::string password) override {
     created.push_back(draft.address);
     passwords.push_back(password);
-    if (failure) return refuseWith<bool>(*failure);
+    if (failure) return refuseWith<bool>(*failure, false);
     return answerWith(fresh);
   }
   base::Task<bool> restart() override {
@@ -56,7 +62,7 @@ class FakeAccount : public AccountSeam {
   }
   base::Task<net::Words> revealWords(std::string password) override {
     passwords.push_back(password);
-    if (failure) return refuseWith<net::Words>(*failure);
+    if (failure) return refuseWith<net::Words>(*failure, {});
     return answerWith(placeholderDraft().words);
   }
   base::Task<void> setPassword(std::string password) override {
@@ -70,6 +76,47 @@ class FakeAccount : public AccountSeam {
     return done();
   }
 
+  base::Task<net::AccountRestore> signInWithPassword(std::string username, std::string password,
+                                                     std::optional<std::string> code,
+                                                     std::optional<std::string> number) override {
+    calls.push_back("password " + username + " " + password + " " + code.value_or("-") + " " +
+                    number.value_or("-"));
+    return signInAnswer();
+  }
+  base::Task<void> textCode(std::string username, std::string number) override {
+    calls.push_back("text " + username + " " + number);
+    if (failure) return refuse(*failure);
+    return done();
+  }
+  base::Task<net::AccountRestore> signInWithWords(net::Words words) override {
+    calls.push_back("words " + std::to_string(words.size()));
+    return signInAnswer();
+  }
+  base::Task<bool> wouldChangeIdentity(net::AccountRestore) override { return answerWith(changesIdentity); }
+  base::Task<bool> finish(net::AccountRestore restore, std::optional<std::string> password) override {
+    calls.push_back("finish " + restore.address + " " + password.value_or("-"));
+    return answerWith(false);
+  }
+  std::string relayAddress() override { return relay; }
+  bool paired() override { return pairedHere; }
+  std::optional<std::string> phoneAccountAddress() override { return std::nullopt; }
+
+  base::Task<net::AccountRestore> signInAnswer() {
+    if (needsCode) {
+      needsCode = false;
+      return needCode();
+    }
+    if (failure) return refuseWith<net::AccountRestore>(*failure, restoreOf(false));
+    return answerWith(restoreOf(backupFound));
+  }
+  static base::Task<net::AccountRestore> needCode() {
+    throw net::AccountNeedsCode("A code is needed.");
+    co_return restoreOf(false);
+  }
+
+  std::vector<std::string> calls;
+  std::string relay;
+  bool pairedHere = false, changesIdentity = false, needsCode = false, backupFound = true;
   int drafts = 0, restarts = 0;
   bool fresh = true;
   bool automatic = false;
