@@ -47,6 +47,12 @@ class AccountOver : public AccountSeam {
   base::Task<bool> finish(net::AccountRestore restore, std::optional<std::string> password) override {
     return account_.finish(std::move(restore), std::move(password));
   }
+  base::Task<std::vector<net::AccountDevice>> devices() override { return account_.devices(); }
+  base::Task<std::vector<net::AccountDevice>> removeDevice(std::string id) override {
+    return account_.removeDevice(std::move(id));
+  }
+  base::Task<void> listHereAgain() override { return account_.listHereAgain(); }
+  std::optional<std::string> address() override { return account_.address(); }
   std::string relayAddress() override { return relayAddress_ ? relayAddress_() : std::string(); }
   bool paired() override { return paired_ && paired_(); }
   // The phone account file of an adopted computer is not read yet: no phone account is known here.

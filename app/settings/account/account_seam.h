@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/net/account/account_device.h"
 #include "app/net/account/account_records.h"
 #include "base/task.h"
 
@@ -37,6 +38,11 @@ class AccountSeam {
   virtual base::Task<bool> wouldChangeIdentity(net::AccountRestore restore) = 0;
   // Whether the app restarted as the account.
   virtual base::Task<bool> finish(net::AccountRestore restore, std::optional<std::string> password) = 0;
+  virtual base::Task<std::vector<net::AccountDevice>> devices() = 0;
+  // The relay's list after the removal.
+  virtual base::Task<std::vector<net::AccountDevice>> removeDevice(std::string id) = 0;
+  virtual base::Task<void> listHereAgain() = 0;
+  virtual std::optional<std::string> address() = 0;
   // The relay address in use.
   virtual std::string relayAddress() = 0;
   // This computer works through a paired phone or an adopted phone account.

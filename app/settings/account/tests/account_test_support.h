@@ -114,6 +114,25 @@ class FakeAccount : public AccountSeam {
     co_return restoreOf(false);
   }
 
+  base::Task<std::vector<net::AccountDevice>> devices() override {
+    calls.push_back("devices");
+    if (failure) return refuseWith<std::vector<net::AccountDevice>>(*failure, {});
+    return answerWith(list);
+  }
+  base::Task<std::vector<net::AccountDevice>> removeDevice(std::string id) override {
+    calls.push_back("remove " + id);
+    if (failure) return refuseWith<std::vector<net::AccountDevice>>(*failure, {});
+    std::erase_if(list, [&](const net::AccountDevice& d) { return d.id == id; });
+    return answerWith(list);
+  }
+  base::Task<void> listHereAgain() override {
+    calls.push_back("list again");
+    if (failure) return refuse(*failure);
+    return done();
+  }
+  std::optional<std::string> address() override { return placeholderDraft().address; }
+
+  std::vector<net::AccountDevice> list;
   std::vector<std::string> calls;
   std::string relay;
   bool pairedHere = false, changesIdentity = false, needsCode = false, backupFound = true;
