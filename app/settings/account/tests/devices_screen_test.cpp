@@ -1,0 +1,116 @@
+#include "app/settings/account/devices_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/facade/memory_calls.h"
+#include "app/core/facade/sms.h"
+#include "app/core/state/app_scope.h"
+#include "app/core/state/app_state.h"
+#include "app/settings/account/tests/account_test_support.h"
+#include "app/settings/tests/settings_test_support.h"
+#include "base/main_loop.h"
+#include "engine/ui/harness.h"
+#include "engine/ui/navigator.h"
+#include "vendrel/src/components/toast.h"
+#include "vendrel/src/components/ui_types.h"
+
+namespace settings {
+namespace {
+
+namespace ui = engine::ui;
+using settings::testing::FakeAccount;
+using settings::testing::themed;
+using vendrel::make;
+
+net::AccountDevice deviceOf(std::string id, std::string name, std::string platform, bool isThis = false) {
+  net::AccountDevice device;
+  device.id = std::move(id);
+  device.name = std::move(name);
+  device.platform = std::move(platform);
+  device.isThis = isThis;
+  device.seenAt = "2025-02-03";
+  return device;
+}
+
+class DevicesScreenTest : public ::testing::Test {
+ protected:
+  DevicesScreenTest() {
+    sms.install(std::make_shared<core::MemoryCalls>());
+    account->list = {deviceOf("p1", "Pixel", "android"), deviceOf("w1", "", "web"),
+                     deviceOf("me", "Desk", "linux", true)};
+  }
+  void show(ui::Child screen) {
+    auto home = std::make_shared<ui::PageRoute>(
+        [](ui::BuildContext&) -> ui::Child { return make<ui::SizedBox>(std::nullopt, std::nullopt); });
+    h.pump(themed(make<core::AppScope>(
+        state, make<vendrel::VendrelToastProvider>(ui::keyed("nav", make<ui::Navigator>(home))))));
+    h.byKey("nav").state<ui::NavigatorState>().push(
+        std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; }));
+    settle();
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      base::drain();
+      h.settle();
+    }
+  }
+
+  ui::Harness h{{720, 1000}};
+  core::Sms sms;
+  core::AppState state{sms};
+  std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>();
+};
+
+TEST_F(DevicesScreenTest, ThisDeviceFirstAndARemovalThatFailsKeepsTheList) {
+  state.set("history_note", "History sent to Pixel on 3 Feb 2025");
+  show(make<DevicesScreen>(account));
+  EXPECT_EQ(account->calls, std::vector<std::string>{"devices"});
+  EXPECT_TRUE(h.byText("This device").found());
+  EXPECT_TRUE(h.byText("A device").found());
+  EXPECT_LT(h.byKey("device-me").rect().top, h.byKey("device-p1").rect().top);
+  EXPECT_TRUE(
+      h.byText("History sent to Pixel on 3 Feb 2025. Your conversations with friends go to each device "
+               "signed in on your account, once. If you don't know that device, remove it and change "
+               "your password.")
+          .found());
+  h.writePng(ZELKO_BINARY_DIR "/account_devices.png");
+  h.tap(h.byKey("device-me"));  // this device has no action
+  settle();
+  EXPECT_FALSE(h.byText("Remove").found());
+  account->failure = "The relay server can't be reached right now.";
+  h.tap(h.byKey("device-p1"));
+  settle();
+  EXPECT_TRUE(h.byText("Remove Pixel from your account?").found());
+  h.tap(h.byText("Remove"));
+  settle();
+  EXPECT_EQ(account->calls.back(), "remove p1");
+  EXPECT_TRUE(h.byText("The relay server can't be reached right now.").found());
+  EXPECT_TRUE(h.byKey("device-p1").found());
+  account->failure.reset();
+  h.tap(h.byKey("device-w1"));
+  settle();
+  EXPECT_TRUE(h.byText("Remove this device from your account?").found());
+  h.tap(h.byText("Remove"));
+  settle();
+  EXPECT_FALSE(h.byKey("device-w1").found());
+  EXPECT_FALSE(h.byText("The relay server can't be reached right now.").found());
+}
+
+TEST_F(DevicesScreenTest, ListingAgainShowsTheRefusalThenClosesOnSuccess) {
+  account->failure = "Show your recovery words once (above, after your password), then try this again.";
+  show(make<ListHereAgainScreen>(account));
+  EXPECT_TRUE(h.byText("0x5290\u20269EE7").found());
+  h.tap(h.byKey("list-again"));
+  settle();
+  EXPECT_TRUE(h.byText(*account->failure).found());
+  h.writePng(ZELKO_BINARY_DIR "/account_list_again.png");
+  account->failure.reset();
+  h.tap(h.byKey("list-again"));
+  settle();
+  EXPECT_EQ(account->calls.size(), 2u);
+  EXPECT_TRUE(h.byText("This device is listed under your account again").found());
+  EXPECT_FALSE(h.byKey("list-again").found());
+}
+
+}  // namespace
+}  // namespace settings
