@@ -25,6 +25,8 @@ class PeopleLink {
   virtual base::Task<bool> sendMine(std::string /*kind*/, base::OrderedJson /*body*/, bool /*keep*/) {
     co_return false;
   }
+  // On a desktop whose people live on the linked phone: one request to the phone's people service.
+  virtual base::Task<void> askPhone(base::OrderedJson /*request*/) { co_return; }
   // This account's id and key, once known.
   virtual std::optional<OwnAccount> me() const { return std::nullopt; }
   // A desktop whose people live on the linked phone.
