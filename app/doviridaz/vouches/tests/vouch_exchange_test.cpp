@@ -8,6 +8,7 @@
 
 #include "app/doviridaz/people/buddies_file.h"
 #include "app/doviridaz/people/kept_texts.h"
+#include "app/doviridaz/people/profile_exchange.h"
 #include "app/doviridaz/vouches/tests/test_account.h"
 #include "base/failure.h"
 
@@ -77,7 +78,8 @@ struct Device {
   void dispatch(const std::string& from, const std::string& kind, const base::Json& body) {
     if (kind == "vouch") exchange->heardVouch(from, body);
     if (kind == "vouch-mine") exchange->heardOwn(from, body);
-    if (kind == "buddy" && body.value("s", "") == "vo") {
+    const std::string s = kind == "buddy" ? body.value("s", "") : "";
+    if (s == "vo" || s == "me" || s == "yes") {
       auto person = buddies.byId(from);
       if (person && person->state == "yes") exchange->heardCarried(*person, body);
     }
@@ -243,6 +245,25 @@ TEST_F(VouchExchangeTest, OwnDevicesAnswerARequestOnlyWhenTheyHoldNewerAtMostEve
   EXPECT_EQ(count(p(alice) + ">" + p(alice) + " vouch-mine"), copies + 3);
   // Only this account's own devices are heard.
   EXPECT_FALSE(a.exchange->heardOwn(bob.id, lacking).asked);
+}
+
+TEST_F(VouchExchangeTest, AProfileCarriesTheVouchesAndRecordsWhoWasShown) {
+  auto& a = device(alice, "a");
+  auto& b = device(bob, "b");
+  auto& c = device(carol, "c");
+  a.befriend(bob, "bob");
+  b.befriend(alice, "alice");
+  b.befriend(carol, "carol");
+  c.befriend(alice, "alice");
+  c.befriend(bob, "bob");
+  base::runUntilDone(a.exchange->vouch(*a.buddies.byId(bob.id), true));
+  ProfileExchange profiles(b.buddies, b.link, std::make_shared<OwnProfile>(), b.exchange.get(), clock);
+  auto body = profiles.sealedProfile(carol.id);
+  ASSERT_EQ(body["vo"].size(), 1u);
+  EXPECT_FALSE(body.contains("vh"));
+  EXPECT_TRUE(base::runUntilDone(profiles.tellProfile(carol.id, "me")));
+  EXPECT_EQ(c.exchange->vouchersOf(c.buddies.byId(bob.id)).size(), 1u);
+  EXPECT_EQ(b.exchange->vouches().shownTo().at(alice.id), std::set<std::string>{carol.id});
 }
 
 }  // namespace

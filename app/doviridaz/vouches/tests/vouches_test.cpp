@@ -14,8 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestAccount;
 
-constexpr std::int64_t kDay = 86'400'000;
-
 class VouchesTest : public ::testing::Test {
  protected:
   void SetUp() override {
