@@ -101,7 +101,8 @@ void FriendHomes::homesChanged() {
     return;
   }
   homesSeen_ = registry_;
-  for (const Buddy& person : *buddies_.people())
+  const Buddies::List people = buddies_.people();
+  for (const Buddy& person : *people)
     if ((person.state == "yes" || person.state == "asked") && person.home)
       registry_->give(base::Json(*person.home));
   tellSoon();
@@ -223,7 +224,9 @@ base::Task<void> FriendHomes::tellBeforeLeaving() {
 void FriendHomes::plainOnNetwork() {
   if (!registry_ || !registry_->onOfficial()) return;
   bool changed = false;
-  for (const Buddy& person : *buddies_.people()) {
+  // Held here: each replacement puts a new list, and this one must outlive the loop.
+  const Buddies::List people = buddies_.people();
+  for (const Buddy& person : *people) {
     auto [name, host] = net::splitUsername(person.username);
     if (!host || !registry_->sameNetworkHost(*host)) continue;
     Buddy plain = person;
@@ -310,7 +313,8 @@ void FriendHomes::heardMove(const base::Json& body) {
   if (!statement) return;
   const std::string& old = statement->oldId;
   bool known = link_->me() && link_->me()->id == old;
-  for (const Buddy& person : *buddies_.people()) {
+  const Buddies::List people = buddies_.people();
+  for (const Buddy& person : *people) {
     if (person.id == old ||
         std::find(person.formerIds.begin(), person.formerIds.end(), old) != person.formerIds.end())
       known = true;
@@ -445,7 +449,8 @@ base::Task<void> FriendHomes::chooseMove(Buddy person, std::string id) {
 base::Task<FriendHomes::Told> FriendHomes::tellMoved(base::OrderedJson statement,
                                                      std::shared_ptr<std::set<std::string>> told) {
   std::vector<std::string> candidates;
-  for (const Buddy& person : *buddies_.people())
+  const Buddies::List people = buddies_.people();
+  for (const Buddy& person : *people)
     if (person.state == "yes" || person.state == "contested") candidates.push_back(person.id);
   for (const auto& id : candidates) {
     if (told->contains(id)) continue;

@@ -92,7 +92,7 @@ Buddy ProfileExchange::heardInto(const Buddy& person, const base::Json& body) {
   changes.links = heard.links;
   changes.cosmetics = heard.cosmetics;
   changes.banner = heard.banner;
-  if (member(body, "ol")) changes.own = heard.own;
+  if (const base::Json* ol = member(body, "ol"); ol && ol->is_array()) changes.own = heard.own;
   return person.copyWith(changes);
 }
 
