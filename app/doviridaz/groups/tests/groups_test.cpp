@@ -441,6 +441,26 @@ TEST_F(GroupsTest, OwedTextsOlderThanAWeekAreDropped) {
   (void)b;
 }
 
+TEST_F(GroupsTest, ChangesThatChangeNothingAreNotMadeAndOnlyAdminsChange) {
+  auto& a = member(1);
+  auto& b = member(2);
+  befriendAll();
+  Group made = run(a.groups.create("Trip", {"@u2"}));
+  const std::size_t sent = wire.log.size();
+  run(a.groups.rename(made.id, "  Trip "));
+  run(a.groups.setAdmin(made.id, a.id, false));
+  run(a.groups.setAdmin(made.id, b.id, false));
+  run(a.groups.remove(made.id, a.id));
+  run(a.groups.remove(made.id, idOf(42)));
+  EXPECT_EQ(wire.log.size(), sent);
+  EXPECT_EQ(a.groups.of(made.id)->v, 1);
+  EXPECT_EQ(a.groups.ofThread(made.thread), a.groups.of(made.id));
+  EXPECT_FALSE(a.groups.ofThread(-5));
+  EXPECT_EQ(failure(b.groups.rename(made.id, "Mine")), "Only an admin of the group can change it");
+  EXPECT_EQ(failure(b.groups.remove(made.id, a.id)), "Only an admin of the group can change it");
+  EXPECT_EQ(b.groups.of(made.id)->name, "Trip");
+}
+
 TEST_F(GroupsTest, TypingGoesOnlyToMembersHereNow) {
   auto& a = member(1);
   auto& b = member(2);
