@@ -194,7 +194,7 @@ base::Task<void> Net::startSteps(bool& built) {
   co_await readPeers();
   signer_ = std::make_shared<GroundSigner>(*ground_, identity);
   hub_ = hubFor(hubUrl(), signer_);
-  // Homes are not in this build yet: the relay carrier keeps no home record.
+  makeHomes();
   sms_ = std::make_unique<SmsCarrier>(*ground_);
   std::vector<Carrier*> list{hub_.get(), sms_.get()};
   if (!choice("lora_host", "").empty()) absent_.push_back(AbsentCarrier::lora());
@@ -351,6 +351,7 @@ base::Task<void> Net::shutdown() {
   auto board = std::move(switchboard_);
   auto ledger = std::move(ledger_);
   auto hub = std::move(hub_);
+  if (auto homes = std::move(homes_)) homes->dispose();
   joinPass_.reset();
   if (ledger) {
     if (board) board->setLedger(nullptr);

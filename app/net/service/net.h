@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/net/homes/homes.h"
 #include "app/net/ledger/ledger.h"
 #include "app/net/relay_carrier/hub_carrier.h"
 #include "app/net/service/net_ground.h"
@@ -89,6 +90,7 @@ class Net : public PeerBook {
   // State, read by screens and other services.
   Switchboard* switchboard() const { return switchboard_.get(); }
   HubCarrier* hub() const { return hub_.get(); }
+  Homes* homes() const { return homes_.get(); }
   Ledger* ledger() const { return ledger_.get(); }
   std::vector<Carrier*> carriers() const;
   const std::map<std::string, Peer>& peers() const { return peers_; }
@@ -172,6 +174,7 @@ class Net : public PeerBook {
   base::Task<void> startSteps(bool& built);
   base::Task<bool> restoredHere();
   base::Task<void> readPeers();
+  void makeHomes();
   std::unique_ptr<HubCarrier> hubFor(const std::string& address, std::shared_ptr<NetSigner> signer);
   void followHub(HubCarrier& carrier);
   std::optional<std::string> passFor(const std::string& address) const;
@@ -192,6 +195,7 @@ class Net : public PeerBook {
   std::shared_ptr<NetSigner> signer_;
   std::unique_ptr<HubCarrier> hub_;
   std::vector<std::unique_ptr<HubCarrier>> retiredHubs_;
+  std::unique_ptr<Homes> homes_;
   std::unique_ptr<SmsCarrier> sms_;
   std::vector<std::unique_ptr<AbsentCarrier>> absent_;
   std::unique_ptr<Switchboard> switchboard_;
