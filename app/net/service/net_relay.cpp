@@ -86,9 +86,10 @@ std::string Net::hubUrl() const {
 }
 
 void Net::makeHomes() {
-  homes_ = std::make_unique<Homes>([this](const std::string& key) { return choice(key, ""); }, signer_,
-                                   [this](const std::string& key, const std::string& value) { keep(key, value); },
-                                   deploymentSiteHosts(), officialTable(), Homes::AskAt(), clock_);
+  homes_ =
+      std::make_unique<Homes>([this](const std::string& key) { return choice(key, ""); }, signer_,
+                              [this](const std::string& key, const std::string& value) { keep(key, value); },
+                              deploymentSiteHosts(), officialTable(), Homes::AskAt(), clock_);
   homes_->attach(*hub_);
   subscriptions_.push_back(homes_->changes().listen([this](const int&) { notify(); }));
 }
