@@ -24,6 +24,7 @@
 namespace net {
 
 class AbsentCarrier;
+class OwnRoom;
 class ForwardSecrecy;
 class SecrecyEngine;
 class SmsCarrier;
@@ -151,6 +152,17 @@ class Net : public PeerBook {
   void note(const std::string& text, std::optional<std::string> via = std::nullopt);
   static std::string who(const Peer& peer);
 
+  // The account's own devices.
+  base::Task<std::optional<Peer>> mine();
+  base::Task<Delivery> sendMine(Envelope envelope, std::string mode, bool hubOnly = false, bool relay = true);
+  base::Task<void> rereadMine();
+  OwnRoom* ownRoom() const { return ownRoom_.get(); }
+  std::optional<std::map<std::string, std::int64_t>> siblingPrekeys() const;
+  // Set by the friends service: done when it has no own-device work left in progress.
+  std::function<base::Task<void>()> ownSettle;
+  static constexpr base::Millis ownHelloEvery{7LL * 24 * 3'600'000};
+  static constexpr base::Millis ownHelloAgain{60'000};
+
   // Route history.
   std::uint64_t routeUseChanges() const { return routeUseChanges_; }
   base::Task<void> forgetRoutesUsed();
@@ -181,6 +193,13 @@ class Net : public PeerBook {
   base::Task<void> keepJoinPass(std::string address, std::string pass);
   base::Task<void> readJoinPass();
   void startLedger();
+  void ownAgain();
+  void ownLetGo();
+  base::Task<void> ownSettled();
+  base::Task<void> sayHere(OwnRoom* room, bool soon);
+  base::Task<Delivery> sendToOwn(Peer peer, Envelope envelope, bool hubOnly, OwnRoom* room, bool relay,
+                                 std::string mode);
+  base::Task<Delivery> byRoom(OwnRoom* room, Peer peer, Envelope envelope, std::string route);
   void keepRoutes();
   void routesUsedChanged();
   void received(const Received& r);
@@ -196,6 +215,15 @@ class Net : public PeerBook {
   std::unique_ptr<HubCarrier> hub_;
   std::vector<std::unique_ptr<HubCarrier>> retiredHubs_;
   std::unique_ptr<Homes> homes_;
+  std::optional<base::Bytes> myKey_;
+  std::unique_ptr<OwnRoom> ownRoom_;
+  // Rooms let go of stay until shutdown: a send or hello under way may still hold one.
+  std::vector<std::unique_ptr<OwnRoom>> retiredRooms_;
+  base::Subscription ownStateSub_, ownHeardSub_;
+  base::Timer helloTimer_;
+  bool helloSoon_ = false;
+  OwnRoom* helloGoing_ = nullptr;
+  int helloTries_ = 0;
   std::unique_ptr<SmsCarrier> sms_;
   std::vector<std::unique_ptr<AbsentCarrier>> absent_;
   std::unique_ptr<Switchboard> switchboard_;

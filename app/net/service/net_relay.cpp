@@ -97,6 +97,7 @@ void Net::makeHomes() {
 std::unique_ptr<HubCarrier> Net::hubFor(const std::string& address, std::shared_ptr<NetSigner> signer) {
   auto carrier = std::make_unique<HubCarrier>(std::move(signer), address, hubDialer, clock_);
   if (push_) carrier->setPush(push_);
+  carrier->device = deviceId_;
   HubCarrier* raw = carrier.get();
   carrier->passPhrase = [this, raw] { return passFor(raw->url()); };
   auto keyOf = [raw](const std::string& room) {
@@ -219,6 +220,7 @@ base::Task<void> Net::setHub(std::string address, std::optional<HubRelay> relay,
   ++presenceChanges_;
   subscriptions_.push_back(hub_->stateChanges().listen([this](const CarrierState&) { notify(); }));
   switchboard_->add(hub_.get());
+  ownAgain();
   co_await apply();
   notify();
 }
