@@ -275,6 +275,11 @@ void Net::startLedger() {
   ledger_->load().whenDone([] {});
   switchboard_->setLedger(ledger_.get());
   subscriptions_.push_back(ledger_->changes().listen([this](const Ledger::Changed&) { notify(); }));
+  direct_ = absentDirectLines(AbsentCarrier::directMissing);
+  ledgerCheck_ = std::make_unique<LedgerCheck>(
+      *switchboard_, *ledger_, *direct_, *this, *myId_, [this] { return hub_.get(); }, siteHosts(), clock_);
+  subscriptions_.push_back(ledgerCheck_->changes().listen([this](const int&) { notify(); }));
+  ledgerCheck_->start();
 }
 
 void Net::keepRoutes() {
@@ -356,10 +361,21 @@ base::Task<void> Net::shutdown() {
   hubPresence_.cancel();
   fsLoadTimer_.cancel();
   auto board = std::move(switchboard_);
+  auto check = std::move(ledgerCheck_);
   auto ledger = std::move(ledger_);
   auto hub = std::move(hub_);
   if (auto homes = std::move(homes_)) homes->dispose();
   joinPass_.reset();
+  if (check) {
+    try {
+      co_await check->stop();
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+    }
+    check.reset();
+  }
+  direct_.reset();
   if (ledger) {
     if (board) board->setLedger(nullptr);
     try {

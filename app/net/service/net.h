@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/net/homes/homes.h"
+#include "app/net/ledger/direct_lines.h"
 #include "app/net/ledger/ledger.h"
+#include "app/net/ledger/ledger_check.h"
 #include "app/net/relay_carrier/hub_carrier.h"
 #include "app/net/service/net_ground.h"
 #include "app/net/service/routes_kept.h"
@@ -93,6 +95,7 @@ class Net : public PeerBook {
   HubCarrier* hub() const { return hub_.get(); }
   Homes* homes() const { return homes_.get(); }
   Ledger* ledger() const { return ledger_.get(); }
+  LedgerCheck* ledgerCheck() const { return ledgerCheck_.get(); }
   std::vector<Carrier*> carriers() const;
   const std::map<std::string, Peer>& peers() const { return peers_; }
   std::vector<Peer> friends() const;
@@ -187,6 +190,7 @@ class Net : public PeerBook {
   base::Task<bool> restoredHere();
   base::Task<void> readPeers();
   void makeHomes();
+  static std::vector<std::string> siteHosts();
   std::unique_ptr<HubCarrier> hubFor(const std::string& address, std::shared_ptr<NetSigner> signer);
   void followHub(HubCarrier& carrier);
   std::optional<std::string> passFor(const std::string& address) const;
@@ -228,6 +232,9 @@ class Net : public PeerBook {
   std::vector<std::unique_ptr<AbsentCarrier>> absent_;
   std::unique_ptr<Switchboard> switchboard_;
   std::unique_ptr<Ledger> ledger_;
+  // No direct network in this build: the check has no lines to compare over and says so.
+  std::unique_ptr<DirectLines> direct_;
+  std::unique_ptr<LedgerCheck> ledgerCheck_;
   std::unique_ptr<RoutesKept> routesKept_;
   std::uint64_t routeUseChanges_ = 0;
   std::map<std::string, Peer> peers_;

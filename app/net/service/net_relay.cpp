@@ -85,6 +85,10 @@ std::string Net::hubUrl() const {
   return chosen;
 }
 
+std::vector<std::string> Net::siteHosts() {
+  return deploymentSiteHosts();
+}
+
 void Net::makeHomes() {
   homes_ =
       std::make_unique<Homes>([this](const std::string& key) { return choice(key, ""); }, signer_,
@@ -220,6 +224,7 @@ base::Task<void> Net::setHub(std::string address, std::optional<HubRelay> relay,
   ++presenceChanges_;
   subscriptions_.push_back(hub_->stateChanges().listen([this](const CarrierState&) { notify(); }));
   switchboard_->add(hub_.get());
+  if (ledgerCheck_) ledgerCheck_->routesChanged();
   ownAgain();
   co_await apply();
   notify();

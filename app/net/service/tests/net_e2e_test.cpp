@@ -180,6 +180,11 @@ TEST_F(NetEndToEnd, TheRelayKeepsTheAccountsHomeRecordAndGivesItBackToItsOwnerOn
   base::runUntilDone(otherNet->start(other));
   ASSERT_TRUE(bothUp(*net, *otherNet));
   ASSERT_NE(net->homes(), nullptr);
+  // The ledger's check has no direct lines in this build: it offers no check but keeps the relay sessions.
+  ASSERT_NE(net->ledgerCheck(), nullptr);
+  EXPECT_FALSE(net->ledgerCheck()->canCheckNow());
+  ASSERT_TRUE(base::runUntil([&] { return !net->ledger()->sessions().empty(); }));
+  EXPECT_EQ(net->ledger()->sessions().back().relay, relay.url());
   ASSERT_TRUE(base::runUntil([&] { return net->homes()->record() && otherNet->homes()->record(); }));
   const HomeRecord own = *net->homes()->record();
   EXPECT_TRUE(net->homes()->livesHere(own));
