@@ -220,6 +220,44 @@ TEST_F(LedgerCheckTest, MalformedRelayedAndTooFrequentSummariesAreIgnored) {
   EXPECT_EQ(bob->ledger.missingFrom(aliceId).size(), 1u);
 }
 
+TEST_F(LedgerCheckTest, ARequestIsAnsweredOnlyWithWhatWasSentToThatFriendAndWithinItsLimits) {
+  base::runUntilDone(alice->board.send(bobPeer(), text("hello")));
+  World::settle();
+  alice->check.start();
+  alice->line.setOpen(true);
+  // The acknowledged envelope is no longer held; the friends service can rebuild it.
+  int asked = 0;
+  alice->check.holders.push_back([](const std::string&, const std::string&) -> std::optional<Envelope> {
+    throw std::runtime_error("outbox unreadable");
+  });
+  alice->check.holders.push_back(
+      [&](const std::string& friendId, const std::string& id) -> std::optional<Envelope> {
+        ++asked;
+        if (friendId == bobId && id == "hello") return text("hello");
+        return std::nullopt;
+      });
+  auto request = [&](base::OrderedJson want) {
+    base::OrderedJson body = base::OrderedJson::object();
+    body["t"] = "dif";
+    body["want"] = std::move(want);
+    const int before = alice->line.crossed;
+    base::runUntilDone(bob->board.sendOn(alicePeer(), ldg(body), bob->line.line));
+    for (int i = 0; i < 3; ++i)
+      World::settle();
+    return alice->line.crossed - before;
+  };
+  base::OrderedJson tooMany = base::OrderedJson::array();
+  for (int i = 0; i < 65; ++i)
+    tooMany.push_back("hello");
+  EXPECT_EQ(request(tooMany), 0);
+  EXPECT_EQ(request(base::OrderedJson::array({std::string(33, 'h')})), 0);
+  EXPECT_EQ(request(base::OrderedJson::array({"never-sent"})), 0);
+  EXPECT_EQ(asked, 0);
+  // Named twice, sent once, straight back over the line it was asked on.
+  EXPECT_EQ(request(base::OrderedJson::array({"hello", "hello"})), 1);
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(LedgerCheckTest, ManualChecksAreSpacedAndAnAbsentDirectNetworkChecksNothing) {
   bob->check.start();
   EXPECT_TRUE(bob->check.canCheckNow());

@@ -133,7 +133,9 @@ TEST_F(OwnDevices, TwoDevicesOfOneAccountMeetSendLiveAndKeptAndCatchUpAfterBeing
   ASSERT_TRUE(heardOf(*a, deviceB));
   ASSERT_TRUE(heardOf(*b, deviceA));
   EXPECT_FALSE(phone.settings["own_room_heard|" + a->ownRoom()->names().room].empty());
-  EXPECT_FALSE(phone.settings[a->ownRoom()->helloKey()].empty());
+  // The hello counts once the relay said it holds it.
+  EXPECT_TRUE(base::runUntil([&] { return !phone.settings[a->ownRoom()->helloKey()].empty(); },
+                             std::chrono::seconds(20)));
 
   // Live: passed to the device that is there.
   Envelope::Options live;
@@ -211,6 +213,47 @@ TEST_F(OwnDevices, ADeviceAloneKeepsNothingForNobodyAndItsSiblingListIsTrimmed) 
   const Delivery kept = base::runUntilDone(b->sendMine(Envelope("text"), "kept", true, false));
   EXPECT_FALSE(kept.via);
   EXPECT_EQ(kept.reasons, std::vector<std::string>{"not in the account's own room"});
+  base::runUntilDone(a->shutdown(), std::chrono::seconds(20));
+  base::runUntilDone(b->shutdown(), std::chrono::seconds(20));
+}
+
+// A new relay carrier means a new room: the old one is left and disposed, the new one joins through the
+// new carrier; a kept send by the room and the relay together reaches the other device once.
+TEST_F(OwnDevices, ReplacingTheRelayJoinsTheRoomAnewAndASendGoesByRoomAndRelayTogether) {
+  auto a = make("phone");
+  auto b = make("desk");
+  base::runUntilDone(a->start(phone));
+  base::runUntilDone(b->start(desk));
+  ASSERT_TRUE(inRoom(*a));
+  ASSERT_TRUE(inRoom(*b));
+  OwnRoom* before = a->ownRoom();
+  relay_e2e::Relay other(dir / "other", relay_e2e::freePort());
+  base::runUntilDone(a->setHub(other.url()), std::chrono::seconds(30));
+  base::runUntilDone(b->setHub(other.url()), std::chrono::seconds(30));
+  ASSERT_NE(a->ownRoom(), before);
+  EXPECT_EQ(before->state(), CarrierState::off);
+  EXPECT_EQ(a->hub()->url(), other.url());
+  ASSERT_TRUE(inRoom(*a));
+  ASSERT_TRUE(inRoom(*b));
+  ASSERT_TRUE(heardOf(*a, *b->deviceId()));
+
+  Envelope::Options o;
+  o.body = {{"t", "both ways"}};
+  Envelope both("text", std::move(o));
+  const Delivery sent = base::runUntilDone(a->sendMine(both, "kept"), std::chrono::seconds(20));
+  EXPECT_TRUE(sent.via) << ::testing::PrintToString(sent.reasons);
+  ASSERT_TRUE(base::runUntil(
+      [&] {
+        for (const auto& r : received["desk"])
+          if (r.envelope.id() == both.id()) return true;
+        return false;
+      },
+      std::chrono::seconds(20)));
+  base::drain();
+  int copies = 0;
+  for (const auto& r : received["desk"])
+    copies += r.envelope.id() == both.id() ? 1 : 0;
+  EXPECT_EQ(copies, 1);
   base::runUntilDone(a->shutdown(), std::chrono::seconds(20));
   base::runUntilDone(b->shutdown(), std::chrono::seconds(20));
 }
