@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "app/net/relay_carrier/tests/relay_fixture.h"
+#include "app/net/sealing/keys_signer.h"
+#include "app/net/sealing/net_keys.h"
 #include "app/net/service/net.h"
 #include "app/net/service/tests/test_ground.h"
 #include "app/net/switchboard/files_fs_store.h"
@@ -60,6 +62,43 @@ TEST(OwnRoomFrames, EveryDeviceOfTheAccountDerivesTheSameNamesAndOnlyTheKeyGives
   EXPECT_NE(other.room, names.room);
   EXPECT_NE(other.token, names.token);
   EXPECT_NE(OwnRoom::namesOf(key, NetKeys::generate().publicKey()).room, names.room);
+}
+
+// A device name the room cannot carry leaves the room made but never started; the routes stay off and
+// say why they cannot send.
+TEST(OwnRoomFrames, ARoomWithADeviceNameItCannotCarryNeverStarts) {
+  auto signer = std::make_shared<KeysSigner>(NetKeys::generate());
+  HubCarrier hub(signer, "ws://127.0.0.1:9/hub");
+  std::map<std::string, std::string> settings;
+  auto recall = [&](const std::string& key) { return settings[key]; };
+  auto remember = [&](const std::string& key, const std::string& value) { settings[key] = value; };
+  for (const std::string& name : {std::string(), std::string(65, 'n')}) {
+    OwnRoom room({}, hub, name, base::Bytes(32, 1), recall, remember);
+    room.start();
+    EXPECT_EQ(room.state(), CarrierState::off);
+    EXPECT_EQ(room.kept().state(), CarrierState::off);
+    EXPECT_FALSE(room.joining());
+    EXPECT_FALSE(base::runUntilDone(room.whenIn()));
+    base::runUntilDone(room.dispose());
+  }
+  OwnRoom room({}, hub, std::string(32, 'd'), base::Bytes(32, 1), recall, remember);
+  const Peer me{signer->id(), base::Bytes(32, 1), std::nullopt, std::nullopt};
+  const Peer someoneElse{std::string(32, 'e'), base::Bytes(32, 1), std::nullopt, std::nullopt};
+  EXPECT_TRUE(room.kept().reaches(me));
+  EXPECT_FALSE(room.live().reaches(someoneElse));
+  auto failure = [](base::Task<Handed> task) {
+    try {
+      base::runUntilDone(task);
+    } catch (const CarrierError& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(failure(room.live().send(someoneElse, {1})), "not in that room");
+  EXPECT_EQ(failure(room.kept().send(me, {1})), "not connected to the relay server");
+  EXPECT_TRUE(room.kept().traits().hidden);
+  EXPECT_EQ(room.kept().traits().parts, 1);
+  base::runUntilDone(room.dispose());
 }
 
 class OwnDevices : public ::testing::Test {
