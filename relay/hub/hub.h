@@ -19,6 +19,7 @@
 #include "base/json.h"
 #include "relay/hub/hub_clock.h"
 #include "relay/hub/hub_federation.h"
+#include "relay/hub/hub_services.h"
 #include "relay/hub/hub_socket.h"
 #include "relay/hub/linked_map.h"
 #include "relay/turn/turn_config.h"
@@ -48,7 +49,7 @@ struct HubConfig {
   std::int64_t keptRoomBytes = 33'554'432;  // one room's kept frames; never pushes out its only frame
   TurnConfig turn;                          // the defaults hand out no TURN credentials
   std::size_t mostMoves = 100'000;          // entries of the move ledger before new moves are refused "busy"
-  HubServices* services = nullptr;  // accounts, usernames and credit, on a relay that keeps them
+  HubServices* services = nullptr;          // accounts, usernames and credit, on a relay that keeps them
 };
 
 using TextSet = LinkedMap<std::string, char>;
@@ -263,6 +264,7 @@ class Hub {
 
   // Directory requests, moves, rooms away and guests.
   void directory(const EndPtr& end, const base::Json& m);
+  HubServices::Say sayWithHome(const EndPtr& end, const std::string& dir);
   void moveSaid(const EndPtr& end, const base::Json& m);
   bool mayMove(const std::string& id, const std::string& place);
   bool roomsAway(const EndPtr& end, const HubMessage& payload);

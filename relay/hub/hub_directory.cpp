@@ -42,14 +42,35 @@ void Hub::directory(const EndPtr& end, const base::Json& m) {
     end->say(answer);
   };
   if (auto answer = homeDesk_->said(end->id, m)) return end->say(*answer);
-  if (dir != "move" && config_.services && !end->guest &&
-      config_.services->take(ServiceAsker{end->id, end->key, end->device, end->from}, m, end->say))
+  // A lookup at another relay is federation's; this relay cannot pass it on, and its own directory must
+  // not answer for a relay it is not.
+  const bool elsewhere = dir == "whois" && m.contains("at") && m["at"].is_string();
+  if (dir != "move" && !elsewhere && config_.services && !end->guest &&
+      config_.services->take(ServiceAsker{end->id, end->key, end->device, end->from}, m,
+                             sayWithHome(end, dir)))
     return;
   if (among(kAccountWords, dir)) return refuse("This server keeps no accounts.");
   if (dir == "move") return moveSaid(end, m);
   if (among(kWordWords, dir)) return refuse("This server keeps no invite words.");
   if (among(kInviteWords, dir)) return refuse("This server keeps no invites.");
   refuse("This server keeps no handles.");
+}
+
+// A name's holder comes with the home record this relay keeps of that account, so whoever asks learns
+// where to reach it in the same answer; a record under another key is left out.
+HubServices::Say Hub::sayWithHome(const EndPtr& end, const std::string& dir) {
+  if (dir != "whois") return end->say;
+  std::weak_ptr<bool> alive = alive_;
+  return [this, alive, say = end->say](const base::OrderedJson& answer) {
+    if (!alive.lock() || !answer.contains("id") || !answer["id"].is_string() || !answer.contains("key") ||
+        !answer["key"].is_string() || answer.contains("home"))
+      return say(answer);
+    const auto record = homeBook_->of(answer["id"].get<std::string>());
+    if (!record || base::toBase64(record->key()) != answer["key"].get<std::string>()) return say(answer);
+    base::OrderedJson withHome = answer;
+    withHome["home"] = record->toJson();
+    say(withHome);
+  };
 }
 
 // Fresh key pairs cost a client nothing, so moves handed in are rated per id and per place before the

@@ -12,8 +12,8 @@
 #include "app/net/sealing/net_crypto.h"
 #include "app/net/tunnel/tunnel.h"
 #include "base/log.h"
-#include "relay/wire/hub_wire.h"
 #include "base/text.h"
+#include "relay/wire/hub_wire.h"
 
 namespace net {
 namespace {
@@ -43,7 +43,6 @@ bool isText(const base::Json& m, const char* key) {
 std::string text(const base::Json& m, const char* key) {
   return base::readString(m, key);
 }
-
 
 // The host of a URI, or empty when it does not parse.
 std::string uriHost(const std::string& url) {
@@ -372,8 +371,8 @@ base::Task<void> HubCarrier::signIn(std::shared_ptr<HubLink> link, base::Json he
   message["sig"] = base::toBase64(sig);
   message["v"] = 2;
   message["host"] = host;
-  if (!currentDeviceId().empty()) {
-    message["device"] = currentDeviceId();
+  if (const std::string& label = device ? *device : currentDeviceId(); !label.empty()) {
+    message["device"] = label;
     message["stamp"] = true;
   }
   if (hubMode() != "online") message["mode"] = hubMode();

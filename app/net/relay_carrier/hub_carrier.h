@@ -57,6 +57,9 @@ class HubCarrier : public Carrier {
 
   // This installation's device id (32 hex characters), set by the network service at its start.
   static std::string& currentDeviceId();
+  // The device label this carrier signs in with, when it is not the installation's (a second device of
+  // the same account in one process).
+  std::optional<std::string> device;
 
   // Carrier.
   std::string id() const override { return "hub"; }
@@ -77,6 +80,7 @@ class HubCarrier : public Carrier {
   const std::string& url() const { return url_; }
   // The network id this carrier signs in under.
   std::string signerId() const { return signer_->id(); }
+  base::Bytes signerKey() const { return signer_->publicKey(); }
   void redial(const std::string& reason);
   void passAgain();
   base::Task<bool> alive(base::Millis wait, bool rooms = false);

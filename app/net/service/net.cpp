@@ -3,6 +3,7 @@
 #include "app/net/sealing/forward_secrecy.h"
 #include "app/net/sealing/net_crypto.h"
 #include "app/net/service/absent_carrier.h"
+#include "app/net/service/own_room.h"
 #include "app/net/service/sms_carrier.h"
 #include "app/net/switchboard/files_fs_store.h"
 #include "app/net/switchboard/fs_store.h"
@@ -98,6 +99,10 @@ std::vector<Carrier*> Net::carriers() const {
 }
 
 std::optional<Peer> Net::byId(const std::string& id) const {
+  if (myId_ && id == *myId_) {
+    if (!myKey_) return std::nullopt;
+    return Peer{*myId_, *myKey_, std::nullopt, std::nullopt};
+  }
   auto it = peers_.find(id);
   if (it == peers_.end()) return std::nullopt;
   return it->second;
@@ -191,10 +196,11 @@ base::Task<void> Net::startSteps(bool& built) {
   co_await base::boundTo(lifetime_);
   const GroundIdentity identity = co_await ground_->identity();
   myId_ = identity.id;
+  (void)co_await mine();
   co_await readPeers();
   signer_ = std::make_shared<GroundSigner>(*ground_, identity);
   hub_ = hubFor(hubUrl(), signer_);
-  // Homes are not in this build yet: the relay carrier keeps no home record.
+  makeHomes();
   sms_ = std::make_unique<SmsCarrier>(*ground_);
   std::vector<Carrier*> list{hub_.get(), sms_.get()};
   if (!choice("lora_host", "").empty()) absent_.push_back(AbsentCarrier::lora());
@@ -244,6 +250,7 @@ base::Task<void> Net::startSteps(bool& built) {
       switchboard_->usedChanged().listen([this](const std::uint64_t&) { routesUsedChanged(); }));
   keepRoutes();
   subscriptions_.push_back(switchboard_->received().listen([this](const Received& r) { received(r); }));
+  ownAgain();
   startLedger();
   co_await readJoinPass();
   subscriptions_.push_back(ground_->prefsChanged().listen([this](const int&) { refresh().whenDone([] {}); }));
@@ -268,6 +275,11 @@ void Net::startLedger() {
   ledger_->load().whenDone([] {});
   switchboard_->setLedger(ledger_.get());
   subscriptions_.push_back(ledger_->changes().listen([this](const Ledger::Changed&) { notify(); }));
+  direct_ = absentDirectLines(AbsentCarrier::directMissing);
+  ledgerCheck_ = std::make_unique<LedgerCheck>(
+      *switchboard_, *ledger_, *direct_, *this, *myId_, [this] { return hub_.get(); }, siteHosts(), clock_);
+  subscriptions_.push_back(ledgerCheck_->changes().listen([this](const int&) { notify(); }));
+  ledgerCheck_->start();
 }
 
 void Net::keepRoutes() {
@@ -349,9 +361,21 @@ base::Task<void> Net::shutdown() {
   hubPresence_.cancel();
   fsLoadTimer_.cancel();
   auto board = std::move(switchboard_);
+  auto check = std::move(ledgerCheck_);
   auto ledger = std::move(ledger_);
   auto hub = std::move(hub_);
+  if (auto homes = std::move(homes_)) homes->dispose();
   joinPass_.reset();
+  if (check) {
+    try {
+      co_await check->stop();
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+    }
+    check.reset();
+  }
+  direct_.reset();
   if (ledger) {
     if (board) board->setLedger(nullptr);
     try {
@@ -360,6 +384,20 @@ base::Task<void> Net::shutdown() {
       throw;
     } catch (...) {
     }
+  }
+  if (auto room = std::move(ownRoom_)) {
+    ownLetGo();
+    if (board) {
+      board->remove("own");
+      board->remove("own-live");
+    }
+    try {
+      co_await room->dispose();
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+    }
+    retiredRooms_.push_back(std::move(room));
   }
   if (board) {
     try {
@@ -385,6 +423,7 @@ base::Task<void> Net::shutdown() {
     routes->dispose();
   }
   board.reset();
+  retiredRooms_.clear();
   hub.reset();
   retiredHubs_.clear();
   sms_.reset();
@@ -405,6 +444,8 @@ base::Task<void> Net::shutdown() {
   friendIds_.clear();
   events_.clear();
   myId_.reset();
+  myKey_.reset();
+  helloGoing_ = nullptr;
   signer_.reset();
   deviceId_.reset();
   directProblem_.reset();

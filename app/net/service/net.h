@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/net/homes/homes.h"
+#include "app/net/ledger/direct_lines.h"
 #include "app/net/ledger/ledger.h"
+#include "app/net/ledger/ledger_check.h"
 #include "app/net/relay_carrier/hub_carrier.h"
 #include "app/net/service/net_ground.h"
 #include "app/net/service/routes_kept.h"
@@ -23,6 +26,7 @@
 namespace net {
 
 class AbsentCarrier;
+class OwnRoom;
 class ForwardSecrecy;
 class SecrecyEngine;
 class SmsCarrier;
@@ -89,7 +93,9 @@ class Net : public PeerBook {
   // State, read by screens and other services.
   Switchboard* switchboard() const { return switchboard_.get(); }
   HubCarrier* hub() const { return hub_.get(); }
+  Homes* homes() const { return homes_.get(); }
   Ledger* ledger() const { return ledger_.get(); }
+  LedgerCheck* ledgerCheck() const { return ledgerCheck_.get(); }
   std::vector<Carrier*> carriers() const;
   const std::map<std::string, Peer>& peers() const { return peers_; }
   std::vector<Peer> friends() const;
@@ -149,6 +155,17 @@ class Net : public PeerBook {
   void note(const std::string& text, std::optional<std::string> via = std::nullopt);
   static std::string who(const Peer& peer);
 
+  // The account's own devices.
+  base::Task<std::optional<Peer>> mine();
+  base::Task<Delivery> sendMine(Envelope envelope, std::string mode, bool hubOnly = false, bool relay = true);
+  base::Task<void> rereadMine();
+  OwnRoom* ownRoom() const { return ownRoom_.get(); }
+  std::optional<std::map<std::string, std::int64_t>> siblingPrekeys() const;
+  // Set by the friends service: done when it has no own-device work left in progress.
+  std::function<base::Task<void>()> ownSettle;
+  static constexpr base::Millis ownHelloEvery{7LL * 24 * 3'600'000};
+  static constexpr base::Millis ownHelloAgain{60'000};
+
   // Route history.
   std::uint64_t routeUseChanges() const { return routeUseChanges_; }
   base::Task<void> forgetRoutesUsed();
@@ -172,12 +189,21 @@ class Net : public PeerBook {
   base::Task<void> startSteps(bool& built);
   base::Task<bool> restoredHere();
   base::Task<void> readPeers();
+  void makeHomes();
+  static std::vector<std::string> siteHosts();
   std::unique_ptr<HubCarrier> hubFor(const std::string& address, std::shared_ptr<NetSigner> signer);
   void followHub(HubCarrier& carrier);
   std::optional<std::string> passFor(const std::string& address) const;
   base::Task<void> keepJoinPass(std::string address, std::string pass);
   base::Task<void> readJoinPass();
   void startLedger();
+  void ownAgain();
+  void ownLetGo();
+  base::Task<void> ownSettled();
+  base::Task<void> sayHere(OwnRoom* room, bool soon);
+  base::Task<Delivery> sendToOwn(Peer peer, Envelope envelope, bool hubOnly, OwnRoom* room, bool relay,
+                                 std::string mode);
+  base::Task<Delivery> byRoom(OwnRoom* room, Peer peer, Envelope envelope, std::string route);
   void keepRoutes();
   void routesUsedChanged();
   void received(const Received& r);
@@ -192,10 +218,23 @@ class Net : public PeerBook {
   std::shared_ptr<NetSigner> signer_;
   std::unique_ptr<HubCarrier> hub_;
   std::vector<std::unique_ptr<HubCarrier>> retiredHubs_;
+  std::unique_ptr<Homes> homes_;
+  std::optional<base::Bytes> myKey_;
+  std::unique_ptr<OwnRoom> ownRoom_;
+  // Rooms let go of stay until shutdown: a send or hello under way may still hold one.
+  std::vector<std::unique_ptr<OwnRoom>> retiredRooms_;
+  base::Subscription ownStateSub_, ownHeardSub_;
+  base::Timer helloTimer_;
+  bool helloSoon_ = false;
+  OwnRoom* helloGoing_ = nullptr;
+  int helloTries_ = 0;
   std::unique_ptr<SmsCarrier> sms_;
   std::vector<std::unique_ptr<AbsentCarrier>> absent_;
   std::unique_ptr<Switchboard> switchboard_;
   std::unique_ptr<Ledger> ledger_;
+  // No direct network in this build: the check has no lines to compare over and says so.
+  std::unique_ptr<DirectLines> direct_;
+  std::unique_ptr<LedgerCheck> ledgerCheck_;
   std::unique_ptr<RoutesKept> routesKept_;
   std::uint64_t routeUseChanges_ = 0;
   std::map<std::string, Peer> peers_;

@@ -53,6 +53,9 @@ class NetGround {
   // states that say so.
   virtual base::Task<std::set<std::string>> friendsAmong(std::vector<std::string> peerIds) = 0;
 
+  // The key all devices of the account share for their own room; none while no account gives one.
+  virtual base::Task<std::optional<base::Bytes>> mineKey() { co_return std::nullopt; }
+
   virtual base::Task<std::optional<std::string>> secretRead(std::string name) = 0;
   virtual base::Task<void> secretKeep(std::string name, std::string value) = 0;
 

@@ -85,9 +85,23 @@ std::string Net::hubUrl() const {
   return chosen;
 }
 
+std::vector<std::string> Net::siteHosts() {
+  return deploymentSiteHosts();
+}
+
+void Net::makeHomes() {
+  homes_ =
+      std::make_unique<Homes>([this](const std::string& key) { return choice(key, ""); }, signer_,
+                              [this](const std::string& key, const std::string& value) { keep(key, value); },
+                              deploymentSiteHosts(), officialTable(), Homes::AskAt(), clock_);
+  homes_->attach(*hub_);
+  subscriptions_.push_back(homes_->changes().listen([this](const int&) { notify(); }));
+}
+
 std::unique_ptr<HubCarrier> Net::hubFor(const std::string& address, std::shared_ptr<NetSigner> signer) {
   auto carrier = std::make_unique<HubCarrier>(std::move(signer), address, hubDialer, clock_);
   if (push_) carrier->setPush(push_);
+  carrier->device = deviceId_;
   HubCarrier* raw = carrier.get();
   carrier->passPhrase = [this, raw] { return passFor(raw->url()); };
   auto keyOf = [raw](const std::string& room) {
@@ -177,8 +191,18 @@ base::Task<void> Net::setRelayPass(std::string pass) {
 base::Task<void> Net::setHub(std::string address, std::optional<HubRelay> relay,
                              std::optional<std::string> pass) {
   co_await base::boundTo(lifetime_);
-  (void)relay;  // the card moves the account's home, which this build keeps on no relay yet
   const std::string trimmed(base::trimmed(address));
+  const std::string target = trimmed.empty() ? homeHub() : trimmed;
+  if (const auto home = Homes::addressOf(relay, target); home && homes_) {
+    base::Task<void> moving = homes_->moveTo(*home);
+    const base::Millis limit{10'000};
+    try {
+      co_await base::timeout(std::move(moving), limit, clock_);
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+    }
+  }
   set("net_hub", trimmed);
   if (pass) {
     std::string passFor = trimmed;
@@ -196,9 +220,12 @@ base::Task<void> Net::setHub(std::string address, std::optional<HubRelay> relay,
   // The old carrier may still finish work it started; it goes with the Net.
   retiredHubs_.push_back(std::move(hub_));
   hub_ = hubFor(hubUrl(), signer_);
+  if (homes_) homes_->attach(*hub_);
   ++presenceChanges_;
   subscriptions_.push_back(hub_->stateChanges().listen([this](const CarrierState&) { notify(); }));
   switchboard_->add(hub_.get());
+  if (ledgerCheck_) ledgerCheck_->routesChanged();
+  ownAgain();
   co_await apply();
   notify();
 }

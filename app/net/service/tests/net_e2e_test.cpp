@@ -166,6 +166,8 @@ TEST_F(NetEndToEnd, TwoDevicesOnRealRelays) {
   base::runUntilDone(again->shutdown());
 }
 
+// The network service's homes make and hand in each account's record once the link is up; the relay keeps
+// the newest and gives it back to its owner only.
 TEST_F(NetEndToEnd, TheRelayKeepsTheAccountsHomeRecordAndGivesItBackToItsOwnerOnly) {
   relay_e2e::Relay relay(dir / "relay", relay_e2e::freePort());
   TestGround ground, other;
@@ -177,29 +179,57 @@ TEST_F(NetEndToEnd, TheRelayKeepsTheAccountsHomeRecordAndGivesItBackToItsOwnerOn
   base::runUntilDone(net->start(ground));
   base::runUntilDone(otherNet->start(other));
   ASSERT_TRUE(bothUp(*net, *otherNet));
+  ASSERT_NE(net->homes(), nullptr);
+  // The ledger's check has no direct lines in this build: it offers no check but keeps the relay sessions.
+  ASSERT_NE(net->ledgerCheck(), nullptr);
+  EXPECT_FALSE(net->ledgerCheck()->canCheckNow());
+  ASSERT_TRUE(base::runUntil([&] { return !net->ledger()->sessions().empty(); }));
+  EXPECT_EQ(net->ledger()->sessions().back().relay, relay.url());
+  ASSERT_TRUE(base::runUntil([&] { return net->homes()->record() && otherNet->homes()->record(); }));
+  const HomeRecord own = *net->homes()->record();
+  EXPECT_TRUE(net->homes()->livesHere(own));
+  EXPECT_EQ(ground.settings["net_home_n"], std::to_string(own.serial()));
+  EXPECT_EQ(base::parseJson(ground.settings["net_home"]), base::Json::parse(base::compact(own.toJson())));
 
+  // An older record handed in by hand is held: the relay answers with the serial it keeps.
   std::vector<base::Json> answers, otherAnswers;
   auto sub = net->hub()->homes().listen([&](const base::Json& m) { answers.push_back(m); });
   auto otherSub = otherNet->hub()->homes().listen([&](const base::Json& m) { otherAnswers.push_back(m); });
   const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-  const auto mine = base::runUntilDone(HomeRecord::make(ground.signer, {relay.url()}, 2, now));
+  const auto older = base::runUntilDone(HomeRecord::make(ground.signer, {relay.url()}, 2, now));
   const std::string id = ground.keys.id();
   ASSERT_TRUE(
-      net->hub()->sayHandles({{"dir", "home"}, {"rec", base::Json::parse(base::compact(mine.toJson()))}}));
+      net->hub()->sayHandles({{"dir", "home"}, {"rec", base::Json::parse(base::compact(older.toJson()))}}));
   ASSERT_TRUE(base::runUntil([&] { return !answers.empty(); }));
-  EXPECT_EQ(answers[0]["ok"], true) << answers[0].dump();
-  EXPECT_EQ(answers[0]["n"], 2);
+  for (const auto& answer : answers) {
+    EXPECT_EQ(answer["ok"], true) << answer.dump();
+    EXPECT_EQ(answer["n"], own.serial()) << answer.dump();
+  }
 
+  answers.clear();
   net->hub()->sayHandles({{"dir", "home?"}, {"a", id}});
   otherNet->hub()->sayHandles({{"dir", "home?"}, {"a", id}});
-  ASSERT_TRUE(base::runUntil([&] { return answers.size() >= 2 && !otherAnswers.empty(); }));
-  const auto back = HomeRecord::check(answers[1]["rec"], id, std::nullopt, now);
-  ASSERT_TRUE(back) << answers[1].dump();
-  EXPECT_EQ(back->serial(), 2u);
-  EXPECT_EQ(otherAnswers[0]["none"], true);
+  auto ownAnswer = [&]() -> const base::Json* {
+    for (const auto& m : answers)
+      if (m["dir"] == "home?") return &m;
+    return nullptr;
+  };
+  auto otherAnswer = [&]() -> const base::Json* {
+    for (const auto& m : otherAnswers)
+      if (m["dir"] == "home?" && m["a"] == id) return &m;
+    return nullptr;
+  };
+  ASSERT_TRUE(base::runUntil([&] { return ownAnswer() && otherAnswer(); }));
+  const auto back = HomeRecord::check((*ownAnswer())["rec"], id, std::nullopt, now);
+  ASSERT_TRUE(back) << ownAnswer()->dump();
+  EXPECT_EQ(back->serial(), own.serial());
+  EXPECT_EQ((*otherAnswer())["none"], true);
+  // The relay's copy is no newer than the own record, so hearing it changes nothing.
+  EXPECT_EQ(net->homes()->record()->serial(), own.serial());
   base::runUntilDone(net->shutdown());
+  EXPECT_EQ(net->homes(), nullptr);
   base::runUntilDone(otherNet->shutdown());
 }
 

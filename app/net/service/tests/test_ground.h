@@ -18,6 +18,8 @@ namespace net::testing {
 class TestGround : public NetGround {
  public:
   TestGround() : keys(NetKeys::generate()), signer(keys) {}
+  // Another device of the same account.
+  explicit TestGround(const NetKeys& account) : keys(account), signer(keys) {}
 
   std::string choice(const std::string& key, const std::string& fallback) const override {
     auto it = settings.find(key);
@@ -42,6 +44,7 @@ class TestGround : public NetGround {
       if (friendIds.contains(id)) out.insert(id);
     co_return out;
   }
+  base::Task<std::optional<base::Bytes>> mineKey() override { co_return mine; }
   base::Task<std::optional<std::string>> secretRead(std::string name) override {
     auto it = secrets.find(name);
     if (it == secrets.end()) co_return std::nullopt;
@@ -65,6 +68,7 @@ class TestGround : public NetGround {
   std::map<std::string, std::string> secrets;
   std::vector<GroundPeer> peerList;
   std::set<std::string> friendIds;
+  std::optional<base::Bytes> mine;
   int sets = 0;
   bool paired = false;
   bool identityFails = false;
