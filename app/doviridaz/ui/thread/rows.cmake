@@ -4,9 +4,13 @@ set(THREAD_ROWS_SOURCES
   thread/chat_rows.cpp
   thread/chat_scroll_controller.cpp
   thread/jump_to_latest.cpp
+  thread/blend_links.cpp
+  thread/linked_text.cpp
+  thread/span_text.cpp
   thread/row_heights.cpp
   thread/scroll_memory.cpp)
 set(THREAD_ROWS_TESTS
   thread/tests/chat_rows_test.cpp
   thread/tests/jump_to_latest_test.cpp
+  thread/tests/linked_text_test.cpp
   thread/tests/row_heights_test.cpp)
