@@ -36,6 +36,14 @@ namespace {
 
 class HoverBarState;
 
+// Builds its child from the context where it stands (below the token scope it is put under).
+class Built : public ui::StatelessComponent {
+ public:
+  explicit Built(std::function<ui::Child(ui::BuildContext&)> fn) : fn(std::move(fn)) {}
+  std::function<ui::Child(ui::BuildContext&)> fn;
+  ui::Child build(ui::BuildContext& context) const override { return fn(context); }
+};
+
 class HoverScope : public ui::InheritedComponent {
  public:
   HoverScope(HoverBarState* state, ui::Child child) : InheritedComponent(std::move(child)), state(state) {}
@@ -90,9 +98,11 @@ class HoverBarState : public ui::State<MessageHoverBar> {
     if (anchor_ == anchor) anchor_ = nullptr;
   }
 
-  ui::Child build(ui::BuildContext&) override {
+  ui::Child build(ui::BuildContext& context) override {
     const MessageHoverBar& c = component();
     if (!c.enabled) return c.child;
+    // The overlay lies above the app's theme: the bar takes the row's token set along.
+    tokens_ = vendrel::VendrelTheme::maybeOf(context);
     auto region = make<ui::MouseRegion>(make<HoverScope>(this, c.child));
     region->opaque = false;
     region->onEnter = [this](const ui::PointerEvent& e) {
@@ -110,7 +120,13 @@ class HoverBarState : public ui::State<MessageHoverBar> {
       update();
     };
     return make<ui::OverlayPortal>(
-        portal_, [this](ui::BuildContext& ctx) { return bar(ctx); }, region);
+        portal_,
+        [this](ui::BuildContext&) -> ui::Child {
+          if (!tokens_) return make<ui::SizedBox>(0, 0);
+          return make<vendrel::TokensScope>(tokens_,
+                                            make<Built>([this](ui::BuildContext& ctx) { return bar(ctx); }));
+        },
+        region);
   }
 
  private:
@@ -242,6 +258,7 @@ class HoverBarState : public ui::State<MessageHoverBar> {
   }
 
   ui::OverlayPortalController portal_;
+  std::shared_ptr<const vendrel::Tokens> tokens_;
   ui::Element* anchor_ = nullptr;
   bool mine_ = false;
   bool overRow_ = false, overBar_ = false;

@@ -19,6 +19,8 @@ set(THREAD_ROWS_TESTS
   thread/tests/jump_to_latest_test.cpp
   thread/tests/linked_text_test.cpp
   thread/tests/message_bubble_test.cpp
+  thread/tests/message_hover_bar_test.cpp
+  thread/tests/text_attachment_test.cpp
   thread/tests/row_heights_test.cpp)
 
 # Pictures in bubbles are decoded by gdk-pixbuf (without GDK itself, so off the main thread).
