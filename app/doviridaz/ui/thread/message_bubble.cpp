@@ -9,6 +9,7 @@
 #include "app/doviridaz/ui/thread/bubble_parts.h"
 #include "app/doviridaz/ui/thread/linked_text.h"
 #include "app/doviridaz/ui/thread/message_hover_bar.h"
+#include "app/doviridaz/ui/thread/picture_overlay.h"
 #include "app/doviridaz/ui/thread/text_attachment.h"
 #include "app/looks/bubble_colors.h"
 #include "app/looks/choices.h"
@@ -251,13 +252,21 @@ ui::Child MessageBubble::build(ui::BuildContext& context) const {
         picture->from = sender;
       picture->sms = sms;
       if (failed && onRetry) picture->onTap = onRetry;
-      if (openPicture) {
+      {
         auto open = openPicture;
         ui::BuildContext* ctx = &context;
         auto name = part.name;
         auto from = picture->from;
         picture->onOpen = [open, ctx, name, from](const base::Bytes& bytes) {
-          open(*ctx, bytes, name, from);
+          if (open) {
+            open(*ctx, bytes, name, from);
+            return;
+          }
+          PictureOverlayArgs args;
+          args.title = from;
+          args.bytes = bytes;
+          args.name = name;
+          showPictureOverlay(*ctx, std::move(args));
         };
       }
       view = picture;

@@ -71,7 +71,7 @@ class MessageBubble : public engine::ui::StatelessComponent {
   std::int64_t thread = 0;
   std::vector<Mention> mentions;
   std::function<void(const Mention&)> onMention;
-  // Opens a picture at full size (the picture overlay); none: pictures do not open.
+  // Opens a picture at full size; none: the picture overlay.
   std::function<void(engine::ui::BuildContext&, const base::Bytes&, std::optional<std::string> name,
                      std::optional<std::string> from)>
       openPicture;

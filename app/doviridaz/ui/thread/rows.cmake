@@ -7,6 +7,7 @@ set(THREAD_ROWS_SOURCES
   thread/blend_links.cpp
   thread/bubble_parts.cpp
   thread/picture_decode.cpp
+  thread/picture_overlay.cpp
   thread/linked_text.cpp
   thread/message_bubble.cpp
   thread/message_hover_bar.cpp
@@ -20,6 +21,7 @@ set(THREAD_ROWS_TESTS
   thread/tests/linked_text_test.cpp
   thread/tests/message_bubble_test.cpp
   thread/tests/message_hover_bar_test.cpp
+  thread/tests/picture_overlay_test.cpp
   thread/tests/text_attachment_test.cpp
   thread/tests/row_heights_test.cpp)
 
