@@ -25,6 +25,7 @@ class ChatListViewState : public ui::State<ChatListView> {
     rows->rowKey = v.rowKey;
     rows->before = v.padding.bottom;
     rows->after = v.padding.top;
+    rows->pinTop = v.pinTop;
     ui::SemanticsProperties list;
     list.role = ui::SemanticsRole::list;
     list.label = v.label;

@@ -32,6 +32,7 @@ class ChatListView : public engine::ui::StatefulComponent {
   std::function<std::string(int)> rowKey;
   engine::ui::EdgeInsets padding;
   std::string label = "Messages";
+  bool pinTop = false;  // a short list sits at the top
 };
 
 }  // namespace doviridaz

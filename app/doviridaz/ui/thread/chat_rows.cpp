@@ -346,9 +346,12 @@ ui::Size ChatRowsElement::performLayout(const ui::Constraints& c) {
   expected_ = x;
   settled_ = x;
   laid_ = true;
+  double lift = 0;
+  if (rows().pinTop && maxScroll() <= 0)
+    lift = std::max(0.0, viewport_ - (t.whole() + preceding_ + rows().after));
   for (auto& [i, r] : rows_) {
     double h = r.element->size().height;
-    r.element->setOffset({0, viewport_ - (r.offset - x) - h});
+    r.element->setOffset({0, viewport_ - (r.offset - x) - h - lift});
   }
   chooseKeeper(x);
   look(x);

@@ -51,6 +51,7 @@ class ChatRows : public engine::ui::Component {
   double before = 0;  // space below the newest row
   double after = 0;   // space above the oldest row
   double cacheExtent = 250;
+  bool pinTop = false;  // rows that do not fill the view sit at its top instead of its bottom
 };
 
 class ChatRowsElement : public engine::ui::Element {

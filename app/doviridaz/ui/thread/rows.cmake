@@ -13,6 +13,7 @@ set(THREAD_ROWS_SOURCES
   thread/message_hover_bar.cpp
   thread/span_text.cpp
   thread/text_attachment.cpp
+  thread/thread_aside.cpp
   thread/row_heights.cpp
   thread/scroll_memory.cpp)
 set(THREAD_ROWS_TESTS
@@ -23,6 +24,7 @@ set(THREAD_ROWS_TESTS
   thread/tests/message_hover_bar_test.cpp
   thread/tests/picture_overlay_test.cpp
   thread/tests/text_attachment_test.cpp
+  thread/tests/thread_aside_test.cpp
   thread/tests/row_heights_test.cpp)
 
 # Pictures in bubbles are decoded by gdk-pixbuf (without GDK itself, so off the main thread).
