@@ -325,5 +325,59 @@ TEST_F(BubbleTest, ThreadPicture) {
   h.pump(std::make_shared<ui::SizedBox>(1, 1));  // the controller goes before the harness
 }
 
+// Scrolled up with unseen messages waiting, the mouse resting on a message: the arrow with its badge and the
+// hover bar, drawn for the eye.
+TEST_F(BubbleTest, ScrolledUpPicture) {
+  RowHeights::forgetAll("");
+  ScrollMemory::forgetAll("");
+  auto incoming = std::make_shared<std::vector<std::string>>(std::vector<std::string>{"sms:1"});
+  ChatScrollController c{[] { return std::string("sms:scrolled"); }};
+  auto* self = this;
+  auto app = [&] {
+    auto list = std::make_shared<ChatListView>(
+        c, "sms:scrolled", 200,
+        [self](int i) -> ui::Child {
+          auto b = self->bubble(
+              msg(i,
+                  i % 4 == 0 ? "A slightly longer message to fill the row, number " + std::to_string(i)
+                             : "message " + std::to_string(i),
+                  i % 3 == 0));
+          b->foot = "10:" + std::to_string(10 + i % 50);
+          auto bar = std::make_shared<MessageHoverBar>(b, [] {});
+          bar->reactions = {"👍", "❤️", "😂"};
+          bar->onReact = [](const std::string&) {};
+          bar->onReply = [] {};
+          return ui::keyed(ui::Key("row-" + std::to_string(i)),
+                           std::make_shared<ui::Padding>(ui::EdgeInsets::symmetric(12, 0), bar));
+        },
+        [](int i) { return "sms:" + std::to_string(i); });
+    auto jump = std::make_shared<JumpToLatest>(
+        c, "sms:scrolled",
+        [incoming](int i) -> std::optional<std::string> {
+          if (i < static_cast<int>(incoming->size())) return (*incoming)[i];
+          return std::nullopt;
+        },
+        ui::EdgeInsets{0, 0, 16, 16}, list);
+    return settings::testing::themed(std::make_shared<ui::ColoredBox>(ui::Color{0.97, 0.97, 0.97, 1}, jump));
+  };
+  h.pump(app());
+  h.pump();
+  c.jumpTo(2000);
+  h.pump();
+  for (int i = 0; i < 3; ++i)
+    incoming->insert(incoming->begin(), "sms:new" + std::to_string(i));
+  h.pump(app());
+  h.pump();
+  EXPECT_TRUE(h.byText("3").found());
+  auto row = h.byType<MessageHoverBar>().elements;
+  ASSERT_FALSE(row.empty());
+  ui::Rect r = row[row.size() / 2]->globalRect();
+  h.hover({r.left + 60, r.center().y});
+  h.advance(ui::ms(600));
+  EXPECT_TRUE(h.byKey(ui::Key("message-hover-bar")).found());
+  ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/thread_rows_scrolled_up.png"));
+  h.pump(std::make_shared<ui::SizedBox>(1, 1));
+}
+
 }  // namespace
 }  // namespace doviridaz
