@@ -88,6 +88,7 @@ class HoverBarState : public ui::State<MessageHoverBar> {
   void dispose() override {
     showTimer_.cancel();
     hideTimer_.cancel();
+    if (portal_.isShowing()) portal_.hide();
   }
 
   void anchorBuilt(ui::Element* anchor, bool mine) {
@@ -253,8 +254,14 @@ class HoverBarState : public ui::State<MessageHoverBar> {
     };
     double gap = tokens.space(3), margin = tokens.space(2);
     double fit = MessageHoverBar::widthFor(buttonCount(), square, tokens.space(1));
-    return make<Follower>([this, gap, margin, fit](ui::Size bar) { return place(bar, gap, margin, fit); },
-                          region);
+    std::weak_ptr<int> alive = life();
+    return make<Follower>(
+        [this, alive, gap, margin, fit](ui::Size bar) -> std::optional<ui::Offset> {
+          // The overlay may paint once more after the row went away.
+          if (alive.expired()) return std::nullopt;
+          return place(bar, gap, margin, fit);
+        },
+        region);
   }
 
   ui::OverlayPortalController portal_;
@@ -268,19 +275,23 @@ class HoverBarState : public ui::State<MessageHoverBar> {
 class HoverAnchorState : public ui::State<MessageHoverAnchor> {
  public:
   void dispose() override {
-    if (bar_) bar_->anchorGone(&context());
+    if (bar_ && !barLife_.expired()) bar_->anchorGone(&context());
   }
   ui::Child build(ui::BuildContext& context) override {
     const HoverScope* scope = context.read<HoverScope>();
     HoverBarState* bar = scope ? scope->state : nullptr;
-    if (bar_ && bar_ != bar) bar_->anchorGone(&context);
+    if (bar_ && bar_ != bar && !barLife_.expired()) bar_->anchorGone(&context);
     bar_ = bar;
-    if (bar_) bar_->anchorBuilt(&context, component().mine);
+    if (bar_) {
+      barLife_ = bar_->life();
+      bar_->anchorBuilt(&context, component().mine);
+    }
     return component().child;
   }
 
  private:
   HoverBarState* bar_ = nullptr;
+  std::weak_ptr<int> barLife_;
 };
 
 }  // namespace
