@@ -43,6 +43,9 @@ struct SpanData : ui::RenderData {
   }
   PangoLayout* layout = nullptr;
   const SpanText* builtFor = nullptr;
+  // What the layout was made from: a rebuilt parent with the same words and looks keeps it.
+  std::vector<std::pair<std::string, SpanLook>> madeOf;
+  ui::TextStyle style;
   std::vector<std::pair<int, int>> ranges;  // byte range of each piece
   int pressed = -1;
 };
@@ -115,9 +118,25 @@ void build(const SpanText& t, SpanData& d) {
   pango_layout_set_wrap(d.layout, PANGO_WRAP_WORD_CHAR);
 }
 
+bool sameAs(const SpanData& d, const SpanText& t) {
+  if (!d.layout || !(d.style == t.style) || d.madeOf.size() != t.pieces.size()) return false;
+  for (size_t i = 0; i < t.pieces.size(); ++i)
+    if (d.madeOf[i].first != t.pieces[i].text || !(d.madeOf[i].second == t.pieces[i].look)) return false;
+  return true;
+}
+
 SpanData& dataOf(ui::RenderElement& self, const SpanText& t) {
   auto& d = self.data<SpanData>();
-  if (d.builtFor != &t || !d.layout) build(t, d);
+  if (d.builtFor == &t && d.layout) return d;
+  if (sameAs(d, t)) {
+    d.builtFor = &t;
+    return d;
+  }
+  build(t, d);
+  d.style = t.style;
+  d.madeOf.clear();
+  for (const auto& p : t.pieces)
+    d.madeOf.emplace_back(p.text, p.look);
   return d;
 }
 

@@ -9,6 +9,7 @@
 #include "app/doviridaz/ui/thread/jump_to_latest.h"
 #include "app/doviridaz/ui/thread/linked_text.h"
 #include "app/doviridaz/ui/thread/message_hover_bar.h"
+#include "app/doviridaz/ui/thread/picture_decode.h"
 #include "app/doviridaz/ui/thread/row_heights.h"
 #include "app/doviridaz/ui/thread/scroll_memory.h"
 #include "app/doviridaz/ui/thread/span_text.h"
@@ -377,6 +378,24 @@ TEST_F(BubbleTest, ScrolledUpPicture) {
   EXPECT_TRUE(h.byKey(ui::Key("message-hover-bar")).found());
   ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/thread_rows_scrolled_up.png"));
   h.pump(std::make_shared<ui::SizedBox>(1, 1));
+}
+
+}  // namespace
+}  // namespace doviridaz
+
+namespace doviridaz {
+namespace {
+
+TEST(PictureDecode, ScaledDownToTheShownWidthNeverUp) {
+  auto big = decodeNow(testing::pngOf(1000, 500), 300);
+  ASSERT_TRUE(big);
+  EXPECT_EQ(cairo_image_surface_get_width(big->get()), 300);
+  EXPECT_EQ(cairo_image_surface_get_height(big->get()), 150);
+  auto small = decodeNow(testing::pngOf(100, 50), 300);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(cairo_image_surface_get_width(small->get()), 100);
+  EXPECT_FALSE(decodeNow({1, 2, 3}, 300));
+  EXPECT_FALSE(decodeNow({}, 300));
 }
 
 }  // namespace
