@@ -275,5 +275,17 @@ TEST_F(ChatRowsTest, AWidthChangeKeepsOldHeightsOnlyAsEstimates) {
   EXPECT_NEAR(rectOf("m:0").bottom(), 600, 0.01);
 }
 
+TEST_F(ChatRowsTest, KeysScrollTheListOnceItHasFocus) {
+  auto t = std::make_shared<Thread>("sms:12", 300, [](int) { return 50.0; });
+  h.pump(listOf(c, t));
+  h.key(engine::ui::keys::tab);
+  h.key(engine::ui::keys::pageUp);
+  EXPECT_NEAR(c.pixels(), 480, 0.01);
+  h.key(engine::ui::keys::home);
+  EXPECT_NEAR(c.pixels(), *c.maxExtent(), 0.01);
+  h.key(engine::ui::keys::end);
+  EXPECT_EQ(c.pixels(), 0);
+}
+
 }  // namespace
 }  // namespace doviridaz

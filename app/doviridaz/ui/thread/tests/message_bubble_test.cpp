@@ -6,6 +6,7 @@
 #include "app/core/facade/sms.h"
 #include "app/doviridaz/ui/thread/bubble_parts.h"
 #include "app/doviridaz/ui/thread/chat_list_view.h"
+#include "app/doviridaz/ui/thread/chat_rows.h"
 #include "app/doviridaz/ui/thread/jump_to_latest.h"
 #include "app/doviridaz/ui/thread/linked_text.h"
 #include "app/doviridaz/ui/thread/message_hover_bar.h"
@@ -324,6 +325,40 @@ TEST_F(BubbleTest, ThreadPicture) {
   ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/thread_rows_bubbles.png"));
   EXPECT_TRUE(h.byKey(ui::Key("row-sms:1")).found());
   h.pump(std::make_shared<ui::SizedBox>(1, 1));  // the controller goes before the harness
+}
+
+// A picture below the view gets its bytes and its height while the user reads older messages: what is on
+// screen stays where it was.
+TEST_F(BubbleTest, APictureLoadingBelowTheViewMovesNothingInView) {
+  RowHeights::forgetAll("");
+  PictureShapes::clear();
+  calls->parts()[900] = testing::pngOf(300, 600);
+  ChatScrollController c;
+  auto* self = this;
+  auto list = std::make_shared<ChatListView>(
+      c, "sms:pictures", 300,
+      [self](int i) -> ui::Child {
+        auto m = msg(i, i == 8 ? "" : "words " + std::to_string(i));
+        if (i == 8) m.parts.push_back(core::Attachment{900, "image/png", "tall.png"});
+        return ui::keyed(ui::Key("row-" + std::to_string(i)), self->bubble(m));
+      },
+      [](int i) { return "sms:" + std::to_string(i); });
+  h.pump(settings::testing::themed(list));
+  c.jumpTo(700);
+  h.pump();
+  ChatRowsElement& rows = *c.rows();
+  ASSERT_TRUE(rows.rowRect(8)) << "the picture's row waits in the cache below the view";
+  EXPECT_GT(rows.rowRect(8)->top, 700);
+  std::map<int, ui::Rect> before;
+  for (int i = 0; i < 300; ++i)
+    if (auto r = rows.rowRect(i); r && r->bottom() > 0 && r->top < 700) before[i] = *r;
+  ASSERT_FALSE(before.empty());
+  double height = rows.rowRect(8)->height;
+  testing::drain(h);
+  EXPECT_GT(std::abs(rows.rowRect(8)->height - height), 10) << "the picture's real height is known now";
+  for (auto& [i, r] : before)
+    EXPECT_NEAR(rows.rowRect(i)->top, r.top, 0.01) << i;
+  h.pump(std::make_shared<ui::SizedBox>(1, 1));
 }
 
 // Scrolled up with unseen messages waiting, the mouse resting on a message: the arrow with its badge and the
