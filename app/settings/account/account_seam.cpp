@@ -93,10 +93,9 @@ class AccountOver : public AccountSeam {
   std::optional<net::RecoveryProgress> startOverProgress() override {
     return wiring_.recovery ? wiring_.recovery->progress() : std::nullopt;
   }
-  // Without the recovery service nothing can be started over, and the screen says so before any step.
+  bool startOverReady() override { return wiring_.recovery != nullptr; }
   std::optional<std::string> whyNotStartOver() override {
-    if (!wiring_.recovery) return std::string("Starting over isn't ready on this device yet.");
-    return wiring_.recovery->whyNot();
+    return wiring_.recovery ? wiring_.recovery->whyNot() : std::nullopt;
   }
   base::Task<bool> startOver(net::AccountDraft draft, std::string password) override {
     if (!wiring_.recovery) return refused();
@@ -115,8 +114,9 @@ class AccountOver : public AccountSeam {
   std::optional<std::string> phoneAccountAddress() override { return std::nullopt; }
 
  private:
+  // Not offered without the recovery service; a caller that asks anyway gets the screen's general failure.
   static base::Task<bool> refused() {
-    throw net::AccountError("Starting over isn't ready on this device yet.");
+    throw std::runtime_error("no recovery service");
     co_return false;
   }
   static base::Task<void> nothing() { co_return; }

@@ -67,7 +67,8 @@ class AccountSeam {
   // Hears every change of the account, its key moves and its start over.
   [[nodiscard]] virtual base::Subscription watch(std::function<void()> changed) = 0;
 
-  // Starting over with new keys.
+  // Starting over with new keys; without the recovery service it is not offered.
+  virtual bool startOverReady() = 0;
   virtual base::Task<net::AccountKeys> keysWith(std::string password) = 0;
   virtual std::optional<net::RecoveryProgress> startOverProgress() = 0;
   virtual std::optional<std::string> whyNotStartOver() = 0;

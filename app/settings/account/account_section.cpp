@@ -60,7 +60,7 @@ class AccountSectionState : public ui::State<AccountSection> {
     auto section = make<PaneSection>("Account", std::move(rows));
     section->note = spec.note;
     if (!spec.header) return section;
-    auto header = make<ui::Padding>(ui::EdgeInsets{tokens.space(4), 0, tokens.space(4), tokens.space(2)},
+    auto header = make<ui::Padding>(ui::EdgeInsets{tokens.space(2), 0, tokens.space(2), tokens.space(2)},
                                     make<ui::Text>(tr(*spec.header), pageText(tokens, "sm")));
     auto column = make<ui::Column>(ui::Children{header, section});
     column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;

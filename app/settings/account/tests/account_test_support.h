@@ -162,6 +162,7 @@ class FakeAccount : public AccountSeam {
     if (failure) return refuseWith<net::AccountKeys>(*failure, none);
     return answerWith(none);
   }
+  bool startOverReady() override { return true; }
   std::optional<net::RecoveryProgress> startOverProgress() override { return progress; }
   std::optional<std::string> whyNotStartOver() override { return whyNot; }
   base::Task<bool> startOver(net::AccountDraft draft, std::string password) override {
