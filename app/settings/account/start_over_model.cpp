@@ -73,7 +73,7 @@ std::optional<std::string> startOverPasswordProblem(const std::string& password,
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   });
   if (static_cast<std::size_t>(characters) < kStartOverPasswordLength)
-    return "A password is at least " + std::to_string(kStartOverPasswordLength) + " characters.";
+    return "A password is at least {n} characters.";
   if (password != again) return "The two passwords are not the same.";
   return std::nullopt;
 }

@@ -29,7 +29,8 @@ bool wordsChecked(const std::array<int, 3>& asked, const std::array<std::string,
 
 constexpr std::size_t kStartOverPasswordLength = 10;
 
-// The problem with a new password and its repetition; the length is judged as typed, before the repetition.
+// The problem with a new password and its repetition, in English with {n} for the least length; the length
+// is judged as typed, before the repetition.
 std::optional<std::string> startOverPasswordProblem(const std::string& password, const std::string& again);
 
 struct StartOverRow {

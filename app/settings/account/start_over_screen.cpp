@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "app/core/words/translated.h"
 #include "app/net/account/account_error.h"
 #include "app/settings/account/account_views.h"
 #include "app/settings/kit/app_colors.h"
@@ -40,7 +41,7 @@ ui::Child plainHeader(ui::BuildContext& context, const std::string& text) {
   PageTextOptions options;
   options.color = tokens.color("app-ink-3");
   return make<ui::Padding>(ui::EdgeInsets{tokens.space(2), 0, tokens.space(2), tokens.space(2)},
-                           make<ui::Text>(tr(text), pageText(tokens, "sm", options)));
+                           make<ui::Text>(text, pageText(tokens, "sm", options)));
 }
 
 ui::Child opening(ui::BuildContext& context, ui::Child screen) {
@@ -101,10 +102,12 @@ class StartOverState : public ui::State<StartOverScreen> {
   void initState() override { step_ = component().step; }
 
   void dispose() override {
-    // The new words leave memory with the screen.
+    // The new words, typed or shown, leave memory with the screen.
     if (draft_)
       for (auto& word : draft_->words)
         std::fill(word.begin(), word.end(), '\0');
+    for (auto& typed : three_)
+      typed.setText({});
   }
 
   ui::Child build(ui::BuildContext& context) override {
@@ -212,10 +215,7 @@ class StartOverState : public ui::State<StartOverScreen> {
     ui::Children rows;
     const auto& places = asked();
     for (std::size_t i = 0; i < places.size(); ++i) {
-      const std::string label = translatedParts("Word {n}");
-      std::string filled = label;
-      if (const auto at = filled.find("{n}"); at != std::string::npos)
-        filled.replace(at, 3, std::to_string(places[i] + 1));
+      const std::string filled = core::tf("Word {n}", {{"n", places[i] + 1}});
       rows.push_back(accountField(three_[i], filled, filled));
     }
     children.push_back(withHeader(accountProblem(context, problem_),
@@ -242,9 +242,7 @@ class StartOverState : public ui::State<StartOverScreen> {
   }
 
   void password(ui::BuildContext& context, ui::Children& children) {
-    std::string rule = tr("At least {n} characters.");
-    if (const auto at = rule.find("{n}"); at != std::string::npos)
-      rule.replace(at, 3, std::to_string(kStartOverPasswordLength));
+    const std::string rule = core::tf("At least {n} characters.", {{"n", kStartOverPasswordLength}});
     auto section = make<PaneSection>(
         "Choose a new password",
         ui::Children{
@@ -365,7 +363,7 @@ class StartOverState : public ui::State<StartOverScreen> {
 
   void makeKeys() {
     if (const auto problem = startOverPasswordProblem(newPassword_.text(), again_.text())) {
-      const std::string shown = tr(*problem);
+      const std::string shown = core::tf(*problem, {{"n", kStartOverPasswordLength}});
       setState([this, shown] { problem_ = shown; });
       return;
     }
@@ -444,11 +442,11 @@ class StartOverProgressState : public ui::State<StartOverProgressScreen> {
                                 : "Anyone with your old keys can't use your account any more. Compare safety "
                                   "numbers with the people you talk to most.";
     ui::Children children;
-    children.push_back(done ? withHeader(plainHeader(context,
-                                                     "Files in circles' Files spaces stay on the "
-                                                     "circles' keys until each circle gets new ones."),
-                                         section)
-                            : ui::Child(section));
+    children.push_back(
+        done ? withHeader(plainHeader(context, tr("Files in circles' Files spaces stay on the "
+                                                  "circles' keys until each circle gets new ones.")),
+                          section)
+             : ui::Child(section));
     if (done) {
       children.push_back(accountGap(context, 8));
       children.push_back(ui::keyed("start-over-done", accountButton("Done", "check", [this] {

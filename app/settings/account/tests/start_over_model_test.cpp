@@ -57,7 +57,7 @@ TEST(StartOverModel, PasswordLengthIsJudgedBeforeTheRepetition) {
   const std::string ten = "0123456789";
   EXPECT_EQ(startOverPasswordProblem(ten, ten), std::nullopt);
   EXPECT_EQ(startOverPasswordProblem("012345678", "different").value_or(""),
-            "A password is at least 10 characters.");
+            "A password is at least {n} characters.");
   EXPECT_EQ(startOverPasswordProblem(ten, "0123456780").value_or(""), "The two passwords are not the same.");
   // Ten characters of two bytes each are ten characters.
   const std::string accented = "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9";
