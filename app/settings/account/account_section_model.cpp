@@ -1,6 +1,7 @@
 #include "app/settings/account/account_section_model.h"
 
 #include "app/settings/account/account_text.h"
+#include "app/settings/account/devices_model.h"
 
 namespace settings {
 
@@ -66,6 +67,17 @@ AccountSectionSpec accountSectionOf(const AccountFacts& facts) {
       {"account-devices", "laptop", "Signed in on these devices", "", AccountAction::devices});
   spec.rows.push_back({"account-sign-out", "log-out", "Sign out of this device", "", AccountAction::signOut});
   return spec;
+}
+
+bool moveStillDisownable(std::int64_t movedMs, std::int64_t nowMs) {
+  constexpr std::int64_t kDayMs = 86'400'000;
+  return nowMs - movedMs < kDayMs;
+}
+
+std::string movedDetail(std::int64_t movedMs, std::int64_t nowMs) {
+  return "It moved from another device, " + dayOf(utcDateOf(movedMs), nowMs) +
+         ". Sign in again on this device with your new recovery words. Until then it sends and receives "
+         "nothing.";
 }
 
 std::string signOutTitle(bool standalone, bool paired, bool relayOn) {

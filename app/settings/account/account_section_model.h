@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ struct AccountSectionSpec {
 
 // The section titled "Account": offers to create or sign in without an account, the account's rows with one.
 AccountSectionSpec accountSectionOf(const AccountFacts& facts);
+
+// Whether a key move made at `movedMs` may still be disowned at `nowMs`: for less than a day.
+bool moveStillDisownable(std::int64_t movedMs, std::int64_t nowMs);
+// The detail of the moved-keys row.
+std::string movedDetail(std::int64_t movedMs, std::int64_t nowMs);
 
 // The sign-out sheet's title.
 std::string signOutTitle(bool standalone, bool paired, bool relayOn);

@@ -170,6 +170,11 @@ std::shared_ptr<ui::StatelessComponent> accountButton(const std::string& label, 
   return button;
 }
 
+ui::Child dangerRowIcon(ui::BuildContext& context, const std::string& name) {
+  const auto& tokens = vendrel::VendrelTheme::of(context);
+  return make<ui::SizedBox>(18.0, 18.0, settingsIcon(name, 18, AppColors::danger(tokens)));
+}
+
 ui::Child restartPage() {
   ui::Children children;
   children.push_back(make<SettingsCallout>(

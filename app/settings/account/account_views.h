@@ -76,6 +76,9 @@ std::shared_ptr<engine::ui::StatelessComponent> accountButton(const std::string&
                                                               std::function<void()> onTap,
                                                               bool primary = true);
 
+// An 18-point warning icon in the danger colour, kept so by the row's tile (which tints bare icons).
+engine::ui::Child dangerRowIcon(engine::ui::BuildContext& context, const std::string& name);
+
 // Asks the user to quit and open the app again, when it could not restart itself.
 engine::ui::Child restartPage();
 

@@ -90,12 +90,16 @@ std::string deviceHint(const net::AccountDevice& device, std::int64_t nowMs) {
   return seen;
 }
 
-std::string strangerHint(std::int64_t firstHeardMs, std::int64_t nowMs) {
-  const year_month_day date{floor<days>(sys_time<milliseconds>{milliseconds{firstHeardMs}})};
+std::string utcDateOf(std::int64_t ms) {
+  const year_month_day date{floor<days>(sys_time<milliseconds>{milliseconds{ms}})};
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return "Heard from since " + dayOf(text, nowMs);
+  return text;
+}
+
+std::string strangerHint(std::int64_t firstHeardMs, std::int64_t nowMs) {
+  return "Heard from since " + dayOf(utcDateOf(firstHeardMs), nowMs);
 }
 
 std::vector<net::AccountDevice> thisDeviceFirst(std::vector<net::AccountDevice> devices) {

@@ -13,6 +13,8 @@ namespace settings {
 std::string dayOf(const std::string& text, std::int64_t nowMs);
 // The detail line of a device of the account's list.
 std::string deviceHint(const net::AccountDevice& device, std::int64_t nowMs);
+// The date in UTC of an epoch time in milliseconds, as "2025-02-03".
+std::string utcDateOf(std::int64_t ms);
 // The detail line of a device that uses the account without being on its list.
 std::string strangerHint(std::int64_t firstHeardMs, std::int64_t nowMs);
 // This device first; the others in the relay's order.

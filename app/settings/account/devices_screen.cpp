@@ -46,7 +46,14 @@ ui::Child headerOver(ui::BuildContext& context, ui::Child header, ui::Child sect
 
 class DevicesState : public ui::State<DevicesScreen> {
  public:
-  void initState() override { load(component().account->devices()); }
+  void initState() override {
+    // The list of strangers follows the watch; the device list is loaded once and after each removal.
+    if (auto* strangers = component().account->strangers())
+      strangerChanges_ = strangers->changed().listen([this](const int&) {
+        if (mounted()) setState([] {});
+      });
+    load(component().account->devices());
+  }
 
   ui::Child build(ui::BuildContext& context) override {
     const auto& tokens = vendrel::VendrelTheme::of(context);
@@ -61,8 +68,12 @@ class DevicesState : public ui::State<DevicesScreen> {
     } else {
       header = make<ui::SizedBox>(0.0, 0.0);
     }
-    ui::Children rows;
     const std::int64_t now = base::Clock::current().epochMs();
+    if (auto strangers = strangersSection(context, now)) {
+      children.push_back(strangers);
+      children.push_back(accountGap(context, 6));
+    }
+    ui::Children rows;
     if (list_) {
       for (const auto& device : thisDeviceFirst(*list_)) {
         auto row = make<SettingRow>(device.name.empty() ? "A device" : device.name);
@@ -104,6 +115,39 @@ class DevicesState : public ui::State<DevicesScreen> {
   }
 
  private:
+  // Absent without a running watch, and while no stranger was warned about.
+  ui::Child strangersSection(ui::BuildContext& context, std::int64_t now) {
+    auto* strangers = component().account->strangers();
+    if (!strangers) return nullptr;
+    const auto warned = strangers->warned();
+    if (warned.empty()) return nullptr;
+    ui::Children rows;
+    for (const auto& stranger : warned) {
+      auto row = make<SettingRow>("A device not on your list");
+      row->icon = dangerRowIcon(context, "triangle-alert");
+      row->detail = strangerHint(stranger.firstHeard, now);
+      row->onPress = [this, key = stranger.deviceKey] { askMine(key); };
+      rows.push_back(ui::keyed("stranger-" + stranger.deviceKey, row));
+    }
+    auto section = make<PaneSection>("Not on your list", std::move(rows));
+    section->note =
+        "These use your account but aren't signed in to it. A computer linked to your phone that isn't "
+        "signed in can be one: if it's yours, sign in to your account on it, or tap it and choose It's mine. "
+        "If it isn't yours, someone may have copied your recovery words or one of your devices, and can "
+        "read what is sent to you. Removing a device doesn't shut them out, as they hold your keys.";
+    return ui::keyed("devices-strangers", section);
+  }
+
+  void askMine(const std::string& key) {
+    auto account = component().account;
+    core::showChoices(context(),
+                      {core::Choice("It's mine", "check",
+                                    [account, key] {
+                                      if (auto* strangers = account->strangers()) strangers->mine(key);
+                                    })},
+                      std::string("Is this device yours?"));
+  }
+
   void load(base::Task<std::vector<net::AccountDevice>> fetch) {
     if (mounted()) setState([this] { problem_.reset(); });
     std::weak_ptr<int> life = this->life();
@@ -136,6 +180,7 @@ class DevicesState : public ui::State<DevicesScreen> {
 
   std::optional<std::vector<net::AccountDevice>> list_;
   std::optional<std::string> problem_;
+  base::Subscription strangerChanges_;
 };
 
 class ListHereAgainState : public ui::State<ListHereAgainScreen> {

@@ -132,6 +132,61 @@ class FakeAccount : public AccountSeam {
   }
   std::optional<std::string> address() override { return placeholderDraft().address; }
 
+  AccountFacts facts() override { return known; }
+  bool standalone() override { return alone; }
+  bool relayOn() override { return hostsRelay; }
+  base::Task<bool> signOut(bool everything) override {
+    calls.push_back(everything ? "sign out everything" : "sign out");
+    return answerWith(restartsItself);
+  }
+  base::Task<void> wasntMe() override {
+    calls.push_back("wasn't me");
+    if (failure) return refuse(*failure);
+    return done();
+  }
+  std::optional<std::int64_t> movedAt() override { return moved; }
+  net::StrangerDevices* strangers() override { return watch_ ? &*watch_ : nullptr; }
+  base::Subscription watch(std::function<void()> onChange) override {
+    return changes.listen([onChange](const int&) { onChange(); });
+  }
+  void tell() { changes.add(0); }
+  // Starts the stranger watch's list over a store of its own.
+  net::StrangerDevices& watchStrangers() {
+    if (!watch_) watch_.emplace(strangerStore);
+    return *watch_;
+  }
+
+  base::Task<net::AccountKeys> keysWith(std::string password) override {
+    passwords.push_back(password);
+    const net::AccountKeys none{{}, {}, net::PasswordKey({}, {}, 0, 0, 0)};
+    if (failure) return refuseWith<net::AccountKeys>(*failure, none);
+    return answerWith(none);
+  }
+  bool startOverReady() override { return true; }
+  std::optional<net::RecoveryProgress> startOverProgress() override { return progress; }
+  std::optional<std::string> whyNotStartOver() override { return whyNot; }
+  base::Task<bool> startOver(net::AccountDraft draft, std::string password) override {
+    calls.push_back("start over " + draft.address);
+    passwords.push_back(password);
+    if (failure) return refuseWith<bool>(*failure, false);
+    return answerWith(restartsItself);
+  }
+  base::Task<void> dismissStartOver() override {
+    calls.push_back("dismiss");
+    progress.reset();
+    tell();
+    return done();
+  }
+
+  AccountFacts known;
+  bool alone = false, hostsRelay = false, restartsItself = false;
+  std::optional<std::int64_t> moved;
+  std::optional<net::RecoveryProgress> progress;
+  std::optional<std::string> whyNot;
+  base::Stream<int> changes;
+  net::MemoryMeStore strangerStore;
+  std::optional<net::StrangerDevices> watch_;
+
   std::vector<net::AccountDevice> list;
   std::vector<std::string> calls;
   std::string relay;

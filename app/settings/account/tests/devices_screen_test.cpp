@@ -6,8 +6,10 @@
 #include "app/core/facade/sms.h"
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
+#include "app/settings/account/devices_model.h"
 #include "app/settings/account/tests/account_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
+#include "base/clock.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/navigator.h"
@@ -94,6 +96,41 @@ TEST_F(DevicesScreenTest, ThisDeviceFirstAndARemovalThatFailsKeepsTheList) {
   settle();
   EXPECT_FALSE(h.byKey("device-w1").found());
   EXPECT_FALSE(h.byText("The relay server can't be reached right now.").found());
+}
+
+TEST_F(DevicesScreenTest, StrangersShowAboveTheListUntilMarkedAsMine) {
+  show(make<DevicesScreen>(account));
+  EXPECT_FALSE(h.byKey("devices-strangers").found());  // no watch: absent, not empty
+  h.byKey("nav").state<ui::NavigatorState>().pop();
+  settle();
+  const std::int64_t now = base::Clock::current().epochMs();
+  const std::string first(32, 'b'), second(32, 'c');
+  auto& strangers = account->watchStrangers();
+  EXPECT_TRUE(strangers.warned().empty());
+  show(make<DevicesScreen>(account));
+  EXPECT_FALSE(h.byKey("devices-strangers").found());  // a watch without warnings shows nothing either
+  account->strangerStore.set(
+      "acct_strangers", "{\"" + first + "\":{\"f\":" + std::to_string(now - 86'400'000) +
+                            ",\"l\":1,\"m0\":1,\"m\":1,\"w\":1},\"" + second + "\":{\"f\":" +
+                            std::to_string(now - 2 * 86'400'000) + ",\"l\":1,\"m0\":1,\"m\":1,\"w\":1}}");
+  h.byKey("nav").state<ui::NavigatorState>().pop();
+  account->watch_.reset();
+  auto& read = account->watchStrangers();
+  ASSERT_EQ(read.warned().size(), 2u);
+  show(make<DevicesScreen>(account));
+  ASSERT_TRUE(h.byKey("devices-strangers").found());
+  EXPECT_LT(h.byKey("stranger-" + second).rect().top, h.byKey("stranger-" + first).rect().top);
+  EXPECT_LT(h.byKey("devices-strangers").rect().top, h.byKey("device-me").rect().top);
+  EXPECT_TRUE(h.byText(strangerHint(now - 86'400'000, now)).found());
+  h.writePng(ZELKO_BINARY_DIR "/account_devices_strangers.png");
+  h.tap(h.byKey("stranger-" + second));
+  settle();
+  EXPECT_TRUE(h.byText("Is this device yours?").found());
+  h.tap(h.byText("It's mine"));
+  settle();
+  EXPECT_FALSE(h.byKey("stranger-" + second).found());
+  EXPECT_TRUE(h.byKey("stranger-" + first).found());
+  EXPECT_TRUE(read.warned().size() == 1u && read.all().size() == 2u);
 }
 
 TEST_F(DevicesScreenTest, ListingAgainShowsTheRefusalThenClosesOnSuccess) {
