@@ -172,25 +172,32 @@ base::Task<base::Json> Me::_ask(base::Json request, std::string kind, std::optio
   if (!carrier_ || !carrier_->say(request)) throw MeError(kUnreachable);
   setFlag("me_used", true);
   const std::string correlation = key ? *key : kind + ":" + textOr(request, "p");
+  base::Task<base::Json> waiting = awaitReply(correlation, wait, kNoAnswer);
+  base::Json reply = co_await waiting;
+  co_return reply;
+}
+
+base::Task<base::Json> Me::awaitReply(std::string key, base::Millis wait, std::string late) {
+  co_await base::boundTo(*lifetime_);
   // A newer request under the same key takes the place of the older one, whose caller runs out of time.
-  waiters_.erase(correlation);
+  waiters_.erase(key);
   Waiter waiter;
   waiter.id = nextWaiter_++;
   const std::uint64_t own = waiter.id;
   base::Task<base::Json> pending = waiter.done.task();
-  waiters_.emplace(correlation, std::move(waiter));
-  bool late = false;
+  waiters_.emplace(key, std::move(waiter));
+  bool timedOut = false;
   base::Json reply;
   try {
     base::Task<base::Json> limited = base::timeout(pending, wait, clock_);
     reply = co_await limited;
   } catch (const base::TimeoutError&) {
-    late = true;
+    timedOut = true;
   }
-  if (!late) co_return reply;
-  const auto it = waiters_.find(correlation);
+  if (!timedOut) co_return reply;
+  const auto it = waiters_.find(key);
   if (it != waiters_.end() && it->second.id == own) waiters_.erase(it);
-  throw MeError(kNoAnswer);
+  throw MeError(late);
 }
 
 void Me::complete(const std::string& key, const base::Json& reply) {
@@ -216,6 +223,8 @@ void Me::heardErr(const base::Json& reply) {
   const std::string p = textOr(reply, "p");
   failWaiter(about + ":" + p, message);
   if (about == "check" || about == "code") failWaiter("linked:" + p, message);
+  // The shown badge waits for the balance's reply; a refusal of it would otherwise read as silence.
+  if (about == "showcase") failWaiter("tirls:", message);
   if (about == "whois") {
     std::vector<std::string> keys;
     for (const auto& [key, waiter] : waiters_)
@@ -270,7 +279,7 @@ void Me::heardHello(const base::Json& reply) {
     for (auto it = reply["ways"].begin(); it != reply["ways"].end(); ++it)
       if (it.value().is_string()) ways_[it.key()] = it.value().get<std::string>();
   ready_ = true;
-  takeTirls(reply);
+  _takeTirls(reply);
   for (const auto& hook : afterHello) {
     try {
       if (hook) hook();

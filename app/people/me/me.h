@@ -11,8 +11,13 @@
 
 #include "app/core/state/notifier.h"
 #include "app/net/account/me_store.h"
+#include "app/people/me/cosmetics.h"
 #include "app/people/me/directory_link.h"
+#include "app/people/me/locked_tirls.h"
 #include "app/people/me/me_error.h"
+#include "app/people/me/own_link.h"
+#include "app/people/me/profile_pictures.h"
+#include "base/bytes.h"
 #include "base/clock.h"
 #include "base/json.h"
 #include "base/stream.h"
@@ -49,6 +54,18 @@ struct Found {
 struct HeldName {
   std::string k;
   std::optional<std::string> n;
+};
+
+// The asked ids and usernames (lower case) whose phone number the directory has verified.
+struct Verified {
+  std::set<std::string> ids;
+  std::set<std::string> names;
+};
+
+// The Discord account a sign-in linked.
+struct SignedInWith {
+  std::map<std::string, std::string> about;
+  std::string handle;
 };
 
 // A username that could not be claimed again at a relay.
@@ -112,9 +129,107 @@ class Me : public core::Notifier {
   base::Task<void> forgetEverything();
   base::Task<base::Json> admin(base::Json request);
 
+  // Watch list, linked accounts and codes.
+  static constexpr std::size_t kMostWatched = 5'000;
+  int addWatch(const std::string& network, const std::vector<std::string>& handles);
+  void removeWatch(const Watched& entry);
+  base::Task<int> importFollows(std::string network);
+  int unseen() const;
+  void markSeen();
+  static std::vector<std::string> split(const std::string& text);
+  std::map<std::string, std::string> accounts() const;
+  std::optional<std::string> number() const;
+  bool texts() const;
+  base::Task<std::string> signInAddress(std::string network);
+  base::Task<std::optional<SignedInWith>> signInWith(
+      std::function<base::Task<bool>(std::string address)> open);
+  base::Task<void> unlink(std::string network);
+  base::Task<std::string> textCode(std::string number);
+  base::Task<void> tryCode(std::string number, std::string code);
+  base::Task<base::Json> check(std::string network, std::string handle);
+  base::Task<std::string> proofCode(std::string network, std::string handle);
+  base::Task<base::Json> referral();
+  base::Task<base::Json> claimReferral(std::string code);
+
+  // The sealed copies the relay keeps, and the account's keys. Secrets are read through `secretRead`
+  // (the platform's secret store); without it the device holds no account.
+  std::function<base::Task<std::optional<std::string>>(std::string name)> secretRead;
+  base::Task<void> curlKeep(base::Json map);
+  base::Task<std::optional<base::Json>> curlKept(bool strict = false);
+  base::Task<bool> curlReady();
+  base::Task<std::optional<base::Json>> kept();
+  base::Task<std::optional<base::Bytes>> mineKey();
+  static base::Bytes mineKeyOf(const std::vector<std::string>& words);
+  static base::Bytes curlKeyOf(const std::vector<std::string>& words);
+
+  // The profile's pieces ("words", "picture", "banner"), their stamps and their sync.
+  static const std::vector<std::string>& pieces();
+  std::int64_t ownAt(const std::string& piece) const;
+  std::vector<base::Json> ownPieces(const std::string& piece) const;
+  bool takeOwn(const std::string& piece, std::int64_t at, const base::Json& body);
+  base::Stream<std::string>& ownChanged() { return ownChanged_; }
+  void _changedHere(const std::string& piece);
+  base::Json _ownWords() const;
+  std::map<std::string, std::string> _choicesKept() const;
+  base::Task<void> syncOwnWords();
+  void _keepPast(const std::vector<std::string>& list);
+
   // Profile words.
   void setProfile(std::optional<std::string> displayName, std::optional<std::string> bio = std::nullopt,
                   std::optional<std::string> status = std::nullopt);
+  std::string bio() const { return choice("me_bio"); }
+  std::string status() const { return choice("me_status"); }
+  bool shareLinks() const { return flag("me_share_links"); }
+  void setShareLinks(bool on);
+  std::vector<OwnLink> ownLinks() const;
+  void setOwnLinks(const std::vector<OwnLink>& links);
+
+  // Pictures.
+  std::string picture() const { return choice("me_picture"); }
+  std::string pictureSharp() const;
+  std::string pictureOwn() const;
+  std::vector<std::string> picturesPast() const;
+  std::string banner() const { return choice("me_banner"); }
+  void setPicture(const std::optional<ProfilePicture>& picture);
+  void setBanner(const std::optional<std::string>& banner);
+  void forgetPast(const std::string& picture);
+
+  // Cosmetics.
+  Cosmetics cosmetics() const;
+  void setCosmetics(const Cosmetics& cosmetics);
+  std::vector<std::string> choicesFor(const Cosmetic& piece) const;
+  void setChoicesFor(const Cosmetic& piece, const std::vector<std::string>& options);
+  std::string wornIdOf(const Cosmetic& piece) const;
+  base::Task<void> buy(std::string item);
+
+  // Verified numbers and special badges.
+  base::Task<Verified> badges(std::vector<std::string> ids, std::vector<std::string> names);
+  // The special-badges store's listener: asked ids, asked names, badge lists by id and by name, shown badge
+  // by id and by name.
+  using BadgesHeard = std::function<void(const std::vector<std::string>&, const std::vector<std::string>&,
+                                         const std::map<std::string, std::vector<std::string>>&,
+                                         const std::map<std::string, std::vector<std::string>>&,
+                                         const std::map<std::string, std::string>&,
+                                         const std::map<std::string, std::string>&)>;
+  BadgesHeard badgesHeard;
+  base::Task<void> setShowcase(std::string badge);
+
+  // Credit.
+  std::int64_t tirls() const;
+  std::vector<std::string> special() const;
+  std::vector<std::string> gifted() const;
+  std::vector<std::string> owned() const;
+  std::optional<std::string> showcase() const;
+  std::vector<std::string> packs() const;
+  std::vector<std::string> held() const;
+  std::optional<LockedTirls> locked() const;
+  core::Observed<std::vector<TirlsGift>>& gifts() { return gifts_; }
+  std::optional<bool> askTirls();
+  void tirlsNow(std::int64_t n);
+  void _takeTirls(const base::Json& reply);
+  void _takeLocked(const base::Json* value);
+  void _gave(const std::vector<TirlsGift>& gifts);
+  std::vector<TirlsGift> takeGifts();
 
   // Usernames and lookups.
   static bool goodUsername(const std::string& name);
@@ -137,6 +252,8 @@ class Me : public core::Notifier {
   base::Task<base::Json> _ask(base::Json request, std::string kind,
                               std::optional<std::string> key = std::nullopt, base::Millis wait = kWait);
   void _heard(const base::Json& reply);
+  // Waits under `key` for at most `wait`; fails with `late` when the time runs out.
+  base::Task<base::Json> awaitReply(std::string key, base::Millis wait, std::string late);
   std::size_t _waiting() const { return waiters_.size(); }
   // The words of a failure for the user: a profile error's message, a platform call's message alone.
   static std::string wordsOf(const std::exception& error);
@@ -178,15 +295,19 @@ class Me : public core::Notifier {
   std::vector<std::string> givenUpAt() const;
   void noteGivenUp(bool given);
   base::Task<void> relayGreeted(std::string address);
-  base::Task<std::optional<HeldName>> held();
+  base::Task<std::optional<HeldName>> _held();
   base::Task<std::optional<HeldName>> readHeld();
   base::Task<std::optional<Found>> lookUp(std::string name);
   base::Task<std::optional<Found>> queuedLookUp(std::string name, base::Task<void> before);
   base::Task<void> afterLookUp(std::string name, base::Task<std::optional<Found>> lookup);
 
-  // Credit fields of the directory's replies.
-  void takeTirls(const base::Json& reply);
-  void takeLocked(const base::Json& locked);
+  // Kept copies.
+  base::Task<std::optional<base::Bytes>> curlKey();
+  base::Task<std::optional<std::vector<std::string>>> keptWords();
+  base::Task<base::Json> readCurl();
+  std::optional<base::Bytes> keptKey();
+
+  void keepPastAround(const std::string& before);
 
   base::Clock& clock_;
   std::unique_ptr<base::Lifetime> lifetime_;
@@ -213,6 +334,20 @@ class Me : public core::Notifier {
   base::Task<void> lookupTail_;
   std::optional<base::Task<std::optional<HeldName>>> heldRead_;
   bool greeting_ = false;
+  std::optional<base::Bytes> curlKey_;
+  base::Stream<std::string> ownChanged_;
+  std::optional<std::string> showcase_;
+  std::optional<std::int64_t> tirls_;
+  std::optional<std::vector<std::string>> special_;
+  std::optional<std::vector<std::string>> gifted_;
+  std::optional<std::vector<std::string>> owned_;
+  bool lockedTaken_ = false;
+  std::optional<LockedTirls> locked_;
+  core::Observed<std::vector<TirlsGift>> gifts_{{}};
+  std::optional<base::Task<base::Json>> curlRead_;
 };
+
+// The summary line of the "Friends joining" settings section.
+std::string friendsSummary(const Me& me);
 
 }  // namespace me

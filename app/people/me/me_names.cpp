@@ -130,7 +130,7 @@ base::Task<void> Me::relayGreeted(std::string address) {
     if (!current.empty()) names[last] = current;
     std::optional<std::string> before;
     if (const auto it = names.find(address); it != names.end()) before = it->second;
-    base::Task<std::optional<HeldName>> reading = held();
+    base::Task<std::optional<HeldName>> reading = _held();
     const std::optional<HeldName> heldNow = co_await reading;
     std::string name;
     std::optional<std::string> taken;
@@ -175,7 +175,7 @@ base::Task<void> Me::relayGreeted(std::string address) {
   greeting_ = false;
 }
 
-base::Task<std::optional<HeldName>> Me::held() {
+base::Task<std::optional<HeldName>> Me::_held() {
   if (!heldRead_ || heldRead_->isDone()) heldRead_ = readHeld();
   const base::Task<std::optional<HeldName>> pending = *heldRead_;
   return pending;
@@ -208,7 +208,7 @@ base::Task<std::optional<HeldName>> Me::readHeld() {
 
 base::Task<std::optional<std::string>> Me::heldName() {
   co_await base::boundTo(*lifetime_);
-  base::Task<std::optional<HeldName>> reading = held();
+  base::Task<std::optional<HeldName>> reading = _held();
   const auto found = co_await reading;
   if (!found) co_return std::nullopt;
   co_return found->k;

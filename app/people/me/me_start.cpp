@@ -2,11 +2,26 @@
 
 #include <memory>
 
+#include "app/core/facade/sms.h"
+#include "app/core/state/kept_lists.h"
 #include "app/net/account/moves.h"
 #include "app/net/service/net.h"
 #include "app/people/me/me.h"
 
 namespace me {
+namespace {
+
+// The kept lists' blob comes from the profile's sealed copy on the relay.
+class MeKeptBlob : public core::KeptBlobSource {
+ public:
+  explicit MeKeptBlob(Me& me) : me_(me) {}
+  base::Task<std::optional<base::Json>> kept() override { return me_.kept(); }
+
+ private:
+  Me& me_;
+};
+
+}  // namespace
 
 void startMe(Me& me, net::MeStore& store, net::Net& net) {
   // One link object per carrier the network holds, so that the profile sees the same link until the
@@ -28,6 +43,18 @@ void startMe(Me& me, net::MeStore& store, net::Net& net) {
   me.takeMove = [](const base::Json& statement) {
     net::Moves::take(statement, statement.is_object() ? base::readString(statement, "o") : std::string());
   };
+  me.secretRead = [](std::string name) { return core::Sms::instance().secretRead(std::move(name)); };
+  core::KeptLists::instance().setSource(std::make_shared<MeKeptBlob>(me));
+  me.afterHello.push_back([] {
+    base::Task<bool> pulling = core::KeptLists::instance().pull();
+    pulling.whenDone([pulling] {
+      // A failed pull is retried after the next greeting.
+      try {
+        pulling.result();
+      } catch (const std::exception&) {
+      }
+    });
+  });
   me.start(store, std::move(hooks), std::move(carrierOf), [&net](bool on) {
     base::Task<void> wanting = net.want("me", on);
     (void)wanting;

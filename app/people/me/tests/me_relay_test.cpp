@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/net/relay_carrier/tests/relay_fixture.h"
+#include "app/net/sealing/account_crypto.h"
 #include "app/people/me/handle.h"
 #include "app/people/me/me.h"
 
@@ -29,13 +30,17 @@ std::string failureOf(const base::Task<T>& task) {
 
 // One device: its relay carrier and its profile service.
 struct Device {
-  explicit Device(const std::string& url)
-      : carrier(std::make_shared<net::KeysSigner>(net::NetKeys::generate()), url, net::HubCarrier::Dial(),
-                base::Clock::system()),
+  explicit Device(const std::string& url, net::NetKeys keys = net::NetKeys::generate())
+      : carrier(std::make_shared<net::KeysSigner>(keys), url, net::HubCarrier::Dial(), base::Clock::system()),
         link(carrier),
         me(base::Clock::system()) {
     Me::NetHooks hooks;
     hooks.homeHub = url;
+    me.secretRead = [this](std::string name) -> base::Task<std::optional<std::string>> {
+      const auto it = secrets.find(name);
+      if (it == secrets.end()) co_return std::nullopt;
+      co_return it->second;
+    };
     me.start(
         store, hooks, [this] { return &link; }, [](bool) {});
     base::Task<void> starting = carrier.start();
@@ -43,6 +48,7 @@ struct Device {
   }
   ~Device() { base::runUntilDone(carrier.stop(), std::chrono::seconds(5)); }
 
+  std::map<std::string, std::string> secrets;
   net::HubCarrier carrier;
   HubDirectoryLink link;
   net::MemoryMeStore store;
@@ -90,6 +96,58 @@ TEST(MeWithRelay, ClaimLookUpListReleaseAndForget) {
 
     const auto answer = wait(a.me.admin(base::Json{{"dir", "admin-login"}, {"user", "u"}, {"pass", "p"}}));
     EXPECT_EQ(base::readString(answer, "dir"), "admin");
+  }
+  fs::remove_all(dir);
+}
+
+TEST(MeWithRelay, KeptWordsWatchAndCredit) {
+  char tmpl[] = "/tmp/zk-me-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  {
+    net::relay_e2e::Relay relay(dir / "relay", net::relay_e2e::freePort(), {"--keep-accounts"});
+    std::string words;
+    for (const auto& w : net::AccountCrypto::newWords())
+      words += (words.empty() ? "" : " ") + w;
+    const net::NetKeys identity = net::NetKeys::generate();
+    auto device = [&](Device& d) {
+      d.secrets["account_words"] = words;
+      d.me.wake();
+      return base::runUntil([&] { return d.me.ready(); }, std::chrono::seconds(20));
+    };
+    std::int64_t stamp = 0;
+    {
+      // Words changed on one device reach another of the account through the kept copy.
+      Device first(relay.url(), identity);
+      ASSERT_TRUE(device(first));
+      EXPECT_TRUE(wait(first.me.curlReady()));
+      first.me.setProfile("Ana", "Hello there");
+      wait(first.me.syncOwnWords());
+      stamp = first.me.ownAt("words");
+    }
+    Device a(relay.url());
+    Device b(relay.url(), identity);
+    ASSERT_TRUE(device(a));
+    ASSERT_TRUE(device(b));
+    EXPECT_EQ(a.me.tirls(), 0);
+    wait(b.me.syncOwnWords());
+    EXPECT_EQ(b.me.displayName(), "Ana");
+    EXPECT_EQ(b.me.bio(), "Hello there");
+    EXPECT_EQ(b.me.ownAt("words"), stamp);
+    const auto copy = wait(b.me.curlKept(true));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ((*copy)["v"], 1);
+
+    // The relay keeps the kept lists in no request, so there are none.
+    EXPECT_EQ(wait(a.me.kept()), std::nullopt);
+
+    EXPECT_EQ(a.me.addWatch("github", {"someone", "other"}), 2);
+    EXPECT_EQ(failureOf(a.me.textCode("+15555550100")),
+              "This server can't link outside accounts or phone numbers.");
+    EXPECT_EQ(failureOf(a.me.badges({"x"}, {})), "This server keeps no verified badges.");
+    EXPECT_EQ(failureOf(a.me.setShowcase("early")), "You don't have that badge.");
+    EXPECT_EQ(failureOf(a.me.buy("d:orbit")), "This server has no shop.");
+    EXPECT_EQ(a.me.askTirls(), true);
   }
   fs::remove_all(dir);
 }
