@@ -77,6 +77,7 @@ class HubCarrier : public Carrier {
   const std::string& url() const { return url_; }
   // The network id this carrier signs in under.
   std::string signerId() const { return signer_->id(); }
+  const std::shared_ptr<NetSigner>& signer() const { return signer_; }
   void redial(const std::string& reason);
   void passAgain();
   base::Task<bool> alive(base::Millis wait, bool rooms = false);
