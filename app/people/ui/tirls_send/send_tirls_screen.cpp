@@ -33,7 +33,7 @@ core::Words& words() {
 class SendTirlsState : public ui::State<SendTirlsScreen> {
  public:
   void initState() override {
-    model_ = std::make_unique<SendTirlsModel>(component().name, hooks());
+    model_ = std::make_shared<SendTirlsModel>(component().name, hooks());
     amountWatch_ = amount_.addListener([this] { changed(); });
     noteWatch_ = note_.addListener([this] { changed(); });
     meWatch_ = Me::instance().listen([this] { changed(); });
@@ -141,7 +141,9 @@ class SendTirlsState : public ui::State<SendTirlsScreen> {
 
   base::Task<void> send(std::int64_t n) {
     std::weak_ptr<int> alive = life();
-    base::Task<std::optional<SendTirlsModel::Sent>> sending = model_->send(n);
+    // The send outlives a page closed meanwhile: its model stays with it.
+    const std::shared_ptr<SendTirlsModel> model = model_;
+    base::Task<std::optional<SendTirlsModel::Sent>> sending = model->send(n);
     setState();
     const auto sent = co_await sending;
     if (!sent) {
@@ -155,7 +157,7 @@ class SendTirlsState : public ui::State<SendTirlsScreen> {
     if (auto* navigator = ui::Navigator::maybeOf(context())) navigator->maybePop();
   }
 
-  std::unique_ptr<SendTirlsModel> model_;
+  std::shared_ptr<SendTirlsModel> model_;
   ui::TextEditingController amount_;
   ui::TextEditingController note_;
   int amountWatch_ = 0;
