@@ -9,6 +9,7 @@
 #include "app/core/shell/shell_ink.h"
 #include "app/people/tirls/tirls_words.h"
 #include "base/clock.h"
+#include "corvel_icons/src/lucide_icon.h"
 #include "engine/ui/animation.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/media.h"
@@ -95,12 +96,40 @@ class TirlFlameState : public ui::State<TirlFlame> {
         },
         nullptr, ui::Size{size, size});
 
-    auto mark = std::make_shared<vendrel::AppIcon>(core::iconNamed("sparkles"), size);
-    // The sweep of a twinkle brightens the mark towards white.
-    const double white = 0.8 * s * 0.5;
-    mark->color = vendrel::Color{gold.r + (1 - gold.r) * white, gold.g + (1 - gold.g) * white,
-                                 gold.b + (1 - gold.b) * white, 1};
-    mark->filled = true;
+    // The mark's shape filled with a gradient whose bright band sweeps across it during a twinkle.
+    const corvel_icons::LucideIcon& sparkles = core::iconNamed("sparkles");
+    vendrel::DrawnIconPainter shape;
+    shape.paths = {std::string(sparkles.path)};
+    if (!sparkles.fill.empty()) shape.fills = {std::string(sparkles.fill)};
+    shape.fade = 0.2;
+    shape.viewBox = 256;
+    shape.color = vendrel::Color{1, 1, 1, 1};
+    auto mark = std::make_shared<ui::CustomPaint>(
+        [shape, t, s, dark, gold](ui::Canvas& canvas, ui::Size box) {
+          auto mix = [](const ui::Color& a, const ui::Color& b, double k) {
+            return ui::Color{a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1};
+          };
+          const ui::Color pale = mix(gold, ui::Color::rgb(0xFFF6D8), dark ? 0.55 : 0.35);
+          const ui::Color bright = mix(gold, ui::Color::rgb(0xFFFFFF), 0.8 * s);
+          const double v = 1.8 * t - 0.4;
+          cairo_t* cr = canvas.cairo();
+          cairo_push_group(cr);
+          shape.paint(canvas, box);
+          cairo_pattern_t* mask = cairo_pop_group(cr);
+          cairo_pattern_t* sweep = cairo_pattern_create_linear(0, 0, box.width, box.height);
+          const std::pair<double, ui::Color> stops[] = {{0, pale},
+                                                        {std::clamp(v - 0.12, 0.01, 0.97), gold},
+                                                        {std::clamp(v, 0.02, 0.98), bright},
+                                                        {std::clamp(v + 0.12, 0.03, 0.99), gold}};
+          for (const auto& stop : stops)
+            cairo_pattern_add_color_stop_rgba(sweep, stop.first, stop.second.r, stop.second.g, stop.second.b,
+                                              1);
+          cairo_set_source(cr, sweep);
+          cairo_mask(cr, mask);
+          cairo_pattern_destroy(sweep);
+          cairo_pattern_destroy(mask);
+        },
+        nullptr, ui::Size{size, size});
     ui::Child turned = std::make_shared<ui::Transform>(ui::Matrix::rotation(0.22 * s), mark);
     turned = std::make_shared<ui::Transform>(ui::Matrix::scaling(1 + 0.15 * s, 1 + 0.15 * s), turned);
     auto stack =

@@ -8,6 +8,7 @@
 #include "app/core/state/root_seams.h"
 #include "app/core/state/zelko_doviridaz_app.h"
 #include "app/people/me/me.h"
+#include "app/people/ui/tirls/tirl_flame.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
@@ -84,6 +85,32 @@ TEST_F(TirlsSheetTest, GiftsAreAnnouncedOnce) {
   EXPECT_TRUE(h.byText("10 tessarin").found());
   EXPECT_TRUE(Me::instance().gifts().value().empty());
   EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/tirls_gifts.png"));
+}
+
+}  // namespace
+}  // namespace me
+
+namespace me {
+namespace {
+
+TEST(TirlFlame, TwinklesWhenItsCountGrows) {
+  engine::ui::Harness h{{120, 60}};
+  auto scene = [](std::int64_t count) {
+    auto row = std::make_shared<engine::ui::Row>(
+        engine::ui::Children{std::make_shared<engine::ui::Padding>(engine::ui::EdgeInsets::all(12),
+                                                                   std::make_shared<TirlFlame>(32, count)),
+                             std::make_shared<engine::ui::Padding>(engine::ui::EdgeInsets::all(12),
+                                                                   std::make_shared<TirlFlame>(32, 9))});
+    return settings::testing::themed(row);
+  };
+  h.pump(scene(5));
+  h.settle();
+  h.pump(scene(6));
+  h.advance(engine::ui::ms(450));
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/tirls_flame.png"));
+  h.pump(scene(4));  // a smaller count does not start another
+  h.advance(engine::ui::ms(600));
+  h.settle();
 }
 
 }  // namespace
