@@ -81,6 +81,7 @@ class HubCarrier : public Carrier {
   // The network id this carrier signs in under.
   std::string signerId() const { return signer_->id(); }
   base::Bytes signerKey() const { return signer_->publicKey(); }
+  const std::shared_ptr<NetSigner>& signer() const { return signer_; }
   void redial(const std::string& reason);
   void passAgain();
   base::Task<bool> alive(base::Millis wait, bool rooms = false);
