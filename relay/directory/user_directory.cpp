@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <regex>
 #include <unordered_set>
 
 #include "relay/hub/hub_crypto.h"
@@ -90,8 +89,15 @@ std::string UserDirectory::tidy(std::string_view name) {
 }
 
 bool UserDirectory::goodUsername(const std::string& tidied) {
-  static const std::regex form("^[a-z0-9][a-z0-9._]{2,19}$");
-  return std::regex_match(tidied, form) && tidied.find("..") == std::string::npos;
+  // 3 to 20 of a-z, 0-9, "." and "_", starting with a letter or digit, never two dots in a row.
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  if (tidied.size() < 3 || tidied.size() > 20 || !alnum(tidied[0])) return false;
+  for (std::size_t i = 1; i < tidied.size(); ++i) {
+    const char c = tidied[i];
+    if (!alnum(c) && c != '.' && c != '_') return false;
+    if (c == '.' && tidied[i - 1] == '.') return false;
+  }
+  return true;
 }
 
 std::string UserDirectory::nameKeyOf(const std::string& tidied) {

@@ -3,7 +3,6 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 
-#include <regex>
 
 #include "app/desktop/platform/linux_pick.h"
 #include "base/text.h"
@@ -18,8 +17,10 @@ std::string glibHostName() {
 
 // Host names read "ana-laptop.local": shown as "ana laptop".
 std::string friendlyHostName(const std::string& hostName) {
-  static const std::regex kLocalEnding(R"(\.local\.?$)");
-  std::string name = std::regex_replace(hostName, kLocalEnding, "");
+  std::string name = hostName;
+  if (name.ends_with('.')) name.pop_back();
+  if (name.ends_with(".local")) name.resize(name.size() - 6);
+  else name = hostName;
   for (char& c : name)
     if (c == '-') c = ' ';
   return name;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <regex>
 
 #include "app/net/sealing/net_crypto.h"
 #include "base/bytes.h"
@@ -443,8 +442,10 @@ void NameWatch::heard(const std::string& senderId, const Envelope& envelope) {
       !body["i"].is_string())
     return;
   const std::string holder = body["i"].get<std::string>();
-  static const std::regex idPattern("^[0-9a-f]{32}$");
-  if (tidyName(body["u"].get<std::string>()) != *name || !std::regex_match(holder, idPattern) ||
+  const bool holderIsId = holder.size() == 32 && std::all_of(holder.begin(), holder.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+  });
+  if (tidyName(body["u"].get<std::string>()) != *name || !holderIsId ||
       holder == *id)
     return;
   const std::int64_t t = now();

@@ -1,6 +1,6 @@
 #include "app/doviridaz/ui/compose/compose_model.h"
 
-#include <regex>
+#include <algorithm>
 
 #include "base/text.h"
 
@@ -26,10 +26,19 @@ void ComposeModel::changed() {
 }
 
 bool ComposeModel::isTypedNumber(const std::string& text) {
-  static const std::regex number(R"(^[+()\-\s0-9.]{3,}$)");
-  static const std::regex mail(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)");
+  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   const std::string trimmed(base::trimmed(text));
-  return std::regex_match(trimmed, number) || std::regex_match(trimmed, mail);
+  const bool number = trimmed.size() >= 3 && std::all_of(trimmed.begin(), trimmed.end(), [&](char c) {
+    return (c >= '0' && c <= '9') || space(c) || c == '+' || c == '(' || c == ')' || c == '-' || c == '.';
+  });
+  if (number) return true;
+  // A mail address: one "@" with text on both sides, and a dot inside the part after it.
+  const std::size_t at = trimmed.find('@');
+  if (at == 0 || at == std::string::npos || trimmed.find('@', at + 1) != std::string::npos) return false;
+  if (std::any_of(trimmed.begin(), trimmed.end(), space)) return false;
+  const std::string_view domain = std::string_view(trimmed).substr(at + 1);
+  const std::size_t dot = domain.find('.', 1);
+  return dot != std::string_view::npos && dot + 1 < domain.size();
 }
 
 bool ComposeModel::typedNumber() const {
