@@ -47,9 +47,15 @@ base::Task<void> Friends::start(FriendsSettings* settings) {
   subscriptions_.push_back(port_->acked().listen([this](const std::string& id) { acked(id); }));
   subscriptions_.push_back(port_->changes().listen([this](int) { changed(); }));
   loadOut();
+  loadReadOut();
+  loadCopies();
   hubUrl_ = port_->relayAddress();
   watchOut();
   co_await refresh();
+  if (!readOut_.empty())
+    readTimer_ = base::Timer(
+        readWait, [this] { sendRead().whenDone([] {}); }, clock_);
+  if (!copies_.empty()) sendCopies(true).whenDone([] {});
   std::vector<std::string> asked;
   for (const auto& [key, state] : states_)
     if (state.on() && state.friendState == "asked" && actsOn(state)) asked.push_back(state.address);
@@ -182,13 +188,13 @@ base::Task<bool> Friends::sendText(std::string address, std::string text) {
   if (delivery.acked) {
     co_await port_->rowState(row, "delivered");
     see(id);
-    copyMine(address, id, text, at, true, false);
+    copy(address, id, text, at, true).whenDone([] {});
     co_return true;
   }
   co_await port_->rowState(row, "sent");
   sentRows_[id] = row;
   see(id);
-  copyMine(address, id, text, at, true, false);
+  copy(address, id, text, at, true).whenDone([] {});
   OutText entry;
   entry.id = id;
   entry.address = address;
@@ -211,7 +217,7 @@ base::Task<bool> Friends::note(std::string text) {
   const std::int64_t row = co_await port_->storeOut("@:notes", text, at, envelope.id(), std::nullopt);
   co_await port_->rowState(row, "delivered");
   see(envelope.id());
-  copyMine("@:notes", envelope.id(), text, at, true, false);
+  copy("@:notes", envelope.id(), text, at, true).whenDone([] {});
   co_return true;
 }
 
@@ -246,6 +252,10 @@ void Friends::see(const std::string& id) {
     seen_.pop_front();
     if (std::find(seen_.begin(), seen_.end(), old) == seen_.end()) seenSet_.erase(old);
   }
+  keepSeen();
+}
+
+void Friends::keepSeen() {
   if (!settings_) return;
   std::string joined;
   for (const auto& s : seen_)
@@ -286,14 +296,21 @@ void Friends::loadOut() {
 }
 
 void Friends::watchOut() {
-  if (started_ && !out_.empty()) {
+  if (started_ && (!out_.empty() || ownWaits())) {
     if (!outTimer_.isActive()) {
       outTimer_ = base::Timer::periodic(
-          watchEvery, [this] { resend(false).whenDone([this] { watchOut(); }); }, clock_);
+          watchEvery, [this] { tick().whenDone([] {}); }, clock_);
     }
   } else {
     outTimer_.cancel();
   }
+}
+
+base::Task<void> Friends::tick() {
+  co_await base::boundTo(lifetime_);
+  co_await resend(false);
+  co_await resendOwn(false);
+  watchOut();
 }
 
 base::Task<void> Friends::resend(bool all) {
@@ -356,6 +373,13 @@ base::Task<void> Friends::ackedRow(std::string id) {
     if (!row) row = entry->row;
     saveOut();
   }
+  bool own = false;
+  if (std::erase_if(copies_, [&](const OwnCopy& c) { return c.envelopeId == id; }) > 0) {
+    keepCopies();
+    own = true;
+  }
+  own = readAcked(id) || own;
+  if (own) watchOut();
   if (!row) co_return;
   try {
     co_await port_->rowState(*row, "delivered");
@@ -389,20 +413,6 @@ std::optional<Envelope> Friends::heldFor(const std::string& peerId, const std::s
   return textEnvelope(entry->text, entry->id, entry->firstAt);
 }
 
-void Friends::copyMine(const std::string& address, const std::string& id, const std::string& text,
-                       std::int64_t at, bool out, bool fresh) {
-  base::OrderedJson body = base::OrderedJson::object();
-  body["a"] = address;
-  body["i"] = id;
-  body["t"] = text;
-  body["at"] = at;
-  body["o"] = out ? 1 : 0;
-  if (fresh) body["f"] = 1;
-  Envelope::Options o;
-  o.body = std::move(body);
-  port_->sendMine(Envelope("mine", std::move(o)), "kept").whenDone([] {});
-}
-
 void Friends::changed() {
   changedTimer_ = base::Timer(
       changedWait, [this] { afterChange().whenDone([] {}); }, clock_);
@@ -412,9 +422,12 @@ base::Task<void> Friends::afterChange() {
   co_await base::boundTo(lifetime_);
   co_await refresh();
   if (port_->internet()) co_await resend(true);
+  if (port_->internet() && !readOut_.empty()) co_await sendRead();
+  if (!copies_.empty()) sendCopies(true).whenDone([] {});
   const std::string now = port_->relayAddress();
   if (!port_->internet() || now != hubUrl_) hubChanged_ = true;
   hubUrl_ = now;
+  co_await resendOwn(true);
 }
 
 // Receiving.
@@ -422,6 +435,10 @@ base::Task<void> Friends::afterChange() {
 void Friends::take(const net::Received& received) {
   ++running_;
   auto handling = receivedOne(received);
+  if (received.sealed && port_->isMine(received.peer)) {
+    std::erase_if(ownTasks_, [](const base::Task<void>& t) { return t.isDone(); });
+    ownTasks_.push_back(handling);
+  }
   handling.whenDone([this, handling] {
     --running_;
     if (handling.hasError()) {
@@ -440,7 +457,10 @@ base::Task<void> Friends::receivedOne(net::Received received) {
   // Nothing of a friend or an own device is taken unsealed: the seal is what proves the sender.
   if (!received.sealed) co_return;
   if (isOwnKind(kind)) {
-    // The own-device kinds wait for the own-devices room; a copy from someone else is never taken.
+    // Only this account's own devices speak these; from anyone else they are dropped.
+    if (!port_->isMine(received.peer)) co_return;
+    if (kind == "mine") co_await mine(received.envelope);
+    if (kind == "mine-read") co_await takeRead(received.envelope);
     co_return;
   }
   if (kind != "typing" && kind != "friend" && kind != "text") co_return;
@@ -482,7 +502,7 @@ base::Task<void> Friends::text(std::string address, Envelope envelope) {
   if (step.say) co_await say(address, *step.say, false);
   const auto filed = co_await port_->storeIn(address, *words, envelope.at(), envelope.id(), true);
   const std::int64_t at = filed ? *filed : envelope.at();
-  copyMine(address, envelope.id(), *words, at, false, true);
+  copy(address, envelope.id(), *words, at, false, true).whenDone([] {});
 }
 
 base::Task<void> Friends::friendStep(std::string address, std::string what) {

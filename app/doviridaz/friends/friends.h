@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "app/core/state/notifier.h"
 #include "app/doviridaz/friends/friends_port.h"
 #include "app/doviridaz/friends/out_text.h"
+#include "app/doviridaz/friends/own_copy.h"
 #include "base/clock.h"
 #include "base/linked_map.h"
 #include "base/task.h"
@@ -62,10 +64,24 @@ class Friends : public core::Notifier {
   bool actsOn(const core::E2eState& state) const;
   void setOnPhone(bool on) { onPhone_ = on; }
 
+  // Read marks of username conversations ("@name") and space channels ("s:" and the id), kept in step
+  // between this account's own devices, never told to friends.
+  void noteRead(const std::string& key, std::int64_t at, bool passedOn = false);
+  std::function<base::Task<std::map<std::string, std::int64_t>>()> spaceReadMarks;
+  std::function<base::Task<bool>(std::string channel, std::int64_t at)> spaceReadUpTo;
+  // This device's marks, newest first, at most 400.
+  base::Task<std::vector<std::pair<std::string, std::int64_t>>> allMarks();
+
+  // Completes when no envelope from an own device is being handled.
+  base::Task<void> ownSettled();
+
   // For tests and the start-up: the queue, the seen ids, handlings still running.
   const base::LinkedMap<std::string, OutText>& queue() const { return out_; }
   const std::deque<std::string>& seen() const { return seen_; }
   std::size_t running() const { return running_; }
+  const base::LinkedMap<std::string, std::int64_t>& readOut() const { return readOut_; }
+  std::size_t readWatched() const { return readSent_.size(); }
+  const std::vector<OwnCopy>& copies() const { return copies_; }
 
   static constexpr std::size_t maxSeen = 1000;
   static constexpr std::int64_t queueForMs = 259'200'000;  // 72 hours
@@ -75,6 +91,13 @@ class Friends : public core::Notifier {
   static constexpr std::int64_t endedMs = 600'000;
   static constexpr std::int64_t wokenMs = 600'000;
   static constexpr std::int64_t waitingMs = 3'600'000;
+  static constexpr std::size_t maxMarks = 400;
+  static constexpr base::Millis readWait{400};
+  static constexpr std::int64_t marksAheadMs = 172'800'000;  // 48 hours
+  static constexpr int readTriesMax = 5;
+  static constexpr std::size_t maxCopies = 300;
+  static constexpr std::size_t largestCopy = 59'392;
+  static constexpr std::int64_t copyStaleMs = 1'800'000;
 
  private:
   std::optional<core::E2eState> whose(const std::string& id) const;
@@ -83,16 +106,38 @@ class Friends : public core::Notifier {
   base::Task<bool> note(std::string text);
   static std::optional<std::string> refusalIn(const std::vector<std::string>& reasons);
   void see(const std::string& id);
+  void keepSeen();
   void saveOut();
   void loadOut();
   void watchOut();
   base::Task<void> resend(bool all);
+  base::Task<void> tick();
   void acked(const std::string& id);
   base::Task<void> ackedRow(std::string id);
   base::Task<void> wake(net::Peer peer);
   void failForOthers();
-  void copyMine(const std::string& address, const std::string& id, const std::string& text, std::int64_t at,
-                bool out, bool fresh);
+  // Copies to own devices.
+  base::Task<void> copy(std::string address, std::string id, std::string text, std::int64_t at, bool out,
+                        bool fresh = false, bool passedOn = false);
+  std::optional<std::size_t> holdCopy(base::OrderedJson body);
+  base::Task<std::optional<bool>> sendCopy(std::string envelopeId, bool again);
+  base::Task<void> sendCopies(bool all);
+  void keepCopies();
+  void loadCopies();
+  OwnCopy* copyOf(const std::string& envelopeId);
+  base::Task<void> mine(net::Envelope envelope);
+  base::Task<void> resendOwn(bool all);
+  bool ownWaits() const;
+
+  // Read marks.
+  base::Task<void> sendRead();
+  base::Task<bool> sendMarks(std::vector<std::pair<std::string, std::int64_t>> marks, std::string mode,
+                             bool relay, bool watched);
+  void keepReadOut();
+  void loadReadOut();
+  void readAgain(bool all);
+  base::Task<void> takeRead(net::Envelope envelope);
+  bool readAcked(const std::string& id);
   void changed();
   base::Task<void> afterChange();
 
@@ -130,6 +175,23 @@ class Friends : public core::Notifier {
   std::size_t running_ = 0;
   std::string hubUrl_;
   bool hubChanged_ = false;
+  base::LinkedMap<std::string, std::int64_t> readOut_;
+  std::set<std::string> readKept_;
+  base::Timer readTimer_;
+  struct ReadBatch {
+    std::int64_t at = 0;
+    bool fresh = false;
+    std::vector<std::pair<std::string, std::int64_t>> marks;
+  };
+  base::LinkedMap<std::string, ReadBatch> readSent_;
+  int readTries_ = 0;
+  std::map<std::string, std::int64_t> readTaken_;
+  std::vector<OwnCopy> copies_;
+  bool copiesRunning_ = false;
+  bool copiesAgain_ = false;
+  bool copiesAgainAll_ = false;
+  std::size_t copiesFrom_ = 0;
+  std::vector<base::Task<void>> ownTasks_;
   base::Lifetime lifetime_;
 };
 

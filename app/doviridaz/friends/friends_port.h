@@ -73,8 +73,13 @@ class FriendsPort {
   }
   virtual base::Task<bool> keepReadMark(std::string /*address*/, std::int64_t /*at*/) { co_return false; }
 
-  // The own-devices room: until the network has one, nothing reaches the other devices.
-  virtual base::Task<bool> sendMine(net::Envelope /*envelope*/, std::string /*tag*/) { co_return false; }
+  // To this account's other devices, `tag` "kept", "live" or empty. Until the network has the account's own
+  // room, nothing reaches them.
+  virtual base::Task<net::Delivery> sendMine(net::Envelope envelope, std::string /*tag*/, bool /*hubOnly*/,
+                                             bool /*relay*/) {
+    co_return net::Delivery{
+        envelope.id(), std::nullopt, std::nullopt, false, {"not in the account's own room"}};
+  }
 
   // Tells the friend's typing to the typing display.
   virtual void typing(const std::string& /*address*/, const std::string& /*id*/, bool /*on*/,

@@ -15,6 +15,7 @@ using net::Envelope;
 const std::string kAnn(32, 'a');
 const std::string kBob(32, 'b');
 const std::string kEve(32, 'e');
+const std::string kMe(32, 'f');
 
 struct Row {
   std::string address, text, mid, state;
@@ -69,7 +70,20 @@ struct FakePort : FriendsPort {
       if (s.address == address) s.friendState = state;
     co_return;
   }
-  void received(net::Peer from, Envelope envelope, bool sealed = true) {
+  bool isMine(const net::Peer& p) const override { return p.id == kMe && p.key.has_value(); }
+  base::Task<Delivery> sendMine(Envelope envelope, std::string tag, bool, bool) override {
+    mine.emplace_back(envelope, tag);
+    Delivery d = mineAnswer;
+    d.id = envelope.id();
+    co_return d;
+  }
+  base::Task<bool> keepReadMark(std::string address, std::int64_t at) override {
+    auto& mark = marks[address];
+    if (mark >= at) co_return false;
+    mark = at;
+    co_return true;
+  }
+  void deliver(net::Peer from, Envelope envelope, bool sealed = true) {
     received_.add(net::Received{std::move(from), std::move(envelope), "hub", sealed, {}});
   }
   void ack(const std::string& id) { acked_.add(id); }
@@ -83,6 +97,9 @@ struct FakePort : FriendsPort {
   std::vector<core::E2eState> list;
   std::vector<std::pair<std::string, std::string>> friendSets;
   int refreshes = 0;
+  std::vector<std::pair<Envelope, std::string>> mine;
+  Delivery mineAnswer{"", "hub", net::Handed::passed, false, {}};
+  std::map<std::string, std::int64_t> marks;
 };
 
 struct MemorySettings : FriendsSettings {
@@ -236,18 +253,18 @@ TEST_F(FriendsTest, NoCarrierMeansNoRowAndARelaysRefusalIsKeptForTheWords) {
 
 TEST_F(FriendsTest, AFriendsTextIsFiledOnceAndOnlyFromTheSealedPeerTheConversationNames) {
   const Envelope once = text("hi ann here", "00000000000000aa");
-  port->received(peerOf(kAnn), once);
-  port->received(peerOf(kAnn), once);  // a second route brought it again
+  port->deliver(peerOf(kAnn), once);
+  port->deliver(peerOf(kAnn), once);  // a second route brought it again
   settle();
   EXPECT_EQ(rowsIn(), 1u);
 
   // Plain, from an unknown id, or with an empty text: nothing is filed.
-  port->received(peerOf(kAnn), text("plain"), false);
-  port->received(peerOf(kEve), text("I am ann, believe me"));
-  port->received(peerOf(kAnn), text(""));
+  port->deliver(peerOf(kAnn), text("plain"), false);
+  port->deliver(peerOf(kEve), text("I am ann, believe me"));
+  port->deliver(peerOf(kAnn), text(""));
   Envelope::Options badBody;
   badBody.body = {{"t", 5}};
-  port->received(peerOf(kAnn), Envelope("text", std::move(badBody)));
+  port->deliver(peerOf(kAnn), Envelope("text", std::move(badBody)));
   settle();
   EXPECT_EQ(rowsIn(), 1u);
   // The unknown sender made one forced refresh and got no answer on a computer.
@@ -256,7 +273,7 @@ TEST_F(FriendsTest, AFriendsTextIsFiledOnceAndOnlyFromTheSealedPeerTheConversati
   // An own-device kind from a friend falls through and is ignored.
   Envelope::Options copy;
   copy.body = {{"a", "@ann"}, {"t", "forged copy"}};
-  port->received(peerOf(kAnn), Envelope("mine", std::move(copy)));
+  port->deliver(peerOf(kAnn), Envelope("mine", std::move(copy)));
   settle();
   EXPECT_EQ(rowsIn(), 1u);
 }
@@ -267,36 +284,201 @@ TEST_F(FriendsTest, FriendStepsFollowTheOtherSide) {
   base::runUntilDone(friends->refresh());
   port->sent.clear();
   // "ask" from someone this user asked makes both friends and says yes back.
-  port->received(peerOf(kBob), friendWord("ask"));
+  port->deliver(peerOf(kBob), friendWord("ask"));
   settle();
   EXPECT_EQ(friends->stateOf("5551234567"), "yes");
   ASSERT_EQ(port->sent.size(), 1u);
   EXPECT_EQ(port->sent[0].envelope.body()["do"], "yes");
   // A text from someone with no friendship is filed and answered with "end".
-  port->received(peerOf(kEve), text("hello?"));
+  port->deliver(peerOf(kEve), text("hello?"));
   settle();
   EXPECT_EQ(rowsIn(), 1u);
   ASSERT_EQ(port->sent.size(), 2u);
   EXPECT_EQ(port->sent[1].envelope.body()["do"], "end");
   // "yes" without a friendship only marks an invitation.
-  port->received(peerOf(kEve), friendWord("yes"));
+  port->deliver(peerOf(kEve), friendWord("yes"));
   settle();
   EXPECT_EQ(friends->stateOf("5559876543"), "invited");
   // A word outside the four is dropped.
-  port->received(peerOf(kEve), friendWord("maybe"));
+  port->deliver(peerOf(kEve), friendWord("maybe"));
   settle();
   EXPECT_EQ(friends->stateOf("5559876543"), "invited");
 }
 
 TEST_F(FriendsTest, AUsernameConversationIgnoresEndAndTheSeenIdsKeepTheLastThousand) {
-  port->received(peerOf(kAnn), friendWord("end"));
+  port->deliver(peerOf(kAnn), friendWord("end"));
   settle();
   EXPECT_EQ(friends->stateOf("@ann"), "yes");
   for (int i = 0; i < 1001; ++i)
-    port->received(peerOf(kAnn), text("n" + std::to_string(i)));
+    port->deliver(peerOf(kAnn), text("n" + std::to_string(i)));
   settle();
   EXPECT_EQ(friends->seen().size(), Friends::maxSeen);
   EXPECT_EQ(rowsIn(), 1001u);
+}
+
+Envelope readMarks(const base::OrderedJson& r) {
+  Envelope::Options o;
+  o.body = {{"r", r}};
+  return Envelope("mine-read", std::move(o));
+}
+
+TEST_F(FriendsTest, ReadMarksGoToOwnDevicesGatheredNewestPerConversationAndInBatchesOf400) {
+  const std::int64_t now = clock.epochMs();
+  friends->noteRead("@ann", now - 5000);
+  friends->noteRead("@ann", now - 1000);
+  friends->noteRead("@ann", now - 3000);  // older than the pending one
+  friends->noteRead("5551234567", now);   // phone conversations are not covered
+  friends->noteRead("s:chan", now - 2000);
+  clock.advance(std::chrono::milliseconds(399));
+  settle();
+  EXPECT_TRUE(port->mine.empty());
+  clock.advance(std::chrono::milliseconds(1));
+  settle();
+  ASSERT_EQ(port->mine.size(), 1u);
+  EXPECT_EQ(port->mine[0].first.kind(), "mine-read");
+  EXPECT_EQ(port->mine[0].second, "kept");
+  EXPECT_EQ(port->mine[0].first.body()["r"],
+            (base::OrderedJson{{"@ann", now - 1000}, {"s:chan", now - 2000}}));
+  EXPECT_TRUE(port->sent.empty());  // never to a friend
+
+  port->mine.clear();
+  for (int i = 0; i < 900; ++i)
+    friends->noteRead("@p" + std::to_string(i), now);
+  clock.advance(std::chrono::milliseconds(400));
+  settle();
+  ASSERT_EQ(port->mine.size(), 3u);
+  EXPECT_EQ(port->mine[0].first.body()["r"].size(), 400u);
+  EXPECT_EQ(port->mine[2].first.body()["r"].size(), 100u);
+}
+
+TEST_F(FriendsTest, UnacknowledgedMarksAreSentAgainFiveTimesAndThenGivenUp) {
+  friends->noteRead("@ann", clock.epochMs());
+  clock.advance(std::chrono::milliseconds(400));
+  settle();
+  EXPECT_EQ(friends->readWatched(), 1u);
+  for (int i = 0; i < 12; ++i) {
+    clock.advance(std::chrono::seconds(300));
+    settle();
+  }
+  EXPECT_EQ(port->mine.size(), 6u);
+  EXPECT_EQ(friends->readWatched(), 0u);
+  EXPECT_EQ(settings.values["read_out"], "");  // given up
+
+  // An acknowledgement settles a watched batch at once.
+  friends->noteRead("@bob", clock.epochMs());
+  port->mineAnswer.acked = true;
+  clock.advance(std::chrono::milliseconds(400));
+  settle();
+  EXPECT_EQ(friends->readWatched(), 0u);
+}
+
+TEST_F(FriendsTest, MarksFromAnOwnDeviceApplyOnceTravelOnAndAreCheckedOneByOne) {
+  const std::int64_t now = clock.epochMs();
+  base::OrderedJson r = base::OrderedJson::object();
+  r["@ann"] = now - 10;
+  r["@far"] = now + 49LL * 3600 * 1000;
+  r["@near"] = now + 47LL * 3600 * 1000;
+  r["@zero"] = 0;
+  r["@word"] = "x";
+  port->deliver(peerOf(kMe), readMarks(r));
+  settle();
+  EXPECT_EQ(port->marks.count("@far"), 0u);
+  EXPECT_EQ(port->marks.at("@near"), now + 47LL * 3600 * 1000);
+  EXPECT_EQ(port->marks.at("@ann"), now - 10);
+  clock.advance(std::chrono::milliseconds(400));
+  settle();
+  ASSERT_EQ(port->mine.size(), 1u);
+  EXPECT_EQ(port->mine[0].second, "");  // passed on, not kept
+  // The same marks again move nothing here and stop travelling.
+  port->deliver(peerOf(kMe), readMarks(r));
+  clock.advance(std::chrono::milliseconds(400));
+  settle();
+  EXPECT_EQ(port->mine.size(), 1u);
+  // From a friend, or unsealed, they are not taken at all.
+  base::OrderedJson later{{"@ann", now}};
+  port->deliver(peerOf(kAnn), readMarks(later));
+  port->deliver(peerOf(kMe), readMarks(later), false);
+  settle();
+  EXPECT_EQ(port->marks.at("@ann"), now - 10);
+
+  base::OrderedJson many = base::OrderedJson::object();
+  for (int i = 0; i < 401; ++i)
+    many["@m" + std::to_string(i)] = now;
+  port->deliver(peerOf(kMe), readMarks(many));
+  settle();
+  EXPECT_EQ(port->marks.count("@m399"), 1u);
+  EXPECT_EQ(port->marks.count("@m400"), 0u);
+}
+
+Envelope copyOf(const base::OrderedJson& body) {
+  Envelope::Options o;
+  o.body = body;
+  return Envelope("mine", std::move(o));
+}
+
+TEST_F(FriendsTest, TextsAreCopiedToOwnDevicesOnceAndCopiesFromThemAreFiledAndPassedOn) {
+  ASSERT_TRUE(base::runUntilDone(friends->sendText("@ann", "to ann")));
+  settle();
+  ASSERT_EQ(port->mine.size(), 1u);
+  EXPECT_EQ(port->mine[0].first.kind(), "mine");
+  EXPECT_EQ(port->mine[0].second, "kept");
+  const auto& body = port->mine[0].first.body();
+  EXPECT_EQ(body["a"], "@ann");
+  EXPECT_EQ(body["t"], "to ann");
+  EXPECT_EQ(body["o"], true);
+  EXPECT_EQ(friends->copies().size(), 1u);
+  // The other device's acknowledgement confirms the copy.
+  port->ack(port->mine[0].first.id());
+  settle();
+  EXPECT_TRUE(friends->copies().empty());
+
+  // A copy from another own device is filed and passed on once, without the kept tag.
+  port->mine.clear();
+  const base::OrderedJson in{{"a", "@ann"},           {"t", "from ann"}, {"i", "00000000000000c1"},
+                             {"at", clock.epochMs()}, {"o", false},      {"n", 1}};
+  port->deliver(peerOf(kMe), copyOf(in));
+  port->deliver(peerOf(kMe), copyOf(in));  // the same message by another route
+  settle();
+  EXPECT_EQ(rowsIn(), 1u);
+  ASSERT_EQ(port->mine.size(), 1u);
+  EXPECT_EQ(port->mine[0].second, "");
+  EXPECT_EQ(port->mine[0].first.body()["p"], 1);
+  // A passed-on copy is filed and goes no further; a copy from a friend is not taken.
+  base::OrderedJson passed = in;
+  passed["i"] = "00000000000000c2";
+  passed["p"] = 1;
+  port->deliver(peerOf(kMe), copyOf(passed));
+  base::OrderedJson forged = in;
+  forged["i"] = "00000000000000c3";
+  port->deliver(peerOf(kAnn), copyOf(forged));
+  settle();
+  EXPECT_EQ(rowsIn(), 2u);
+  EXPECT_EQ(port->mine.size(), 1u);
+}
+
+TEST_F(FriendsTest, HeldCopiesAreCappedKeptAcrossARestartAndTooLargeOnesDropped) {
+  port->mineAnswer = Delivery{"", std::nullopt, std::nullopt, false, {"not in the account's own room"}};
+  for (int i = 0; i < 301; ++i) {
+    const base::OrderedJson in{{"a", "@ann"},
+                               {"t", "n" + std::to_string(i)},
+                               {"i", "id" + std::to_string(i)},
+                               {"at", clock.epochMs()},
+                               {"o", true}};
+    port->deliver(peerOf(kMe), copyOf(in));
+  }
+  settle();
+  ASSERT_EQ(friends->copies().size(), Friends::maxCopies);
+  EXPECT_EQ(friends->copies().front().messageId(), "id1");
+  friends.reset();
+  start();
+  EXPECT_EQ(friends->copies().size(), Friends::maxCopies);
+
+  const base::OrderedJson huge{
+      {"a", "@ann"}, {"t", std::string(60'000, 'x')}, {"i", "big"}, {"at", clock.epochMs()}, {"o", true}};
+  port->deliver(peerOf(kMe), copyOf(huge));
+  settle();
+  for (const auto& c : friends->copies())
+    EXPECT_NE(c.messageId(), "big");
 }
 
 }  // namespace
