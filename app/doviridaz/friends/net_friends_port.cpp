@@ -1,6 +1,7 @@
 #include "app/doviridaz/friends/net_friends_port.h"
 
 #include "app/doviridaz/friends/friendship.h"
+#include "app/doviridaz/typing/typing.h"
 
 namespace doviridaz {
 
@@ -166,7 +167,32 @@ base::Task<bool> NetFriendsPort::keepReadMark(std::string address, std::int64_t 
 }
 
 void NetFriendsPort::typing(const std::string& address, const std::string& id, bool on, std::int64_t at) {
-  if (onTyping) onTyping(address, id, on, at);
+  Typing::instance().heard(Typing::friendChat(address), id, on, at);
+}
+
+base::Task<std::vector<PastConversation>> NetFriendsPort::history(std::optional<std::int64_t> since,
+                                                                  std::optional<std::int64_t> before) {
+  const std::vector<base::Json> list = co_await sms_.netHistory(before, since);
+  co_return history::heldIn(base::Json(list));
+}
+
+base::Task<void> NetFriendsPort::keepHistory(std::string address, std::vector<PastRow> rows,
+                                             std::optional<std::int64_t> readAt) {
+  co_await sms_.netHistoryKeep(std::move(address), history::rowsOf(rows), readAt);
+}
+
+std::optional<std::pair<std::string, std::string>> NetFriendsPort::thisDevice() const {
+  return own.here ? own.here() : std::nullopt;
+}
+
+base::Task<std::optional<std::string>> NetFriendsPort::vouch(std::string device, std::string hub) {
+  if (device.empty() || hub.empty() || !own.vouch) co_return std::nullopt;
+  co_return co_await own.vouch(std::move(device), std::move(hub));
+}
+
+base::Task<std::optional<std::vector<std::string>>> NetFriendsPort::listedDevices() {
+  if (!own.listed) co_return std::nullopt;
+  co_return co_await own.listed();
 }
 
 }  // namespace doviridaz

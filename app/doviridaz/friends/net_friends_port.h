@@ -44,9 +44,25 @@ class NetFriendsPort : public FriendsPort {
   base::Task<std::optional<std::map<std::string, std::int64_t>>> readMarks() override;
   base::Task<bool> keepReadMark(std::string address, std::int64_t at) override;
 
+  base::Task<std::vector<PastConversation>> history(std::optional<std::int64_t> since,
+                                                    std::optional<std::int64_t> before) override;
+  base::Task<void> keepHistory(std::string address, std::vector<PastRow> rows,
+                               std::optional<std::int64_t> readAt) override;
+
+  // This account's own devices, as the account service knows them; each hook answers as when the account
+  // is not known here until the start-up sets it.
+  struct OwnDevices {
+    std::function<std::optional<std::pair<std::string, std::string>>()> here;
+    std::function<base::Task<std::optional<std::string>>(std::string device, std::string hub)> vouch;
+    std::function<base::Task<std::optional<std::vector<std::string>>>()> listed;
+  };
+  OwnDevices own;
+  std::optional<std::pair<std::string, std::string>> thisDevice() const override;
+  base::Task<std::optional<std::string>> vouch(std::string device, std::string hub) override;
+  base::Task<std::optional<std::vector<std::string>>> listedDevices() override;
+
+  // Friends' typing goes to the shared typing display.
   void typing(const std::string& address, const std::string& id, bool on, std::int64_t at) override;
-  // Who hears typing; nobody until the screens give a listener.
-  std::function<void(const std::string& address, const std::string& id, bool on, std::int64_t at)> onTyping;
 
   static constexpr std::size_t maxEarly = 400;
 

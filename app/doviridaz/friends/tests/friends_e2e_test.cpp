@@ -188,6 +188,7 @@ struct Side {
     requests = std::make_unique<FriendRequests>(buddies, peoplePort, base::Clock::system());
     people = std::make_unique<PeopleEnvelopes>(buddies, *requests, peoplePort);
     people->attach(*net);
+    people->startChecks();
     friendsPort = std::make_shared<NetFriendsPort>(*net, sms, buddies);
     friends = std::make_unique<Friends>(friendsPort, base::Clock::system());
   }
