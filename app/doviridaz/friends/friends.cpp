@@ -70,6 +70,25 @@ bool Friends::available() const {
   return port_->internet() || friendsSeen_ || choice(kSeen, "") == "on";
 }
 
+base::Task<void> Friends::look() {
+  co_await base::boundTo(lifetime_);
+  if (available() || choice("net_on", "on") != "on") co_return;
+  const std::int64_t now = clock_.epochMs();
+  if (lookedAt_ && now - *lookedAt_ < 600'000) co_return;
+  lookedAt_ = now;
+  bool answered = false;
+  try {
+    answered = co_await port_->probe();
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  if (!answered) co_return;
+  friendsSeen_ = true;
+  if (settings_) settings_->set(kSeen, "on");
+  notifyListeners();
+}
+
 std::optional<E2eState> Friends::of(const std::string& address) const {
   auto it = states_.find(friendship::digits(address));
   if (it == states_.end()) return std::nullopt;

@@ -37,6 +37,8 @@ class Friends : public core::Notifier {
 
   bool available() const;
   bool online() const { return port_->internet(); }
+  // Probes the relay, at most every 10 minutes, so that friend features show once it answers.
+  base::Task<void> look();
   std::optional<core::E2eState> of(const std::string& address) const;
   std::optional<std::string> idOf(const std::string& address) const;
   bool isFriend(const std::string& address) const;
@@ -275,6 +277,7 @@ class Friends : public core::Notifier {
   base::Timer outTimer_;
   base::Timer changedTimer_;
   std::optional<std::int64_t> lookedAgainAt_;
+  std::optional<std::int64_t> lookedAt_;
   std::optional<base::Task<void>> lookAgainRun_;
   std::vector<base::Subscription> subscriptions_;
   std::size_t running_ = 0;

@@ -46,6 +46,8 @@ class FriendsPort {
   // Whether the relay holds messages waiting for that peer.
   virtual bool waitingAtRelay(const std::string& /*id*/) const { return false; }
   virtual std::string relayAddress() const { return {}; }
+  // Whether the relay in use answers with its greeting now.
+  virtual base::Task<bool> probe() { co_return false; }
   virtual base::Task<net::Delivery> send(net::Peer /*peer*/, net::Envelope envelope, FriendSend /*how*/) {
     co_return net::Delivery{envelope.id(), std::nullopt, std::nullopt, false, {"the routes are not set up"}};
   }

@@ -2,6 +2,7 @@
 
 #include "app/doviridaz/friends/friendship.h"
 #include "app/doviridaz/typing/typing.h"
+#include "app/net/relays/relay_check.h"
 
 namespace doviridaz {
 
@@ -79,6 +80,11 @@ bool NetFriendsPort::internet() {
     if (!carrier->traits().metered && carrier->state() == net::CarrierState::up) return true;
   }
   return false;
+}
+
+base::Task<bool> NetFriendsPort::probe() {
+  const net::RelayCheck check = co_await net::checkRelay(net_.hubUrl());
+  co_return check.ok();
 }
 
 bool NetFriendsPort::isMine(const net::Peer& peer) const {

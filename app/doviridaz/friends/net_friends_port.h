@@ -30,6 +30,7 @@ class NetFriendsPort : public FriendsPort {
   bool online(const std::string& id) const override;
   bool waitingAtRelay(const std::string& id) const override;
   std::string relayAddress() const override { return net_.hubUrl(); }
+  base::Task<bool> probe() override;
   base::Task<net::Delivery> send(net::Peer peer, net::Envelope envelope, FriendSend how) override;
 
   base::Task<std::int64_t> storeOut(std::string address, std::string text, std::int64_t at, std::string mid,

@@ -35,6 +35,10 @@ struct FakePort : FriendsPort {
     return net::Peer{id, base::Bytes(32, 1), std::nullopt, std::nullopt};
   }
   bool waitingAtRelay(const std::string& id) const override { return waiting.contains(id); }
+  base::Task<bool> probe() override {
+    ++probes;
+    co_return probeAnswers;
+  }
   base::Task<Delivery> send(net::Peer to, Envelope envelope, FriendSend how) override {
     sent.push_back(Sent{to, envelope, how});
     Delivery d = answer;
@@ -97,6 +101,8 @@ struct FakePort : FriendsPort {
   std::vector<core::E2eState> list;
   std::vector<std::pair<std::string, std::string>> friendSets;
   int refreshes = 0;
+  int probes = 0;
+  bool probeAnswers = false;
   std::vector<std::pair<Envelope, std::string>> mine;
   Delivery mineAnswer{"", "hub", net::Handed::passed, false, {}};
   std::map<std::string, std::int64_t> marks;
@@ -314,6 +320,29 @@ TEST_F(FriendsTest, AUsernameConversationIgnoresEndAndTheSeenIdsKeepTheLastThous
   settle();
   EXPECT_EQ(friends->seen().size(), Friends::maxSeen);
   EXPECT_EQ(rowsIn(), 1001u);
+}
+
+TEST(FriendsLook, ProbesTheRelayAtMostEveryTenMinutesAndNotWhileTheNetworkIsOff) {
+  base::FakeClock clock;
+  auto port = std::make_shared<FakePort>();
+  port->up = false;
+  MemorySettings settings;
+  Friends friends(port, clock);
+  base::runUntilDone(friends.start(&settings));
+  settings.values["net_on"] = "off";
+  base::runUntilDone(friends.look());
+  EXPECT_EQ(port->probes, 0);
+  settings.values["net_on"] = "on";
+  base::runUntilDone(friends.look());
+  base::runUntilDone(friends.look());
+  EXPECT_EQ(port->probes, 1);
+  EXPECT_FALSE(friends.available());
+  clock.advance(std::chrono::minutes(10));
+  port->probeAnswers = true;
+  base::runUntilDone(friends.look());
+  EXPECT_EQ(port->probes, 2);
+  EXPECT_TRUE(friends.available());
+  EXPECT_EQ(settings.values["friends_seen"], "on");
 }
 
 Envelope readMarks(const base::OrderedJson& r) {
