@@ -16,9 +16,9 @@ std::vector<core::E2eState> peopleStates(const std::vector<Buddy>& people) {
     state.hasZelko = true;
     state.id = person.id;
     state.others = person.formerIds;
-    if (person.state == "yes" || person.state == "asked" || person.state == "invited") {
-      state.friendState = person.state;
-    }
+    // Requests between usernames are the people service's; a conversation is a friendship only once the
+    // person is one, so no "friend" word ever runs ahead of the people store.
+    if (person.state == "yes") state.friendState = "yes";
     out.push_back(std::move(state));
   }
   return out;

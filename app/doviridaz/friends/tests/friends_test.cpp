@@ -1,4 +1,5 @@
 #include "app/doviridaz/friends/friends.h"
+#include "app/doviridaz/friends/net_friends_port.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,27 @@ TEST(FriendsLook, ProbesTheRelayAtMostEveryTenMinutesAndNotWhileTheNetworkIsOff)
   EXPECT_EQ(port->probes, 2);
   EXPECT_TRUE(friends.available());
   EXPECT_EQ(settings.values["friends_seen"], "on");
+}
+
+TEST(PeopleStates, EveryPersonWithAKeyIsASealedUsernameConversationAndOnlyFriendsAreFriends) {
+  auto person = [](const std::string& name, const std::string& state, const std::string& key) {
+    Buddy b;
+    b.username = name;
+    b.id = std::string(32, name[0]);
+    b.key = key;
+    b.state = state;
+    return b;
+  };
+  const auto states = peopleStates({person("ann", "yes", "K"), person("bob", "asked", "K"),
+                                    person("cat", "invited", "K"), person("dan", "blocked", "K"),
+                                    person("eve", "yes", "")});
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states[0].address, "@ann");
+  EXPECT_TRUE(states[0].isFriend());
+  EXPECT_EQ(states[0].id, std::string(32, 'a'));
+  EXPECT_TRUE(states[1].on());
+  EXPECT_EQ(states[1].friendState, "");
+  EXPECT_EQ(states[2].friendState, "");
 }
 
 Envelope readMarks(const base::OrderedJson& r) {
