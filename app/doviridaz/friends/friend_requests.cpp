@@ -52,6 +52,19 @@ base::Task<base::Json> FriendRequests::askOwner(base::Json request) {
   co_return answer;
 }
 
+base::Task<void> FriendRequests::refreshFromOwner() {
+  if (!buddies_.remote()) co_return;
+  base::Json request{{"op", "list"}};
+  if (stamp_) request["have"] = *stamp_;
+  const base::Json answer = co_await askOwner(std::move(request));
+  auto stamp = answer.find("stamp");
+  if (stamp != answer.end() && stamp->is_string()) {
+    stamp_ = stamp->get<std::string>();
+  } else {
+    stamp_.reset();
+  }
+}
+
 base::Task<FriendRequests::Found> FriendRequests::findOnRelay(std::string name, std::string host) {
   if (name.empty() || !goodRelayHost(host)) {
     throw zelko::Failure("That isn't a username on another relay. It looks like @sam@relay.example.org.");

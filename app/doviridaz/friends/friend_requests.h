@@ -35,6 +35,9 @@ class FriendRequests {
   base::Task<BuddyLookup> lookup(std::string handle);
   base::Task<int> askAgain();
   base::Task<int> checkRequests();
+  // On a desktop whose people live on the phone: fetches the list, telling the phone the stamp of the one
+  // held; elsewhere nothing.
+  base::Task<void> refreshFromOwner();
 
   std::string busyWords(std::string_view username, std::optional<std::int64_t> freesBy) const;
   // The found id begins with the prefix and the found key really gives that id.
@@ -65,6 +68,7 @@ class FriendRequests {
   base::Clock* clock_;
   std::map<std::string, std::int64_t> lookedUpAt_;  // id ":" username -> epoch ms of the last answer
   std::string listText_;
+  std::optional<std::string> stamp_;
 };
 
 }  // namespace doviridaz

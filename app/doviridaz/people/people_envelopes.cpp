@@ -68,7 +68,13 @@ void PeopleEnvelopes::follow(net::Net& net) {
 }
 
 void PeopleEnvelopes::startChecks(base::Clock& clock) {
-  if (buddies_.remote() || checks_.isActive()) return;
+  if (checks_.isActive()) return;
+  if (buddies_.remote()) {
+    auto fetch = [this] { requests_.refreshFromOwner().whenDone([] {}); };
+    fetch();
+    checks_ = base::Timer::periodic(phoneEvery, fetch, clock);
+    return;
+  }
   firstCheck_ = base::Timer(
       startWait, [this] { check().whenDone([] {}); }, clock);
   checks_ = base::Timer::periodic(

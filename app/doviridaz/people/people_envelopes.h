@@ -24,11 +24,13 @@ class PeopleEnvelopes {
   void attach(net::Net& net);
 
   // The background checks: requests this user sent go again and received ones are checked with the
-  // directory, 15 s after start and then every 300 s. Nothing runs on a desktop whose people are the phone's.
+  // directory, 15 s after start and then every 300 s. On a desktop whose people are the phone's, the list
+  // is fetched from it at once and every 20 s instead.
   void startChecks(base::Clock& clock = base::Clock::current());
   base::Task<void> check();
   static constexpr base::Millis startWait{15'000};
   static constexpr base::Millis checkEvery{300'000};
+  static constexpr base::Millis phoneEvery{20'000};
 
   base::Task<void> greeting(std::string from, net::Envelope envelope);
   // A sealed envelope from a known account; other kinds pass by.

@@ -150,6 +150,14 @@ TEST_F(FarRequestsTest, OnALinkedDesktopThePhoneDoesEachOperationAndSendsItsList
   EXPECT_EQ(failureOf(requests.accept(ana)), "The phone's answer didn't say who this is. Try again.");
   port->ownerFails = true;
   EXPECT_EQ(failureOf(requests.accept(ana)), "The phone is not linked.");
+
+  // The list comes from the phone, which is told the stamp of the one held.
+  port->ownerFails = false;
+  port->answer = {{"stamp", "s1"}, {"list", base::Json::array()}};
+  base::runUntilDone(requests.refreshFromOwner());
+  EXPECT_TRUE(buddies.people()->empty());
+  base::runUntilDone(requests.refreshFromOwner());
+  EXPECT_EQ(port->asked.back(), (base::Json{{"what", {{"op", "list"}, {"have", "s1"}}}}));
 }
 
 }  // namespace

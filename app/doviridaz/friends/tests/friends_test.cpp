@@ -1,10 +1,10 @@
 #include "app/doviridaz/friends/friends.h"
-#include "app/doviridaz/friends/net_friends_port.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "app/doviridaz/friends/net_friends_port.h"
 #include "base/main_loop.h"
 
 namespace doviridaz {
@@ -355,9 +355,9 @@ TEST(PeopleStates, EveryPersonWithAKeyIsASealedUsernameConversationAndOnlyFriend
     b.state = state;
     return b;
   };
-  const auto states = peopleStates({person("ann", "yes", "K"), person("bob", "asked", "K"),
-                                    person("cat", "invited", "K"), person("dan", "blocked", "K"),
-                                    person("eve", "yes", "")});
+  const auto states =
+      peopleStates({person("ann", "yes", "K"), person("bob", "asked", "K"), person("cat", "invited", "K"),
+                    person("dan", "blocked", "K"), person("eve", "yes", "")});
   ASSERT_EQ(states.size(), 3u);
   EXPECT_EQ(states[0].address, "@ann");
   EXPECT_TRUE(states[0].isFriend());
