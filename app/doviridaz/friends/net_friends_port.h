@@ -62,6 +62,12 @@ class NetFriendsPort : public FriendsPort {
   base::Task<std::optional<std::string>> vouch(std::string device, std::string hub) override;
   base::Task<std::optional<std::vector<std::string>>> listedDevices() override;
 
+  // The notification sound, given by the start-up (the sounds live with the looks, above this library).
+  std::function<void()> notificationSound;
+  void sound() override {
+    if (notificationSound) notificationSound();
+  }
+
   // Friends' typing goes to the shared typing display.
   void typing(const std::string& address, const std::string& id, bool on, std::int64_t at) override;
 
