@@ -22,6 +22,7 @@
 #include "app/net/service/net.h"
 #include "app/net/switchboard/files_fs_store.h"
 #include "base/bytes.h"
+#include "base/failure.h"
 #include "base/main_loop.h"
 
 namespace doviridaz {
@@ -262,8 +263,13 @@ TEST_F(FriendsEndToEnd, TwoFriendsWriteBothWaysAcrossARestartAndAForgedSenderIsR
   a->claim("ann");
   b->claim("bob");
 
-  // Ann asks for @bob; Bob's device records the request, checked against the relay's directory.
-  const Buddy asked = base::runUntilDone(a->requests->add("@bob"), std::chrono::seconds(20));
+  // Ann asks for @bob with the start of his key from his add-me link: a link naming another key sends
+  // nothing. Bob's device records the request, checked against the relay's directory.
+  EXPECT_THROW(base::runUntilDone(a->requests->add("@bob", ann.id().substr(0, 8)), std::chrono::seconds(20)),
+               zelko::Failure);
+  EXPECT_TRUE(a->buddies.people()->empty());
+  const Buddy asked =
+      base::runUntilDone(a->requests->add("@bob", bob.id().substr(0, 8)), std::chrono::seconds(20));
   EXPECT_EQ(asked.state, "asked");
   EXPECT_EQ(asked.id, bob.id());
   ASSERT_TRUE(base::runUntil(
