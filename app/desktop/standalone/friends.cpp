@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/doviridaz/friends/friends.h"
+
 namespace desktop {
 namespace {
 
@@ -10,7 +12,27 @@ std::shared_ptr<Friends>& slot() {
   return service;
 }
 
+// The app's friends service as the username chats see it.
+class ServiceFriends : public Friends {
+ public:
+  explicit ServiceFriends(std::shared_ptr<doviridaz::Friends> service) : service_(std::move(service)) {}
+
+  bool running() const override { return service_->started(); }
+  void noteRead(const std::string& address, std::int64_t at) override { service_->noteRead(address, at); }
+  base::Task<bool> sendText(std::string address, std::string text) override {
+    std::shared_ptr<doviridaz::Friends> service = service_;
+    co_return co_await service->sendText(std::move(address), std::move(text));
+  }
+
+ private:
+  std::shared_ptr<doviridaz::Friends> service_;
+};
+
 }  // namespace
+
+void Friends::useService(std::shared_ptr<doviridaz::Friends> service) {
+  use(service ? std::make_shared<ServiceFriends>(std::move(service)) : nullptr);
+}
 
 Friends* Friends::instance() {
   return slot().get();

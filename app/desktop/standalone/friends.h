@@ -6,6 +6,10 @@
 
 #include "base/task.h"
 
+namespace doviridaz {
+class Friends;
+}
+
 namespace desktop {
 
 // What the desktop's username chats ask of the friends service: sending a text to a friend, and keeping
@@ -25,6 +29,8 @@ class Friends {
   static Friends* instance();
   // Puts the service in place; none takes it away again.
   static void use(std::shared_ptr<Friends> friends);
+  // Puts the app's friends service in place (the start-up does, once it has made it).
+  static void useService(std::shared_ptr<doviridaz::Friends> service);
 
   // The hooks of the desktop's chat stores: read marks go to the running service, texts to the service.
   static void noteReadIfRunning(const std::string& address, std::int64_t at);

@@ -8,6 +8,8 @@
 
 #include "app/core/facade/answers.h"
 #include "app/desktop/platform/memory_secret_store.h"
+#include "app/desktop/standalone/friends.h"
+#include "app/doviridaz/friends/friends.h"
 #include "app/net/sealing/net_crypto.h"
 #include "base/failure.h"
 
@@ -353,6 +355,47 @@ TEST_F(StandaloneCallsTest, NotesExistOnceTheProfileHasAUsername) {
   const Json list = call("conversations");
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["people"][0]["address"], "@:notes");
+}
+
+// A friends service that takes every text and records read marks.
+class TakingFriends : public Friends {
+ public:
+  bool running() const override { return true; }
+  void noteRead(const std::string& address, std::int64_t at) override { reads.emplace_back(address, at); }
+  base::Task<bool> sendText(std::string address, std::string text) override {
+    sent.emplace_back(std::move(address), std::move(text));
+    co_return true;
+  }
+  std::vector<std::pair<std::string, std::int64_t>> reads;
+  std::vector<std::pair<std::string, std::string>> sent;
+};
+
+TEST_F(StandaloneCallsTest, TextsAndReadMarksGoThroughTheFriendsService) {
+  auto friends = std::make_shared<TakingFriends>();
+  Friends::use(friends);
+  loaded();
+  const std::int64_t thread = call("send", {{"addresses", {"@ana"}}, {"body", "hi"}});
+  ASSERT_EQ(friends->sent.size(), 1u);
+  EXPECT_EQ(friends->sent[0], std::make_pair(std::string("@ana"), std::string("hi")));
+  // The service reports the row back; no failed row is kept meanwhile.
+  EXPECT_EQ(call("messages", {{"thread", thread}}), Json::array());
+  call("netTextIn", {{"address", "@ana"}, {"body", "back"}, {"at", kStart + 5}});
+  call("markRead", {{"thread", thread}});
+  ASSERT_EQ(friends->reads.size(), 1u);
+  EXPECT_EQ(friends->reads[0].first, "@ana");
+  Friends::use(nullptr);
+}
+
+TEST_F(StandaloneCallsTest, TheAppsFriendsServiceBeforeItStartsSendsNothing) {
+  auto service = std::make_shared<doviridaz::Friends>(std::make_shared<doviridaz::FriendsPort>(), clock_);
+  Friends::useService(service);
+  ASSERT_NE(Friends::instance(), nullptr);
+  EXPECT_FALSE(Friends::instance()->running());
+  loaded();
+  const std::int64_t thread = call("send", {{"addresses", {"@ana"}}, {"body", "hi"}});
+  EXPECT_EQ(call("messages", {{"thread", thread}})[0]["state"], "failed");
+  Friends::useService(nullptr);
+  EXPECT_EQ(Friends::instance(), nullptr);
 }
 
 }  // namespace
