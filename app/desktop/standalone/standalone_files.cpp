@@ -163,12 +163,13 @@ void StandaloneFiles::open() {
   const fs::path misplacedFolder = misplaced();
   if (!fs::exists(folder_ / kState) && misplacedFolder.lexically_normal() != folder_.lexically_normal()) {
     if (Fd from = openMisplaced(systemTemp_)) {
-      fs::create_directories(folder_);
+      base::ensurePrivateFolder(folder_);
       for (const char* name : {kState, kIdentity})
         if (auto text = readMisplaced(from.get(), name)) PrivateFiles::writeSync(folder_ / name, *text);
     }
   }
-  fs::create_directories(folder_);
+  // The data folder above is the user's alone already; this folder is kept so too, should it be moved.
+  base::ensurePrivateFolder(folder_);
 }
 
 std::optional<std::string> StandaloneFiles::readState() const {

@@ -119,6 +119,9 @@ TEST_F(StandaloneFilesTest, FilesTakeOverWhenTheKeyStoreRefusesAndAreOwnerOnly) 
   store.open();
   base::runUntilDone(store.writeIdentity(std::string(64, 'b') + "\n"));
   base::runUntilDone(store.writeSecret("token", "line\n"));
+  struct stat folder {};
+  ASSERT_EQ(::stat(folder_.c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
   for (const char* name : {"identity.key", "secret-token.key", "secret-names.json"}) {
     struct stat st {};
     ASSERT_EQ(::stat((folder_ / name).c_str(), &st), 0) << name;
