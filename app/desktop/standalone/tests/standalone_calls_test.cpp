@@ -357,6 +357,61 @@ TEST_F(StandaloneCallsTest, NotesExistOnceTheProfileHasAUsername) {
   EXPECT_EQ(list[0]["people"][0]["address"], "@:notes");
 }
 
+TEST_F(StandaloneCallsTest, AnImportedIdentityIsUsedAndKeptUntilAWipe) {
+  loaded();
+  const net::NetKeys other = net::NetKeys::generate();
+  call("identityImport", {{"scalar", core::answers::bytesValue(other.scalar())}});
+  EXPECT_EQ(call("netIdentity")["id"], other.id());
+  EXPECT_EQ(keys_->entries().at("standalone-identity"), net::NetCrypto::hex(other.scalar()));
+  EXPECT_THROW(call("identityImport", {{"scalar", core::answers::bytesValue(base::Bytes(32, 0))}}),
+               std::exception);
+  EXPECT_EQ(call("netIdentity")["id"], other.id());
+
+  call("wipeHere");
+  const net::NetKeys third = net::NetKeys::generate();
+  call("identityImport", {{"scalar", core::answers::bytesValue(third.scalar())}});
+  // Until the process ends the identity in memory stays; nothing of it is stored any more.
+  EXPECT_EQ(call("netIdentity")["id"], other.id());
+  EXPECT_TRUE(keys_->entries().empty());
+}
+
+TEST_F(StandaloneCallsTest, SecretsAreKeptApartFromSettingsAndAnEmptyValueDropsOne) {
+  loaded();
+  call("secretKeep", {{"name", "token"}, {"value", "s3cret"}});
+  EXPECT_EQ(call("secretRead", {{"name", "token"}}), "s3cret");
+  EXPECT_EQ(call("prefs"), Json::object());
+  call("secretKeep", {{"name", "token"}});
+  EXPECT_EQ(call("secretRead", {{"name", "token"}}), Json());
+}
+
+TEST_F(StandaloneCallsTest, PicturesAreReadOnlyFromAbsolutePathsOfFiles) {
+  loaded();
+  fs::create_directories(root_ / "pics");
+  std::ofstream(root_ / "pics" / "a.png") << "PNG";
+  EXPECT_EQ(call("photo", {{"uri", (root_ / "pics" / "a.png").string()}}), Json::binary({'P', 'N', 'G'}));
+  EXPECT_EQ(call("photo", {{"uri", (root_ / "pics").string()}}), Json());
+  EXPECT_EQ(call("photo", {{"uri", (root_ / "pics" / "none.png").string()}}), Json());
+}
+
+TEST_F(StandaloneCallsTest, ReadMarksFromOtherDevicesRemoveTheNoticeOfAThreadNowRead) {
+  loaded();
+  call("buddiesKeep",
+       {{"json", R"([{"u":"ana","i":"0123456789abcdef0123456789abcdef","k":"AAAA","n":"Ana","s":"yes"}])"}});
+  call("netTextIn", {{"address", "@ana"}, {"body", "hello"}, {"at", kStart - 10}});
+  EXPECT_EQ(call("e2e", {{"address", "@ana"}})["state"], "on");
+  EXPECT_EQ(call("e2eList").size(), 1u);
+  // A mark before the text leaves the thread unread, and its notice stays.
+  EXPECT_EQ(call("netReadKeep", {{"address", "@ana"}, {"at", kStart - 20}}), true);
+  EXPECT_TRUE(readNotices_.empty());
+  EXPECT_EQ(call("netReadKeep", {{"address", "@ana"}, {"at", kStart}}), true);
+  ASSERT_EQ(readNotices_.size(), 1u);
+  EXPECT_EQ(call("netReadKeep", {{"address", "@ana"}, {"at", kStart - 5}}), false);
+  EXPECT_EQ(readNotices_.size(), 1u);
+  EXPECT_EQ(call("netReadMarks"), Json({{"@ana", kStart}}));
+  clock_.advance(base::Millis(2000));
+  EXPECT_TRUE(notices_.empty());
+}
+
 // A friends service that takes every text and records read marks.
 class TakingFriends : public Friends {
  public:
