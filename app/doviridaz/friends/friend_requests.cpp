@@ -1,6 +1,7 @@
 #include "app/doviridaz/friends/friend_requests.h"
 
 #include "app/net/homes/home_record.h"
+#include "app/net/homes/homes.h"
 #include "app/net/sealing/net_crypto.h"
 #include "base/bytes.h"
 #include "base/failure.h"
@@ -28,19 +29,94 @@ bool FriendRequests::keyMatches(const FoundAccount& found, std::string_view pref
   return key && NetCrypto::idOf(*key) == found.id;
 }
 
+base::Task<Buddy> FriendRequests::askOwnerFor(base::Json request) {
+  base::Json answer = co_await askOwner(std::move(request));
+  auto person = answer.contains("buddy") ? Buddy::fromJson(base::OrderedJson::parse(answer["buddy"].dump()))
+                                         : std::nullopt;
+  if (!person) throw zelko::Failure("The phone's answer didn't say who this is. Try again.");
+  co_return *person;
+}
+
+base::Task<base::Json> FriendRequests::askOwner(base::Json request) {
+  base::Json what = base::Json::object();
+  what["what"] = std::move(request);
+  base::Json answer = co_await port_->owner(std::move(what));
+  if (!answer.is_object()) answer = base::Json::object();
+  if (auto list = answer.find("list"); list != answer.end() && list->is_array()) {
+    const std::string text = list->dump();
+    if (text != listText_) {
+      listText_ = text;
+      buddies_.takeAll(text);
+    }
+  }
+  co_return answer;
+}
+
+base::Task<void> FriendRequests::refreshFromOwner() {
+  if (!buddies_.remote()) co_return;
+  base::Json request{{"op", "list"}};
+  if (stamp_) request["have"] = *stamp_;
+  const base::Json answer = co_await askOwner(std::move(request));
+  auto stamp = answer.find("stamp");
+  if (stamp != answer.end() && stamp->is_string()) {
+    stamp_ = stamp->get<std::string>();
+  } else {
+    stamp_.reset();
+  }
+}
+
+base::Task<FriendRequests::Found> FriendRequests::findOnRelay(std::string name, std::string host) {
+  if (name.empty() || !goodRelayHost(host)) {
+    throw zelko::Failure("That isn't a username on another relay. It looks like @sam@relay.example.org.");
+  }
+  net::Homes* homes = port_->homes();
+  if (!homes) throw zelko::Failure("People on other relays can't be added from here.");
+  std::optional<net::FoundOnRelay> found;
+  try {
+    found = co_await homes->whois(name, host, true);
+  } catch (const net::HomeError& error) {
+    throw zelko::Failure(error.what());
+  }
+  if (!found) throw zelko::Failure("Nobody has the username @" + name + " on " + host + ".");
+  Found out;
+  out.account = FoundAccount{found->id, found->key};
+  out.username = name;
+  if (!found->here && (!found->home || !homes->livesHere(*found->home))) {
+    if (!found->talks) {
+      throw zelko::Failure("@" + name + " is on " + host + ", which doesn't pass messages to other relays.");
+    }
+    if (!found->home) {
+      throw zelko::Failure("@" + name + "@" + host +
+                           " can't be reached from another relay yet. They need a newer version of Corvel.");
+    }
+    if (!homes->sameNetworkHost(host)) out.username = name + "@" + host;
+  }
+  if (found->home) out.home = found->home->toJson();
+  co_return out;
+}
+
 base::Task<Buddy> FriendRequests::add(std::string handle, std::optional<std::string> keyPrefix) {
+  if (buddies_.remote()) {
+    base::Json request{{"op", "add"}, {"u", handle}};
+    if (keyPrefix) request["kp"] = *keyPrefix;
+    co_return co_await askOwnerFor(std::move(request));
+  }
   auto [name, host] = splitUsername(handle);
   auto me = port_->me();
   if (!me || !me->username) throw zelko::Failure("Choose your own username first.");
-  if (host) {
-    // Another relay's people are reached through the home registry, which is not on this device.
-    if (name.empty() || !goodRelayHost(*host)) {
-      throw zelko::Failure("That isn't a username on another relay. It looks like @sam@relay.example.org.");
-    }
-    throw zelko::Failure("People on other relays can't be added from here.");
+  std::optional<FoundAccount> found;
+  std::string username = name;
+  std::optional<base::OrderedJson> home;
+  net::Homes* homes = port_->homes();
+  if (host && !(homes && homes->isHere(*host))) {
+    Found there = co_await findOnRelay(name, *host);
+    found = there.account;
+    username = there.username;
+    home = there.home;
+  } else {
+    found = co_await port_->whois(name);
+    if (!found) throw zelko::Failure("Nobody has the username @" + name + ".");
   }
-  auto found = co_await port_->whois(name);
-  if (!found) throw zelko::Failure("Nobody has the username @" + name + ".");
   if (keyPrefix && !keyMatches(*found, *keyPrefix)) {
     throw zelko::Failure(
         "The relay gave @" + name +
@@ -53,21 +129,24 @@ base::Task<Buddy> FriendRequests::add(std::string handle, std::optional<std::str
   if (existing && existing->state == "yes") co_return *existing;
   if (existing && existing->state == "invited") {
     Buddy::Changes checked;
-    checked.username = name;
+    checked.username = username;
     checked.check = "ok";
+    if (home) checked.home = home;
     const Buddy inviter = existing->copyWith(checked);
     co_return co_await accept(inviter);
   }
   Buddy person;
-  person.username = name;
+  person.username = username;
   person.id = found->id;
   person.key = found->key;
   person.state = "asked";
   person.at = clock_->epochMs();
   person.check = "ok";
-  if (existing && existing->home) person.home = existing->home;
+  person.home = home;
+  if (!person.home && existing && existing->home) person.home = existing->home;
   buddies_.put(person);
   buddies_.save();
+  if (person.home && homes) homes->give(base::Json::parse(person.home->dump()));
   co_await sendAsk(person, me->key);
   co_return person;
 }
@@ -89,6 +168,10 @@ base::Task<bool> FriendRequests::sendState(std::string id, std::string state) {
 }
 
 base::Task<Buddy> FriendRequests::accept(Buddy person) {
+  if (buddies_.remote()) {
+    base::Json request{{"op", "accept"}, {"id", person.id}};
+    co_return co_await askOwnerFor(std::move(request));
+  }
   if (person.state == "invited" && person.check != "ok") {
     const auto check = co_await lookUpWhy(person.username, person.id);
     if (check.said != "ok") {
@@ -128,12 +211,22 @@ base::Task<Buddy> FriendRequests::accept(Buddy person) {
 }
 
 base::Task<void> FriendRequests::decline(Buddy person) {
+  if (buddies_.remote()) {
+    base::Json request{{"op", "decline"}, {"id", person.id}};
+    co_await askOwner(std::move(request));
+    co_return;
+  }
   buddies_.drop(person.id);
   buddies_.save();
   co_await sendState(person.id, "no");
 }
 
 base::Task<void> FriendRequests::remove(Buddy person) {
+  if (buddies_.remote()) {
+    base::Json request{{"op", "remove"}, {"id", person.id}};
+    co_await askOwner(std::move(request));
+    co_return;
+  }
   co_await sendState(person.id, "end");
   buddies_.drop(person.id);
   buddies_.markUnreached(person.id, false);
@@ -141,6 +234,11 @@ base::Task<void> FriendRequests::remove(Buddy person) {
 }
 
 base::Task<void> FriendRequests::block(std::string id, std::string username, std::string key) {
+  if (buddies_.remote()) {
+    base::Json request{{"op", "block"}, {"id", id}, {"u", username}, {"k", key}};
+    co_await askOwner(std::move(request));
+    co_return;
+  }
   auto existing = buddies_.byId(id);
   if (existing && (existing->state == "yes" || existing->state == "asked")) co_await sendState(id, "end");
   if (existing && existing->state == "invited") co_await sendState(id, "no");
@@ -161,6 +259,11 @@ base::Task<void> FriendRequests::block(std::string id, std::string username, std
 }
 
 base::Task<void> FriendRequests::unblock(Buddy person) {
+  if (buddies_.remote()) {
+    base::Json request{{"op", "unblock"}, {"id", person.id}};
+    co_await askOwner(std::move(request));
+    co_return;
+  }
   // Lifting a block touches nothing but the record: the home the person had stays known.
   buddies_.drop(person.id, false);
   buddies_.save();
@@ -168,9 +271,22 @@ base::Task<void> FriendRequests::unblock(Buddy person) {
 }
 
 base::Task<BuddyLookup> FriendRequests::lookup(std::string handle) {
+  if (buddies_.remote()) {
+    base::Json request{{"op", "lookup"}, {"u", handle}};
+    const base::Json answer = co_await askOwner(std::move(request));
+    const std::string found = base::readString(answer, "found");
+    if (found == "you") co_return BuddyLookup::you;
+    if (found == "someone") co_return BuddyLookup::someone;
+    if (found == "elsewhere") co_return BuddyLookup::elsewhere;
+    co_return BuddyLookup::nobody;
+  }
   auto [name, host] = splitUsername(handle);
-  // Without the home registry no other relay can be asked, so a handle there names nobody reachable.
-  if (host) co_return BuddyLookup::nobody;
+  net::Homes* homes = port_->homes();
+  if (host && !(homes && homes->isHere(*host))) {
+    // Another relay is not asked here: the person may be found there once added.
+    const bool reachable = homes && !name.empty() && goodRelayHost(*host) && net::dialableRelayHost(*host);
+    co_return reachable ? BuddyLookup::elsewhere : BuddyLookup::nobody;
+  }
   auto found = co_await port_->whois(name);
   if (!found) co_return BuddyLookup::nobody;
   auto me = port_->me();
@@ -181,7 +297,15 @@ base::Task<FriendRequests::Check> FriendRequests::lookUpWhy(std::string username
   Check check;
   try {
     auto [name, host] = splitUsername(username);
-    if (host) co_return check;  // no home registry to ask another relay
+    net::Homes* homes = port_->homes();
+    if (host && !(homes && homes->isHere(*host))) {
+      // Without the home registry another relay cannot be asked, and the check says nothing.
+      if (!homes) co_return check;
+      const std::string there = *host;
+      auto onRelay = co_await homes->whois(name, there, false);
+      check.said = !onRelay ? "nobody" : onRelay->id == id ? "ok" : "other";
+      co_return check;
+    }
     auto found = co_await port_->whois(name);
     check.said = !found ? "nobody" : found->id == id ? "ok" : "other";
   } catch (const std::exception& failure) {

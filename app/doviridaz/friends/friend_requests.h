@@ -19,7 +19,8 @@ enum class BuddyLookup { nobody, you, someone, elsewhere };
 // What this user starts on a person: asking, accepting, declining, removing, blocking and looking a
 // username up, and the background resending and checking of requests. Failures the user sees are
 // zelko::Failure sentences; nothing is stored or sent before the checks of a request have passed.
-// People on other relays need the home registry, which this device does not have yet: they are refused.
+// People on other relays are found through the network's home registry; without one they are refused. On
+// a desktop whose people live on the linked phone, every operation is the phone's.
 class FriendRequests {
  public:
   FriendRequests(Buddies& buddies, std::shared_ptr<FriendRequestsPort> port,
@@ -34,6 +35,9 @@ class FriendRequests {
   base::Task<BuddyLookup> lookup(std::string handle);
   base::Task<int> askAgain();
   base::Task<int> checkRequests();
+  // On a desktop whose people live on the phone: fetches the list, telling the phone the stamp of the one
+  // held; elsewhere nothing.
+  base::Task<void> refreshFromOwner();
 
   std::string busyWords(std::string_view username, std::optional<std::int64_t> freesBy) const;
   // The found id begins with the prefix and the found key really gives that id.
@@ -49,11 +53,22 @@ class FriendRequests {
   bool mayLookUp(const std::string& key);
   base::Task<bool> sendAsk(Buddy person, std::string ownKey);
   base::Task<bool> sendState(std::string id, std::string state);
+  // One request to the device that keeps the people, taking the whole list it may send back.
+  base::Task<base::Json> askOwner(base::Json request);
+  base::Task<Buddy> askOwnerFor(base::Json request);
+  struct Found {
+    FoundAccount account;
+    std::string username;
+    std::optional<base::OrderedJson> home;
+  };
+  base::Task<Found> findOnRelay(std::string name, std::string host);
 
   Buddies& buddies_;
   std::shared_ptr<FriendRequestsPort> port_;
   base::Clock* clock_;
   std::map<std::string, std::int64_t> lookedUpAt_;  // id ":" username -> epoch ms of the last answer
+  std::string listText_;
+  std::optional<std::string> stamp_;
 };
 
 }  // namespace doviridaz

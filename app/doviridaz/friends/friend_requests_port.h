@@ -4,8 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "base/failure.h"
 #include "base/json.h"
 #include "base/task.h"
+
+namespace net {
+class Homes;
+}
 
 namespace doviridaz {
 
@@ -39,6 +44,15 @@ class FriendRequestsPort {
   virtual std::optional<OwnAccount> me() const { return std::nullopt; }
   // The plain profile a request carries.
   virtual base::OrderedJson profile() const { return base::OrderedJson::object(); }
+
+  // The network's home registry, which reaches people on other relays; none until the network has one.
+  virtual net::Homes* homes() { return nullptr; }
+  // On a desktop whose people live on the linked phone: one request to the phone (facade call "buddies").
+  virtual base::Task<base::Json> owner(base::Json /*what*/) {
+    throw zelko::Failure(
+        "The phone that keeps your people didn't answer. Check that it is linked and try again.");
+    co_return base::Json::object();
+  }
 
   // The shared budget of username lookups: take one when allowed, hear a refusal, and when one frees up.
   virtual bool takeLookup() { return false; }

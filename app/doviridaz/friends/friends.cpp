@@ -49,12 +49,15 @@ base::Task<void> Friends::start(FriendsSettings* settings) {
   loadOut();
   loadReadOut();
   loadCopies();
+  loadSince();
   hubUrl_ = port_->relayAddress();
   watchOut();
   co_await refresh();
   if (!readOut_.empty())
     readTimer_ = base::Timer(
         readWait, [this] { sendRead().whenDone([] {}); }, clock_);
+  askHistory().whenDone([] {});
+  askSince(false, false).whenDone([] {});
   if (!copies_.empty()) sendCopies(true).whenDone([] {});
   std::vector<std::string> asked;
   for (const auto& [key, state] : states_)
@@ -65,6 +68,25 @@ base::Task<void> Friends::start(FriendsSettings* settings) {
 
 bool Friends::available() const {
   return port_->internet() || friendsSeen_ || choice(kSeen, "") == "on";
+}
+
+base::Task<void> Friends::look() {
+  co_await base::boundTo(lifetime_);
+  if (available() || choice("net_on", "on") != "on") co_return;
+  const std::int64_t now = clock_.epochMs();
+  if (lookedAt_ && now - *lookedAt_ < 600'000) co_return;
+  lookedAt_ = now;
+  bool answered = false;
+  try {
+    answered = co_await port_->probe();
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  if (!answered) co_return;
+  friendsSeen_ = true;
+  if (settings_) settings_->set(kSeen, "on");
+  notifyListeners();
 }
 
 std::optional<E2eState> Friends::of(const std::string& address) const {
@@ -379,6 +401,13 @@ base::Task<void> Friends::ackedRow(std::string id) {
     own = true;
   }
   own = readAcked(id) || own;
+  for (auto& asking : askings_) {
+    if (asking->envelopeId == id && (asking->state == "sent" || asking->state == "kept")) {
+      asking->state = "got";
+      keepAskings();
+      own = true;
+    }
+  }
   if (own) watchOut();
   if (!row) co_return;
   try {
@@ -427,6 +456,8 @@ base::Task<void> Friends::afterChange() {
   const std::string now = port_->relayAddress();
   if (!port_->internet() || now != hubUrl_) hubChanged_ = true;
   hubUrl_ = now;
+  askHistory().whenDone([] {});
+  askSince(false, false).whenDone([] {});
   co_await resendOwn(true);
 }
 
@@ -459,8 +490,16 @@ base::Task<void> Friends::receivedOne(net::Received received) {
   if (isOwnKind(kind)) {
     // Only this account's own devices speak these; from anyone else they are dropped.
     if (!port_->isMine(received.peer)) co_return;
+    const std::string hub = received.arrived.device.value_or("");
     if (kind == "mine") co_await mine(received.envelope);
     if (kind == "mine-read") co_await takeRead(received.envelope);
+    if (kind == "mine-ask") co_await answerHistory(received.envelope, hub, received.via);
+    if (kind == "mine-past") co_await takeHistory(received.envelope);
+    if (kind == "mine-got") historyHad(received.envelope, hub);
+    if (kind == "mine-since" || kind == "mine-more")
+      co_await sinceAsked(received.envelope, hub, received.via, kind == "mine-more");
+    if (kind == "mine-end") co_await takeEnd(received.envelope, received.via);
+    if (kind == "mine-here") co_await askingAgain(false, true);
     co_return;
   }
   if (kind != "typing" && kind != "friend" && kind != "text") co_return;

@@ -37,6 +37,8 @@ class Friends : public core::Notifier {
 
   bool available() const;
   bool online() const { return port_->internet(); }
+  // Probes the relay, at most every 10 minutes, so that friend features show once it answers.
+  base::Task<void> look();
   std::optional<core::E2eState> of(const std::string& address) const;
   std::optional<std::string> idOf(const std::string& address) const;
   bool isFriend(const std::string& address) const;
@@ -72,6 +74,12 @@ class Friends : public core::Notifier {
   // This device's marks, newest first, at most 400.
   base::Task<std::vector<std::pair<std::string, std::int64_t>>> allMarks();
 
+  // Forces a full catch-up from the own devices (after people came from a backup or a handover); after an
+  // account change, also asks them for the history again.
+  void catchUpAgain();
+  void nowOfAccount();
+  static base::Millis historyBackoff(int tries);
+
   // Completes when no envelope from an own device is being handled.
   base::Task<void> ownSettled();
 
@@ -98,6 +106,14 @@ class Friends : public core::Notifier {
   static constexpr std::size_t maxCopies = 300;
   static constexpr std::size_t largestCopy = 59'392;
   static constexpr std::int64_t copyStaleMs = 1'800'000;
+  static constexpr std::int64_t sinceEveryMs = 600'000;
+  static constexpr base::Millis sinceQuiet{60'000};
+  static constexpr std::int64_t sinceSettleMs = 500;
+  static constexpr std::int64_t sinceAnswerEveryMs = 120'000;
+  static constexpr std::int64_t monthMs = 2'592'000'000;
+  static constexpr std::size_t maxAskings = 6;
+  static constexpr int maxRounds = 40;
+  static constexpr base::Millis historyPace{150};
 
  private:
   std::optional<core::E2eState> whose(const std::string& id) const;
@@ -138,6 +154,97 @@ class Friends : public core::Notifier {
   void readAgain(bool all);
   base::Task<void> takeRead(net::Envelope envelope);
   bool readAcked(const std::string& id);
+
+  // Catch-up between own devices.
+  struct Asking {
+    std::string nonce;
+    std::string envelopeId;
+    std::int64_t at = 0;
+    std::int64_t since = 0;
+    std::map<std::string, std::int64_t> by;
+    bool again = false;
+    bool inTurn = false;
+    std::string relay;
+    std::string state = "sent";
+    int sends = 0;
+    std::int64_t nextAt = 0;
+    std::map<std::string, int> partsIn;
+    std::map<std::string, std::int64_t> rowsTaken;
+    std::map<std::string, std::int64_t> answerTimes;
+    std::map<std::string, int> nextRound;
+    std::set<std::string> ending;
+    std::set<std::string> wholeFrom;
+    std::set<std::string> failedKeeps;
+    int partsTaken = 0;
+    std::int64_t heardAt = 0;
+    std::vector<base::Task<void>> keeping;
+    base::Timer quietTimer;
+
+    base::OrderedJson toJson() const;
+    static std::shared_ptr<Asking> fromJson(const base::Json& value);
+  };
+  struct Ask {
+    std::string nonce;
+    std::string device;
+    std::string hub;
+    std::int64_t since = 0;
+    std::optional<std::int64_t> before;
+    int round = 0;
+    bool v2 = false;
+    bool again = false;
+    std::int64_t askedAt = 0;
+    std::int64_t firstAt = 0;
+    std::int64_t lastAt = 0;
+    std::string route;
+  };
+  struct LastAnswer {
+    std::int64_t againAt = 0;
+    std::int64_t asked = 0;
+    std::int64_t at = 0;
+    std::int64_t from = 0;
+    bool v2 = false;
+    bool whole = false;
+  };
+  struct MoreRound {
+    std::int64_t at = 0;
+    std::string device;
+    std::string hub;
+    int k = 0;
+    std::int64_t u = 0;
+  };
+  base::Task<void> askSince(bool force, bool inTurn);
+  base::Task<net::Delivery> sendAsking(std::shared_ptr<Asking> asking, std::string device);
+  bool raiseState(Asking& asking, const std::string& state);
+  base::Task<void> askingAgain(bool all, bool kept);
+  void keepAskings();
+  void loadSince();
+  std::map<std::string, std::int64_t> sinceBy() const;
+  std::shared_ptr<Asking> askingOf(const std::string& nonce) const;
+  base::Task<void> sinceAsked(net::Envelope envelope, std::string hub, std::string route, bool more);
+  void sinceRun(const std::string& key);
+  base::Task<void> sinceEnded(std::shared_ptr<Asking> asking, std::string device, int round, base::Json body,
+                              std::string route);
+  void sinceWhole(Asking& asking, std::optional<std::string> device);
+  void sinceShort();
+  void sinceDid(const std::string& text);
+  void againLater();
+  base::Task<void> takeEnd(net::Envelope envelope, std::string route);
+  void askingStep();
+
+  // History answers and takes.
+  base::Task<void> answerSince(Ask ask);
+  base::Task<std::optional<std::string>> vouched(std::string device, std::string hub);
+  base::Task<int> sendPart(base::OrderedJson body, bool relay, std::string tag, std::string kind);
+  base::Task<void> takeHistory(net::Envelope envelope);
+  base::Task<void> takeSince(std::shared_ptr<Asking> asking, base::Json body);
+  base::Task<void> keepPast(std::string address, std::vector<PastRow> rows,
+                            std::optional<std::int64_t> readAt);
+  base::Task<void> askHistory();
+  std::string myAsking();
+  base::Task<void> answerHistory(net::Envelope envelope, std::string hub, std::string route);
+  void historyHad(const net::Envelope& envelope, const std::string& hub);
+  base::Json answered() const;
+  base::Task<std::optional<std::map<std::string, std::int64_t>>> marksHere();
   void changed();
   base::Task<void> afterChange();
 
@@ -170,6 +277,7 @@ class Friends : public core::Notifier {
   base::Timer outTimer_;
   base::Timer changedTimer_;
   std::optional<std::int64_t> lookedAgainAt_;
+  std::optional<std::int64_t> lookedAt_;
   std::optional<base::Task<void>> lookAgainRun_;
   std::vector<base::Subscription> subscriptions_;
   std::size_t running_ = 0;
@@ -192,6 +300,25 @@ class Friends : public core::Notifier {
   bool copiesAgainAll_ = false;
   std::size_t copiesFrom_ = 0;
   std::vector<base::Task<void>> ownTasks_;
+  std::vector<std::shared_ptr<Asking>> askings_;
+  std::shared_ptr<Asking> askingNow_;
+  std::int64_t askedAt_ = 0;
+  bool askingBusy_ = false;
+  bool again_ = false;
+  base::Timer sinceTimer_;
+  int gotForced_ = 0;
+  int shortTries_ = 0;
+  std::map<std::string, Ask> asks_;
+  std::map<std::string, base::Timer> askTimers_;
+  std::set<std::string> answering_;
+  std::map<std::string, LastAnswer> lastAnswers_;
+  std::map<std::string, MoreRound> moreRounds_;
+  std::deque<std::string> sinceDone_;
+  std::map<std::string, std::pair<std::int64_t, std::string>> vouchCache_;
+  bool historyAsked_ = false;
+  int historyParts_ = 0;
+  std::map<std::string, std::int64_t> historyRows_;
+  std::optional<std::string> nonce_;
   base::Lifetime lifetime_;
 };
 

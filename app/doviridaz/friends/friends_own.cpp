@@ -216,6 +216,9 @@ base::Task<void> Friends::mine(Envelope envelope) {
 
 bool Friends::ownWaits() const {
   if (!readSent_.empty()) return true;
+  if (askingNow_ && ((askingNow_->state == "sent" && askingNow_->sends <= 3) ||
+                     (askingNow_->state == "got" && gotForced_ == 0)))
+    return true;
   return std::any_of(copies_.begin(), copies_.end(), [](const OwnCopy& c) { return c.firstAt > 0; });
 }
 
@@ -226,6 +229,7 @@ base::Task<void> Friends::resendOwn(bool all) {
     co_await sendCopies(false);
   }
   readAgain(all);
+  askingStep();
 }
 
 base::Task<void> Friends::ownSettled() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/facade/e2e_state.h"
+#include "app/doviridaz/friends/history_rows.h"
 #include "app/net/switchboard/transport_records.h"
 #include "base/stream.h"
 #include "base/task.h"
@@ -45,6 +46,8 @@ class FriendsPort {
   // Whether the relay holds messages waiting for that peer.
   virtual bool waitingAtRelay(const std::string& /*id*/) const { return false; }
   virtual std::string relayAddress() const { return {}; }
+  // Whether the relay in use answers with its greeting now.
+  virtual base::Task<bool> probe() { co_return false; }
   virtual base::Task<net::Delivery> send(net::Peer /*peer*/, net::Envelope envelope, FriendSend /*how*/) {
     co_return net::Delivery{envelope.id(), std::nullopt, std::nullopt, false, {"the routes are not set up"}};
   }
@@ -79,6 +82,24 @@ class FriendsPort {
                                              bool /*relay*/) {
     co_return net::Delivery{
         envelope.id(), std::nullopt, std::nullopt, false, {"not in the account's own room"}};
+  }
+
+  // This device among the account's own: its id and name; none while the account is not known here.
+  virtual std::optional<std::pair<std::string, std::string>> thisDevice() const { return std::nullopt; }
+  // Whether the device with that hub tag belongs to this account: its name (maybe empty), or none.
+  virtual base::Task<std::optional<std::string>> vouch(std::string /*device*/, std::string /*hub*/) {
+    co_return std::nullopt;
+  }
+  // The account's listed devices; none when they cannot be read.
+  virtual base::Task<std::optional<std::vector<std::string>>> listedDevices() { co_return std::nullopt; }
+  // The stored friend conversations kept in [since, before), and storing rows another device sent.
+  virtual base::Task<std::vector<PastConversation>> history(std::optional<std::int64_t> /*since*/,
+                                                            std::optional<std::int64_t> /*before*/) {
+    co_return std::vector<PastConversation>{};
+  }
+  virtual base::Task<void> keepHistory(std::string /*address*/, std::vector<PastRow> /*rows*/,
+                                       std::optional<std::int64_t> /*readAt*/) {
+    co_return;
   }
 
   // Tells the friend's typing to the typing display.

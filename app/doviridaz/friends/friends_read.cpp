@@ -15,7 +15,7 @@ bool markKey(const std::string& key) {
   return key.starts_with("@") || key.starts_with("s:");
 }
 
-void raise(base::LinkedMap<std::string, std::int64_t>& marks, const std::string& key, std::int64_t at) {
+void raiseMark(base::LinkedMap<std::string, std::int64_t>& marks, const std::string& key, std::int64_t at) {
   const std::int64_t* held = marks.find(key);
   if (!held || *held < at) marks.set(key, at);
 }
@@ -49,7 +49,7 @@ base::Task<void> Friends::sendRead() {
   const bool sent = co_await sendMarks(batch, kept ? "kept" : "", true, true);
   if (!sent) {
     for (const auto& [key, at] : batch)
-      raise(readOut_, key, at);
+      raiseMark(readOut_, key, at);
     for (const auto& key : keptKeys)
       if (readOut_.contains(key)) readKept_.insert(key);
   }
@@ -100,7 +100,7 @@ void Friends::keepReadOut() {
   base::LinkedMap<std::string, std::int64_t> all = readOut_;
   for (const auto& [id, batch] : readSent_)
     for (const auto& [key, at] : batch.marks)
-      raise(all, key, at);
+      raiseMark(all, key, at);
   if (all.empty()) {
     settings_->keep(kReadOut, "");
     return;
@@ -118,7 +118,7 @@ void Friends::loadReadOut() {
   for (const auto& [key, value] : parsed->items()) {
     if (taken++ >= maxMarks) break;
     if (!value.is_number()) continue;
-    raise(readOut_, key, static_cast<std::int64_t>(value.get<double>()));
+    raiseMark(readOut_, key, static_cast<std::int64_t>(value.get<double>()));
     readKept_.insert(key);
   }
 }
@@ -137,7 +137,7 @@ void Friends::readAgain(bool all) {
     auto batch = readSent_.take(id);
     if (!batch) continue;
     for (const auto& [key, at] : batch->marks) {
-      raise(readOut_, key, at);
+      raiseMark(readOut_, key, at);
       if (batch->fresh) readKept_.insert(key);
     }
   }

@@ -1,6 +1,8 @@
 #include "app/doviridaz/friends/net_friends_port.h"
 
 #include "app/doviridaz/friends/friendship.h"
+#include "app/doviridaz/typing/typing.h"
+#include "app/net/relays/relay_check.h"
 
 namespace doviridaz {
 
@@ -14,9 +16,9 @@ std::vector<core::E2eState> peopleStates(const std::vector<Buddy>& people) {
     state.hasZelko = true;
     state.id = person.id;
     state.others = person.formerIds;
-    if (person.state == "yes" || person.state == "asked" || person.state == "invited") {
-      state.friendState = person.state;
-    }
+    // Requests between usernames are the people service's; a conversation is a friendship only once the
+    // person is one, so no "friend" word ever runs ahead of the people store.
+    if (person.state == "yes") state.friendState = "yes";
     out.push_back(std::move(state));
   }
   return out;
@@ -78,6 +80,11 @@ bool NetFriendsPort::internet() {
     if (!carrier->traits().metered && carrier->state() == net::CarrierState::up) return true;
   }
   return false;
+}
+
+base::Task<bool> NetFriendsPort::probe() {
+  const net::RelayCheck check = co_await net::checkRelay(net_.hubUrl());
+  co_return check.ok();
 }
 
 bool NetFriendsPort::isMine(const net::Peer& peer) const {
@@ -166,7 +173,32 @@ base::Task<bool> NetFriendsPort::keepReadMark(std::string address, std::int64_t 
 }
 
 void NetFriendsPort::typing(const std::string& address, const std::string& id, bool on, std::int64_t at) {
-  if (onTyping) onTyping(address, id, on, at);
+  Typing::instance().heard(Typing::friendChat(address), id, on, at);
+}
+
+base::Task<std::vector<PastConversation>> NetFriendsPort::history(std::optional<std::int64_t> since,
+                                                                  std::optional<std::int64_t> before) {
+  const std::vector<base::Json> list = co_await sms_.netHistory(before, since);
+  co_return history::heldIn(base::Json(list));
+}
+
+base::Task<void> NetFriendsPort::keepHistory(std::string address, std::vector<PastRow> rows,
+                                             std::optional<std::int64_t> readAt) {
+  co_await sms_.netHistoryKeep(std::move(address), history::rowsOf(rows), readAt);
+}
+
+std::optional<std::pair<std::string, std::string>> NetFriendsPort::thisDevice() const {
+  return own.here ? own.here() : std::nullopt;
+}
+
+base::Task<std::optional<std::string>> NetFriendsPort::vouch(std::string device, std::string hub) {
+  if (device.empty() || hub.empty() || !own.vouch) co_return std::nullopt;
+  co_return co_await own.vouch(std::move(device), std::move(hub));
+}
+
+base::Task<std::optional<std::vector<std::string>>> NetFriendsPort::listedDevices() {
+  if (!own.listed) co_return std::nullopt;
+  co_return co_await own.listed();
 }
 
 }  // namespace doviridaz

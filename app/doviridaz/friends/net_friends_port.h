@@ -30,6 +30,7 @@ class NetFriendsPort : public FriendsPort {
   bool online(const std::string& id) const override;
   bool waitingAtRelay(const std::string& id) const override;
   std::string relayAddress() const override { return net_.hubUrl(); }
+  base::Task<bool> probe() override;
   base::Task<net::Delivery> send(net::Peer peer, net::Envelope envelope, FriendSend how) override;
 
   base::Task<std::int64_t> storeOut(std::string address, std::string text, std::int64_t at, std::string mid,
@@ -44,9 +45,31 @@ class NetFriendsPort : public FriendsPort {
   base::Task<std::optional<std::map<std::string, std::int64_t>>> readMarks() override;
   base::Task<bool> keepReadMark(std::string address, std::int64_t at) override;
 
+  base::Task<std::vector<PastConversation>> history(std::optional<std::int64_t> since,
+                                                    std::optional<std::int64_t> before) override;
+  base::Task<void> keepHistory(std::string address, std::vector<PastRow> rows,
+                               std::optional<std::int64_t> readAt) override;
+
+  // This account's own devices, as the account service knows them; each hook answers as when the account
+  // is not known here until the start-up sets it.
+  struct OwnDevices {
+    std::function<std::optional<std::pair<std::string, std::string>>()> here;
+    std::function<base::Task<std::optional<std::string>>(std::string device, std::string hub)> vouch;
+    std::function<base::Task<std::optional<std::vector<std::string>>>()> listed;
+  };
+  OwnDevices own;
+  std::optional<std::pair<std::string, std::string>> thisDevice() const override;
+  base::Task<std::optional<std::string>> vouch(std::string device, std::string hub) override;
+  base::Task<std::optional<std::vector<std::string>>> listedDevices() override;
+
+  // The notification sound, given by the start-up (the sounds live with the looks, above this library).
+  std::function<void()> notificationSound;
+  void sound() override {
+    if (notificationSound) notificationSound();
+  }
+
+  // Friends' typing goes to the shared typing display.
   void typing(const std::string& address, const std::string& id, bool on, std::int64_t at) override;
-  // Who hears typing; nobody until the screens give a listener.
-  std::function<void(const std::string& address, const std::string& id, bool on, std::int64_t at)> onTyping;
 
   static constexpr std::size_t maxEarly = 400;
 

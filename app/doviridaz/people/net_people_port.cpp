@@ -55,6 +55,18 @@ base::Task<std::optional<FoundAccount>> NetPeoplePort::whois(std::string name) {
   co_return found;
 }
 
+base::Task<base::Json> NetPeoplePort::owner(base::Json what) {
+  if (!owner_) co_return co_await FriendRequestsPort::owner(std::move(what));
+  base::Json request = what.contains("what") ? what["what"] : what;
+  try {
+    co_return co_await owner_->buddies(std::move(request));
+  } catch (const zelko::Failure&) {
+    throw;
+  } catch (const std::exception& failure) {
+    throw zelko::Failure(failure.what());
+  }
+}
+
 base::Task<bool> NetPeoplePort::send(std::string id, std::string kind, base::OrderedJson body, bool sealed) {
   net::Switchboard* board = net_.switchboard();
   if (!board) co_return false;

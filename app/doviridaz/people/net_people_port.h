@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/facade/sms.h"
 #include "app/doviridaz/friends/friend_requests_port.h"
 #include "app/doviridaz/people/buddies.h"
 #include "app/net/service/net.h"
@@ -24,12 +25,16 @@ class NetPeoplePort : public FriendRequestsPort {
   base::OrderedJson profile() const override;
   // The relay keeps its own hourly budget of lookups and says when it is spent.
   bool takeLookup() override { return true; }
+  // On a desktop whose people live on the linked phone, the facade whose "buddies" call reaches it.
+  void useOwner(core::Sms& facade) { owner_ = &facade; }
+  base::Task<base::Json> owner(base::Json what) override;
 
   static constexpr base::Millis whoisWait{10'000};
 
  private:
   net::Net& net_;
   std::function<std::optional<OwnAccount>()> own_;
+  core::Sms* owner_ = nullptr;
   core::Notifier::Listening people_;
 };
 

@@ -67,6 +67,32 @@ void PeopleEnvelopes::follow(net::Net& net) {
       [this](const net::StrangerGreeting& g) { greeting(g.from, g.envelope).whenDone([] {}); });
 }
 
+void PeopleEnvelopes::startChecks(base::Clock& clock) {
+  if (checks_.isActive()) return;
+  if (buddies_.remote()) {
+    auto fetch = [this] { requests_.refreshFromOwner().whenDone([] {}); };
+    fetch();
+    checks_ = base::Timer::periodic(phoneEvery, fetch, clock);
+    return;
+  }
+  firstCheck_ = base::Timer(
+      startWait, [this] { check().whenDone([] {}); }, clock);
+  checks_ = base::Timer::periodic(
+      checkEvery, [this] { check().whenDone([] {}); }, clock);
+}
+
+base::Task<void> PeopleEnvelopes::check() {
+  co_await base::boundTo(lifetime_);
+  try {
+    co_await requests_.askAgain();
+    co_await requests_.checkRequests();
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (const std::exception& e) {
+    base::log::warning("people", std::string("The people check did not finish: ") + e.what());
+  }
+}
+
 base::Task<void> PeopleEnvelopes::greeting(std::string from, net::Envelope envelope) {
   co_await base::boundTo(lifetime_);
   if (envelope.kind() != "hello") co_return;

@@ -23,6 +23,15 @@ class PeopleEnvelopes {
   // the relay link wanted so that requests reach an account without friends.
   void attach(net::Net& net);
 
+  // The background checks: requests this user sent go again and received ones are checked with the
+  // directory, 15 s after start and then every 300 s. On a desktop whose people are the phone's, the list
+  // is fetched from it at once and every 20 s instead.
+  void startChecks(base::Clock& clock = base::Clock::current());
+  base::Task<void> check();
+  static constexpr base::Millis startWait{15'000};
+  static constexpr base::Millis checkEvery{300'000};
+  static constexpr base::Millis phoneEvery{20'000};
+
   base::Task<void> greeting(std::string from, net::Envelope envelope);
   // A sealed envelope from a known account; other kinds pass by.
   void sealed(const std::string& from, const net::Envelope& envelope);
@@ -52,6 +61,8 @@ class PeopleEnvelopes {
   net::Switchboard* followed_ = nullptr;
   base::Subscription strangers_;
   base::Subscription changes_;
+  base::Timer firstCheck_;
+  base::Timer checks_;
   base::Lifetime lifetime_;
 };
 

@@ -13,6 +13,7 @@
 #include "app/doviridaz/friends/friends.h"
 #include "app/doviridaz/friends/net_friends_port.h"
 #include "app/doviridaz/people/buddies_file.h"
+#include "app/doviridaz/people/buddy_peers.h"
 #include "app/doviridaz/people/net_people_port.h"
 #include "app/doviridaz/people/people_envelopes.h"
 #include "app/net/account/tests/account_fixture.h"
@@ -21,6 +22,7 @@
 #include "app/net/service/net.h"
 #include "app/net/switchboard/files_fs_store.h"
 #include "base/bytes.h"
+#include "base/failure.h"
 #include "base/main_loop.h"
 
 namespace doviridaz {
@@ -37,7 +39,7 @@ struct Kept {
   fs::path folder;
 };
 
-// The network's ground over the people store: every person with a key is a peer, sealed with the pair key.
+// The network's ground over the people store, as a desktop of its own gives it.
 class PeopleGround : public net::NetGround {
  public:
   PeopleGround(NetKeys keys, Kept& kept, Buddies& buddies)
@@ -56,22 +58,10 @@ class PeopleGround : public net::NetGround {
     co_return net::KeysSigner(keys_).signNow(message);
   }
   base::Task<std::vector<net::GroundPeer>> peers() override {
-    std::vector<net::GroundPeer> out;
-    for (const auto& person : *buddies_.people()) {
-      auto key = base::fromBase64(person.key);
-      if (person.state == "blocked" || !key) continue;
-      auto shared = NetCrypto::conversationKey(keys_, *key);
-      if (!shared) continue;
-      out.push_back(net::GroundPeer{"@" + person.username, person.id, NetCrypto::derive(*shared, "pair"),
-                                    person.name.empty() ? std::nullopt : std::optional(person.name)});
-    }
-    co_return out;
+    co_return buddyPeers(*buddies_.people(), keys_);
   }
   base::Task<std::set<std::string>> friendsAmong(std::vector<std::string> ids) override {
-    std::set<std::string> out;
-    for (const auto& id : ids)
-      if (auto person = buddies_.byId(id); person && person->state == "yes") out.insert(id);
-    co_return out;
+    co_return buddyFriends(*buddies_.people(), ids);
   }
   base::Task<std::optional<std::string>> secretRead(std::string name) override {
     auto it = kept_.secrets.find(name);
@@ -188,6 +178,7 @@ struct Side {
     requests = std::make_unique<FriendRequests>(buddies, peoplePort, base::Clock::system());
     people = std::make_unique<PeopleEnvelopes>(buddies, *requests, peoplePort);
     people->attach(*net);
+    people->startChecks();
     friendsPort = std::make_shared<NetFriendsPort>(*net, sms, buddies);
     friends = std::make_unique<Friends>(friendsPort, base::Clock::system());
   }
@@ -272,8 +263,13 @@ TEST_F(FriendsEndToEnd, TwoFriendsWriteBothWaysAcrossARestartAndAForgedSenderIsR
   a->claim("ann");
   b->claim("bob");
 
-  // Ann asks for @bob; Bob's device records the request, checked against the relay's directory.
-  const Buddy asked = base::runUntilDone(a->requests->add("@bob"), std::chrono::seconds(20));
+  // Ann asks for @bob with the start of his key from his add-me link: a link naming another key sends
+  // nothing. Bob's device records the request, checked against the relay's directory.
+  EXPECT_THROW(base::runUntilDone(a->requests->add("@bob", ann.id().substr(0, 8)), std::chrono::seconds(20)),
+               zelko::Failure);
+  EXPECT_TRUE(a->buddies.people()->empty());
+  const Buddy asked =
+      base::runUntilDone(a->requests->add("@bob", bob.id().substr(0, 8)), std::chrono::seconds(20));
   EXPECT_EQ(asked.state, "asked");
   EXPECT_EQ(asked.id, bob.id());
   ASSERT_TRUE(base::runUntil(

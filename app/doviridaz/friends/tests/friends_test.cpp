@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "app/doviridaz/friends/net_friends_port.h"
 #include "base/main_loop.h"
 
 namespace doviridaz {
@@ -35,6 +36,10 @@ struct FakePort : FriendsPort {
     return net::Peer{id, base::Bytes(32, 1), std::nullopt, std::nullopt};
   }
   bool waitingAtRelay(const std::string& id) const override { return waiting.contains(id); }
+  base::Task<bool> probe() override {
+    ++probes;
+    co_return probeAnswers;
+  }
   base::Task<Delivery> send(net::Peer to, Envelope envelope, FriendSend how) override {
     sent.push_back(Sent{to, envelope, how});
     Delivery d = answer;
@@ -97,6 +102,8 @@ struct FakePort : FriendsPort {
   std::vector<core::E2eState> list;
   std::vector<std::pair<std::string, std::string>> friendSets;
   int refreshes = 0;
+  int probes = 0;
+  bool probeAnswers = false;
   std::vector<std::pair<Envelope, std::string>> mine;
   Delivery mineAnswer{"", "hub", net::Handed::passed, false, {}};
   std::map<std::string, std::int64_t> marks;
@@ -314,6 +321,50 @@ TEST_F(FriendsTest, AUsernameConversationIgnoresEndAndTheSeenIdsKeepTheLastThous
   settle();
   EXPECT_EQ(friends->seen().size(), Friends::maxSeen);
   EXPECT_EQ(rowsIn(), 1001u);
+}
+
+TEST(FriendsLook, ProbesTheRelayAtMostEveryTenMinutesAndNotWhileTheNetworkIsOff) {
+  base::FakeClock clock;
+  auto port = std::make_shared<FakePort>();
+  port->up = false;
+  MemorySettings settings;
+  Friends friends(port, clock);
+  base::runUntilDone(friends.start(&settings));
+  settings.values["net_on"] = "off";
+  base::runUntilDone(friends.look());
+  EXPECT_EQ(port->probes, 0);
+  settings.values["net_on"] = "on";
+  base::runUntilDone(friends.look());
+  base::runUntilDone(friends.look());
+  EXPECT_EQ(port->probes, 1);
+  EXPECT_FALSE(friends.available());
+  clock.advance(std::chrono::minutes(10));
+  port->probeAnswers = true;
+  base::runUntilDone(friends.look());
+  EXPECT_EQ(port->probes, 2);
+  EXPECT_TRUE(friends.available());
+  EXPECT_EQ(settings.values["friends_seen"], "on");
+}
+
+TEST(PeopleStates, EveryPersonWithAKeyIsASealedUsernameConversationAndOnlyFriendsAreFriends) {
+  auto person = [](const std::string& name, const std::string& state, const std::string& key) {
+    Buddy b;
+    b.username = name;
+    b.id = std::string(32, name[0]);
+    b.key = key;
+    b.state = state;
+    return b;
+  };
+  const auto states =
+      peopleStates({person("ann", "yes", "K"), person("bob", "asked", "K"), person("cat", "invited", "K"),
+                    person("dan", "blocked", "K"), person("eve", "yes", "")});
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states[0].address, "@ann");
+  EXPECT_TRUE(states[0].isFriend());
+  EXPECT_EQ(states[0].id, std::string(32, 'a'));
+  EXPECT_TRUE(states[1].on());
+  EXPECT_EQ(states[1].friendState, "");
+  EXPECT_EQ(states[2].friendState, "");
 }
 
 Envelope readMarks(const base::OrderedJson& r) {

@@ -59,6 +59,7 @@ net::Envelope buddy(const std::string& s) {
 
 class PeopleEnvelopesTest : public ::testing::Test {
  protected:
+  base::FakeClock clock;
   std::shared_ptr<MemoryPort> store = std::make_shared<MemoryPort>();
   Buddies buddies{store};
   std::shared_ptr<FakeRequests> port = std::make_shared<FakeRequests>();
@@ -143,6 +144,28 @@ TEST_F(PeopleEnvelopesTest, BuddyWordsMoveTheStandingOfKnownPeopleOnly) {
   buddies.put(blocked);
   people.sealed(bob.id(), buddy("end"));
   EXPECT_EQ(buddies.byId(bob.id())->state, "blocked");
+}
+
+TEST_F(PeopleEnvelopesTest, RequestsGoAgainAfterFifteenSecondsAndThenEveryFiveMinutes) {
+  Someone bob;
+  Buddy asked;
+  asked.username = "bob";
+  asked.id = bob.id();
+  asked.key = bob.key();
+  asked.state = "asked";
+  asked.at = base::Clock::system().epochMs();
+  buddies.put(asked);
+  people.startChecks(clock);
+  clock.advance(std::chrono::seconds(14));
+  EXPECT_TRUE(port->sent.empty());
+  clock.advance(std::chrono::seconds(1));
+  base::drain();
+  ASSERT_EQ(port->sent.size(), 1u);
+  EXPECT_EQ(port->sent[0].kind, "hello");
+  EXPECT_FALSE(port->sent[0].sealed);
+  clock.advance(std::chrono::seconds(300));
+  base::drain();
+  EXPECT_EQ(port->sent.size(), 2u);
 }
 
 }  // namespace
