@@ -1,7 +1,10 @@
 # The thread screen: its state, lines, composer, menus and the page itself.
 set(THREAD_SCREEN_SOURCES
   thread/thread_lines.cpp
-  thread/thread_model.cpp)
+  thread/thread_model.cpp
+  thread/thread_screen.cpp
+  composer/composer_box.cpp)
 set(THREAD_SCREEN_TESTS
   thread/tests/thread_lines_test.cpp
-  thread/tests/thread_model_test.cpp)
+  thread/tests/thread_model_test.cpp
+  thread/tests/thread_screen_test.cpp)

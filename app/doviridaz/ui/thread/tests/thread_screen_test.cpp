@@ -1,0 +1,189 @@
+#include "app/doviridaz/ui/thread/thread_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/facade/memory_calls.h"
+#include "app/core/state/app_scope.h"
+#include "app/core/state/app_state.h"
+#include "app/settings/tests/settings_test_support.h"
+#include "base/main_loop.h"
+#include "engine/ui/harness.h"
+#include "engine/ui/navigator.h"
+#include "engine/ui/semantics.h"
+#include "vendrel/src/components/toast.h"
+
+namespace doviridaz {
+namespace {
+
+namespace ui = engine::ui;
+using core::Json;
+
+constexpr std::int64_t kNow = 1'765'000'000'000;
+
+class ThreadScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    calls->setClock(clock);
+    sms.install(calls);
+    calls->threads()[7] = Json{{"id", 7},
+                               {"date", kNow},
+                               {"people", Json::array({{{"name", "Ann Lee"}, {"address", "+15550101"}}})}};
+  }
+  void add(std::int64_t id, std::int64_t agoSeconds, std::string body, bool out = false,
+           Json extra = Json::object()) {
+    Json m = {{"id", id + 100},
+              {"kind", "sms"},
+              {"address", "+15550101"},
+              {"body", body},
+              {"date", kNow - agoSeconds * 1000},
+              {"outgoing", out},
+              {"state", "sent"}};
+    m.update(extra);
+    calls->messages()[7].push_back(m);
+  }
+  void show(ui::Harness& h) {
+    auto screen = std::make_shared<ThreadScreen>(
+        sms, neighbours, ThreadOpen{7, {{"+15550101", "Ann Lee", {}, {}}}, {}, false});
+    screen->clock = &clock;
+    auto home = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
+    h.pump(settings::testing::themed(
+        std::make_shared<core::AppScope>(state, std::make_shared<vendrel::VendrelToastProvider>(ui::keyed(
+                                                    "nav", std::make_shared<ui::Navigator>(home))))));
+    settle(h);
+  }
+  void settle(ui::Harness& h) {
+    for (int i = 0; i < 6; ++i) {
+      base::drain();
+      h.pump();
+    }
+    h.settle();
+  }
+  void typeAndEnter(ui::Harness& h, const std::string& words) {
+    h.tap(h.byKey(ui::Key("composer-field")));
+    h.typeText(words);
+    h.key(ui::keys::enter);
+    settle(h);
+  }
+  bool spoken(ui::Harness& h, const std::string& label) {
+    h.root().semantics().update(*h.root().rootElement());
+    return h.root().semantics().findByLabel(label) != nullptr;
+  }
+  void png(ui::Harness& h, const std::string& name) { h.writePng(::testing::TempDir() + name); }
+
+  base::FakeClock clock{kNow};
+  core::Sms sms;
+  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>(
+      core::CallsKind::link, std::set<std::string>{"editMessage", "deleteMessage", "sendPictures"});
+  core::AppState state{sms};
+  ThreadNeighbours neighbours;
+};
+
+TEST_F(ThreadScreenTest, ShowsLoadingThenTheMessagesEachSpokenWithSenderTimeAndText) {
+  add(1, 3600, "Are we still on for tonight?");
+  add(2, 3500, "Yes! Eight at the usual place.", true);
+  add(3, 60, "Great, see you there");
+  ui::Harness h({420, 720});
+  calls->hold(true);
+  show(h);
+  EXPECT_TRUE(h.byText("Loading messages…").found());
+  EXPECT_TRUE(h.byText("Ann Lee").found());
+  calls->hold(false);
+  calls->release();
+  settle(h);
+  EXPECT_FALSE(h.byText("Loading messages…").found());
+  ASSERT_TRUE(h.byKey(ui::Key("row-sms:103")).found());
+  EXPECT_LT(h.byKey(ui::Key("row-sms:101")).rect().top, h.byKey(ui::Key("row-sms:103")).rect().top)
+      << "the newest stands at the bottom";
+  EXPECT_TRUE(h.byText("+15550101").found()) << "a named person shows the address under the name";
+  EXPECT_TRUE(h.byText("Text message").found());
+  EXPECT_TRUE(spoken(h, "Ann Lee, 5:45 AM, Great, see you there"));
+  EXPECT_TRUE(spoken(h, "You, 4:48 AM, Yes! Eight at the usual place., Sent · 4:48 AM"));
+  png(h, "thread_screen.png");
+}
+
+TEST_F(ThreadScreenTest, ASendShowsSendingThenSentOrComesBackWhenItFails) {
+  add(1, 600, "Dinner?");
+  ui::Harness h({420, 720});
+  show(h);
+  calls->hold(true);
+  typeAndEnter(h, "On my way");
+  EXPECT_TRUE(h.byText("Sending…").found());
+  EXPECT_TRUE(h.byText("On my way").found());
+  png(h, "thread_sending.png");
+  calls->hold(false);
+  calls->release();
+  settle(h);
+  EXPECT_FALSE(h.byText("Sending…").found());
+  EXPECT_TRUE(h.byText("Sent · 5:46 AM").found());
+
+  calls->fail("send", "no signal");
+  typeAndEnter(h, "Running late");
+  EXPECT_TRUE(h.byText("Couldn't send: no signal").found());
+  EXPECT_FALSE(h.byText("Sending…").found());
+  EXPECT_EQ(ThreadScreen::live(7)->text().text(), "Running late") << "the words come back";
+  png(h, "thread_failed.png");
+}
+
+TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
+  add(1, 600, "Dinner at eight?");
+  ui::Harness h({420, 720});
+  show(h);
+  // Tab through the page until a message has the focus, then Enter opens its menu.
+  const ui::Rect bubble = h.byKey(ui::Key("bubble-sms:101")).rect();
+  bool reached = false;
+  for (int i = 0; i < 12 && !reached; ++i) {
+    h.key(ui::keys::tab);
+    h.pump();
+    auto* focused = h.root().focus().primaryFocus();
+    if (focused && focused->context()) {
+      const ui::Rect r = focused->context()->globalRect();
+      reached = r.left >= bubble.left - 1 && r.top >= bubble.top - 1 && r.right() <= bubble.right() + 1 &&
+                r.bottom() <= bubble.bottom() + 1;
+    }
+  }
+  ASSERT_TRUE(reached) << "a message takes the keyboard focus";
+  h.key(ui::keys::enter);
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("choice-Reply")).found());
+  EXPECT_TRUE(h.byKey(ui::Key("react-👍")).found()) << "the quick reactions head the menu";
+  png(h, "thread_menu.png");
+  h.tap(h.byKey(ui::Key("choice-Reply")));
+  settle(h);
+  EXPECT_TRUE(h.byText("Replying to Ann Lee").found());
+  typeAndEnter(h, "Yes");
+  EXPECT_FALSE(h.byKey(ui::Key("thread-replying")).found());
+  EXPECT_EQ(calls->messages()[7].back()["body"], "> Dinner at eight?\nYes");
+
+  h.tap(h.byKey(ui::Key("bubble-sms:101")));
+  settle(h);
+  h.tap(h.byKey(ui::Key("react-👍")));
+  settle(h);
+  EXPECT_TRUE(h.byText("👍  ").found()) << "the reaction folds under the message";
+}
+
+TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrection) {
+  add(1, 600, "See you at 8", true);
+  ui::Harness h({420, 720});
+  show(h);
+  h.tap(h.byKey(ui::Key("composer-field")));
+  h.key(ui::keys::up);
+  settle(h);
+  EXPECT_TRUE(h.byText("Editing message").found());
+  EXPECT_EQ(ThreadScreen::live(7)->text().text(), "See you at 8");
+  ThreadScreen::live(7)->text().setText("See you at 9");
+  settle(h);
+  h.key(ui::keys::enter);
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("choice-Change on this phone only")).found());
+  png(h, "thread_edit.png");
+  h.tap(h.byKey(ui::Key("choice-Change on this phone only")));
+  settle(h);
+  EXPECT_TRUE(h.byText("See you at 9").found());
+  EXPECT_FALSE(h.byText("Editing message").found());
+  EXPECT_EQ(calls->count("send"), 0u) << "no correction went";
+}
+
+}  // namespace
+}  // namespace doviridaz

@@ -1,0 +1,580 @@
+#include "app/doviridaz/ui/thread/thread_screen.h"
+
+#include <map>
+
+#include "app/core/shell/app_shell.h"
+#include "app/core/shell/icon_tap.h"
+#include "app/core/shell/person_face.h"
+#include "app/core/shell/shell_ink.h"
+#include "app/core/shell/shell_pages.h"
+#include "app/core/shell/show_choices.h"
+#include "app/core/shell/when_texts.h"
+#include "app/core/shell/zelko_page.h"
+#include "app/core/state/app_state.h"
+#include "app/core/words/translated.h"
+#include "app/doviridaz/message/corrections.h"
+#include "app/doviridaz/ui/chat_settings/chat_settings_screen.h"
+#include "app/doviridaz/ui/composer/composer_box.h"
+#include "app/doviridaz/ui/composer/composer_keys.h"
+#include "app/doviridaz/ui/conversations/conversations_screen.h"
+#include "app/doviridaz/ui/thread/chat_list_view.h"
+#include "app/doviridaz/ui/thread/chat_scroll_controller.h"
+#include "app/doviridaz/ui/thread/scroll_memory.h"
+#include "app/looks/effect_layer.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/navigator.h"
+#include "engine/ui/pointer_components.h"
+#include "engine/ui/semantics.h"
+#include "engine/ui/text_components.h"
+#include "engine/ui/ui_root.h"
+#include "vendrel/src/components/app_icon.h"
+#include "vendrel/src/components/pressable.h"
+#include "vendrel/src/components/vendrel_theme.h"
+
+namespace doviridaz {
+
+namespace ui = engine::ui;
+using core::Message;
+using core::ShellInk;
+
+namespace {
+
+std::map<std::int64_t, ThreadModel*>& liveModels() {
+  static std::map<std::int64_t, ThreadModel*> models;
+  return models;
+}
+
+template <typename T, typename... A>
+std::shared_ptr<T> make(A&&... a) {
+  return std::make_shared<T>(std::forward<A>(a)...);
+}
+
+ui::Child gap(double w, double h = 0) {
+  return make<ui::SizedBox>(w, h);
+}
+
+ui::Child icon(const std::string& name, double size, ui::Color color) {
+  auto glyph = make<vendrel::AppIcon>(core::iconNamed(name), size);
+  glyph->color = vendrel::Color{color.r, color.g, color.b, color.a};
+  return glyph;
+}
+
+std::shared_ptr<ui::Text> text(const std::string& words, ui::TextStyle style, int lines = 0) {
+  auto t = make<ui::Text>(words, style);
+  if (lines > 0) {
+    t->options.maxLines = lines;
+    t->options.ellipsis = true;
+  }
+  return t;
+}
+
+core::when::Micros microsOf(core::Moment m) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(m.time_since_epoch()).count();
+}
+
+class ThreadScreenState : public ui::State<ThreadScreen> {
+ public:
+  void initState() override {
+    const auto& c = component();
+    state_ = core::AppState::maybeOf(context());
+    model_ = std::make_unique<ThreadModel>(*c.sms, state_, *c.neighbours, c.open, *c.clock);
+    auto alive = life();
+    if (c.inFront) model_->inFront = c.inFront;
+    model_->onChange = [this, alive] {
+      if (!alive.expired() && mounted()) setState();
+    };
+    model_->onToast = [this, alive](std::string words, bool danger) {
+      if (alive.expired() || !mounted()) return;
+      core::toast(context(), words,
+                  danger ? vendrel::VendrelToastTone::danger : vendrel::VendrelToastTone::neutral);
+    };
+    model_->onSheet = [this, alive](ThreadSheet sheet) {
+      if (!alive.expired() && mounted()) showSheet(std::move(sheet));
+    };
+    model_->onEffect = [this, alive](looks::ScreenEffect effect, std::string caption) {
+      if (!alive.expired()) effects_.play(effect, caption);
+    };
+    model_->onFocusComposer = [this, alive] {
+      if (!alive.expired()) focus_.requestFocus();
+    };
+    model_->copy = [this, alive](const std::string& words) {
+      if (!alive.expired()) root().host().setClipboardText(words);
+    };
+    model_->follow = [](std::int64_t thread, std::vector<core::Person> people) {
+      if (auto* shell = core::AppShellState::current()) shell->openThread(thread, std::move(people));
+    };
+    scroll_ = std::make_unique<ChatScrollController>();
+    liveModels()[c.open.thread] = model_.get();
+    model_->start();
+  }
+
+  void dispose() override {
+    auto& live = liveModels();
+    if (auto it = live.find(component().open.thread); it != live.end() && it->second == model_.get())
+      live.erase(it);
+    model_->stop();
+    model_.reset();
+  }
+
+  ui::Child build(ui::BuildContext& context) override {
+    const ShellInk ink = ShellInk::of(context);
+    const std::string title = model_->title();
+    auto page = make<core::ZelkoPage>(title, body(ink));
+    page->titleComponent = header(ink, title);
+    page->back = true;
+    page->actions = actions();
+    page->footer = bottom(context, ink);
+    ui::SemanticsProperties spoken;
+    spoken.label = title;
+    spoken.container = true;
+    return make<ui::Semantics>(spoken, page);
+  }
+
+ private:
+  // ---- header ----
+
+  ui::Child header(const ShellInk& ink, const std::string& title) {
+    auto press = make<vendrel::VendrelPressable>(
+        [this, ink, title](ui::BuildContext&, const vendrel::PressState&) -> ui::Child {
+          ui::Children lines{text(title, ink.text("md", ink.ink, "semibold"), 1)};
+          if (auto sub = model_->subtitle()) {
+            ui::Children row;
+            if (model_->e2e().on() && !model_->isGroup()) {
+              row.push_back(icon("lock", 11, ink.ink3));
+              row.push_back(gap(3));
+            }
+            row.push_back(make<ui::Flexible>(text(*sub, ink.text("xs", ink.ink3), 1)));
+            auto r = make<ui::Row>(row);
+            r->mainAxisSize = ui::MainAxisSize::min;
+            lines.push_back(r);
+          }
+          auto column = make<ui::Column>(lines);
+          column->mainAxisSize = ui::MainAxisSize::min;
+          column->crossAxisAlignment = ui::CrossAxisAlignment::start;
+          ui::Children parts;
+          if (!model_->people().empty()) {
+            parts.push_back(make<core::PersonFace>(model_->people().front(), 34));
+            parts.push_back(gap(ink.space(2)));
+          }
+          parts.push_back(make<ui::Flexible>(column));
+          auto row = make<ui::Row>(parts);
+          row->mainAxisSize = ui::MainAxisSize::min;
+          return row;
+        });
+    press->onTap = [this] { openSettings(); };
+    press->semanticLabel = title;
+    press->key = ui::Key("thread-header");
+    return press;
+  }
+
+  ui::Children actions() {
+    ui::Children out;
+    if (component().onOpenInApp)
+      out.push_back(make<core::IconTap>("maximize", "Open in Corvel", component().onOpenInApp));
+    auto settings = make<core::IconTap>("settings", "Conversation settings", [this] { openSettings(); });
+    settings->key = ui::Key("thread-settings");
+    out.push_back(settings);
+    return out;
+  }
+
+  void openSettings() {
+    auto* nav = ui::Navigator::maybeOf(context());
+    if (!nav || !state_) return;
+    auto screen = make<ChatSettingsScreen>(*component().sms, *state_, model_->thread(), model_->people());
+    auto route = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
+    auto alive = life();
+    route->onPopped = [this, alive] {
+      if (alive.expired()) return;
+      model_->loadE2e();
+      model_->load(false);
+    };
+    nav->push(route);
+  }
+
+  // ---- body ----
+
+  ui::Child body(const ShellInk& ink) {
+    ui::Children layers;
+    if (!model_->loaded()) {
+      layers.push_back(make<ui::Center>(text(core::t("Loading messages…"), ink.text("sm", ink.ink3))));
+    } else {
+      const auto& lines = model_->lines();
+      auto list = make<ChatListView>(
+          *scroll_, "sms:" + std::to_string(model_->thread()), static_cast<int>(lines.size()),
+          [this](int i) { return row(i); },
+          [this](int i) {
+            const auto& l = model_->lines();
+            return i < static_cast<int>(l.size()) ? l[i].key() : std::string();
+          });
+      list->padding = ui::EdgeInsets{0, ink.space(2), 0, ink.space(2)};
+      layers.push_back(list);
+    }
+    ui::TextStyle caption = ink.text("md", ink.ink);
+    caption.size = 26;
+    layers.push_back(make<looks::EffectLayer>(effects_, caption));
+    auto stack = make<ui::Stack>(layers);
+    stack->fit = ui::StackFit::expand;
+    return stack;
+  }
+
+  ui::Child row(int index) {
+    const ShellInk ink = ShellInk::of(context());
+    const auto& lines = model_->lines();
+    if (index >= static_cast<int>(lines.size())) return gap(0);
+    const Message& m = lines[index];
+    const LinePlace place = placeOf(lines, static_cast<std::size_t>(index));
+    ui::Children parts;
+    if (place.dayHeading) {
+      parts.push_back(make<ui::Padding>(ui::EdgeInsets::symmetric(0, ink.space(2)),
+                                        make<ui::Center>(text(core::when::dayHeading(microsOf(m.date)),
+                                                              ink.text("xs", ink.ink3, "semibold")))));
+    }
+    if (model_->firstUnreadKey() && *model_->firstUnreadKey() == m.key()) {
+      auto divider = text(core::t("New messages"), ink.text("xs", ink.accent, "semibold"));
+      parts.push_back(ui::keyed("new-messages", make<ui::Padding>(ui::EdgeInsets::symmetric(0, ink.space(1)),
+                                                                  make<ui::Center>(divider))));
+    }
+    parts.push_back(isLine(m) ? notice(ink, m) : message(ink, m, place));
+    auto column = make<ui::Column>(parts);
+    column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+    column->mainAxisSize = ui::MainAxisSize::min;
+    return ui::keyed("row-" + m.key(), column);
+  }
+
+  ui::Child notice(const ShellInk& ink, const Message& m) {
+    return make<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(6), ink.space(2)),
+                             make<ui::Center>(text(model_->lineText(m), ink.text("xs", ink.ink3))));
+  }
+
+  ui::Child message(const ShellInk& ink, const Message& m, const LinePlace& place) {
+    const bool mine = m.outgoing;
+    const std::string when = core::when::clock(microsOf(m.date));
+    const std::string name = model_->nameOf(m);
+    ui::Children inside;
+    if (!mine && model_->isGroup() && place.startsGroup)
+      inside.push_back(text(name, ink.text("xs", ink.accent, "semibold"), 1));
+    const std::string words = m.body.empty() ? core::t("A picture or a file") : m.body;
+    inside.push_back(text(m.body.empty() ? words : m.body, ink.text("md", mine ? ink.onAccent : ink.ink)));
+    if (m.edited) inside.push_back(text(core::t("Edited"), ink.text("xs", mine ? ink.onAccent : ink.ink3)));
+    auto bubbleColumn = make<ui::Column>(inside);
+    bubbleColumn->mainAxisSize = ui::MainAxisSize::min;
+    bubbleColumn->crossAxisAlignment = ui::CrossAxisAlignment::start;
+    ui::BoxDecoration look;
+    look.fill = mine ? ink.accent : ink.paper2;
+    look.radius = ui::Radius::all(16);
+    if (model_->vanishing().count(m.key())) look.fill = ink.paper3;
+    auto bubble = make<ui::DecoratedBox>(
+        look, make<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(3), ink.space(2)), bubbleColumn));
+    const Message copy = m;
+    auto press = make<vendrel::VendrelPressable>(
+        [bubble](ui::BuildContext&, const vendrel::PressState& s) -> ui::Child {
+          return make<vendrel::VendrelFocusRing>(s.focused, 16.0, 2, 2, std::nullopt, bubble);
+        });
+    press->onTap = [this, copy] {
+      if (copy.state == "failed" && model_->canRetry(copy)) {
+        model_->retry(copy);
+      } else {
+        model_->showMenu(copy);
+      }
+    };
+    press->onMenu = [this, copy] { model_->showMenu(copy); };
+    press->key = ui::Key("bubble-" + m.key());
+    std::string spoken = name + ", " + when + ", " + words;
+    if (place.showsStatus) spoken += ", " + model_->statusOf(m, when);
+    press->semanticLabel = spoken;
+    ui::Children column{make<ui::ConstrainedBox>(ui::Constraints{0, 520, 0, ui::kInfinity}, press)};
+    if (auto* reactions = model_->reactionsOf(m.key())) {
+      std::map<std::string, int> counts;
+      for (const auto& r : *reactions)
+        ++counts[r.emoji];
+      std::string chips;
+      for (const auto& [emoji, n] : counts)
+        chips += emoji + (n > 1 ? " " + std::to_string(n) : "") + "  ";
+      auto reacted = make<vendrel::VendrelPressable>(
+          [chips, ink](ui::BuildContext&, const vendrel::PressState&) -> ui::Child {
+            return text(chips, ink.text("sm", ink.ink));
+          });
+      const std::vector<Reaction> list = *reactions;
+      reacted->onTap = [this, list] { model_->showReactions(list); };
+      reacted->semanticLabel = core::t("Reactions") + ": " + chips;
+      column.push_back(reacted);
+    }
+    if (place.showsStatus || place.showsTime) {
+      const std::string line = place.showsStatus ? model_->statusOf(m, when) : when;
+      const bool failed = m.state == "failed";
+      column.push_back(
+          ui::keyed("status-" + m.key(), text(line, ink.text("xs", failed ? ink.danger : ink.ink3))));
+    }
+    auto stack = make<ui::Column>(column);
+    stack->mainAxisSize = ui::MainAxisSize::min;
+    stack->crossAxisAlignment = mine ? ui::CrossAxisAlignment::end : ui::CrossAxisAlignment::start;
+    return make<ui::Padding>(ui::EdgeInsets{ink.space(3), place.startsGroup ? ink.space(2) : 2.0,
+                                            ink.space(3), place.endsGroup ? 2.0 : 0.0},
+                             make<ui::Align>(ui::Alignment{mine ? 1.0 : -1.0, 0}, stack));
+  }
+
+  // ---- bottom ----
+
+  ui::Child bottom(ui::BuildContext& context, const ShellInk& ink) {
+    if (auto closed = model_->closed()) {
+      return make<ui::Padding>(ui::EdgeInsets{ink.space(4), ink.space(3), ink.space(4), ink.space(4)},
+                               make<ui::Center>(text(*closed, ink.text("sm", ink.ink3))));
+    }
+    const auto& tokens = vendrel::VendrelTheme::of(context);
+    ui::Children items;
+    for (const auto& b : model_->banners())
+      items.push_back(banner(ink, b));
+    if (auto ready = model_->readinessLine()) items.push_back(text(*ready, ink.text("xs", ink.danger)));
+    if (model_->e2e().on() && !model_->byName() && !model_->picked().empty())
+      items.push_back(text(core::t("Pictures aren't encrypted. This goes as an ordinary picture message."),
+                           ink.text("xs", ink.ink3)));
+    if (!model_->picked().empty()) items.push_back(pendingStrip(ink));
+    if (model_->replyingTo() && !model_->editing()) items.push_back(replyBar(ink, *model_->replyingTo()));
+    if (model_->editing()) items.push_back(editBar(ink, *model_->editing()));
+    items.push_back(composer());
+    if (auto count = model_->countLine())
+      items.push_back(
+          make<ui::Padding>(ui::EdgeInsets{0, ink.space(1), ink.space(3), 0},
+                            make<ui::Align>(ui::Alignment{1, 0}, text(*count, ink.text("xs", ink.ink3)))));
+    auto column = make<ui::Column>(items);
+    column->mainAxisSize = ui::MainAxisSize::min;
+    column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+    return make<ui::Padding>(composerFootPadding(tokens), column);
+  }
+
+  ui::Child banner(const ShellInk& ink, const ThreadModel::Banner& b) {
+    ui::Children row{icon(b.warn ? "triangle-alert" : b.icon, 16, b.warn ? ink.danger : ink.ink2),
+                     gap(ink.space(2)), make<ui::Expanded>(text(b.text, ink.text("sm", ink.ink, "medium")))};
+    if (b.action) {
+      auto pill = make<vendrel::VendrelPressable>(
+          [ink, label = *b.action](ui::BuildContext&, const vendrel::PressState& s) -> ui::Child {
+            ui::BoxDecoration look;
+            look.fill = s.pressed ? ink.ink2 : ink.ink;
+            look.radius = ui::Radius::all(16);
+            return make<ui::DecoratedBox>(
+                look, make<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(3), ink.space(2)),
+                                        text(label, ink.text("sm", ink.paper, "semibold"))));
+          });
+      pill->onTap = b.onAction;
+      pill->semanticLabel = *b.action;
+      pill->key = ui::Key(b.key + "-action");
+      row.push_back(gap(ink.space(2)));
+      row.push_back(pill);
+    }
+    if (b.onClose) {
+      auto close = make<core::IconTap>("x", "Not now", b.onClose, 16);
+      close->box = 36;
+      close->key = ui::Key(b.key + "-close");
+      row.push_back(close);
+    }
+    auto r = make<ui::Row>(row);
+    r->crossAxisAlignment = ui::CrossAxisAlignment::center;
+    ui::BoxDecoration look;
+    look.fill = ink.paper2;
+    look.radius = ui::Radius::all(12);
+    return ui::keyed(
+        b.key, make<ui::Padding>(
+                   ui::EdgeInsets{ink.space(1), 0, ink.space(1), ink.space(2)},
+                   make<ui::DecoratedBox>(look, make<ui::Padding>(ui::EdgeInsets{ink.space(3), ink.space(2),
+                                                                                 ink.space(2), ink.space(2)},
+                                                                  r))));
+  }
+
+  ui::Child pendingStrip(const ShellInk& ink) {
+    ui::Children tiles;
+    for (const auto& entry : model_->picked()) {
+      const auto slash = entry.rfind('/');
+      const std::string name = slash == std::string::npos ? entry : entry.substr(slash + 1);
+      ui::BoxDecoration look;
+      look.fill = ink.paper2;
+      look.radius = ui::Radius::all(8);
+      auto tile = make<ui::SizedBox>(
+          72.0, 72.0,
+          make<ui::DecoratedBox>(
+              look, make<ui::Padding>(
+                        ui::EdgeInsets::all(6),
+                        make<ui::Align>(ui::Alignment{-1, 1}, text(name, ink.text("xs", ink.ink2), 3)))));
+      auto remove = make<core::IconTap>(
+          "x", "Remove picture", [this, entry] { model_->removePicked(entry); }, 14);
+      remove->box = 22;
+      remove->filled = false;
+      auto placed = make<ui::Positioned>(remove);
+      placed->top = 2;
+      placed->right = 2;
+      tiles.push_back(make<ui::SizedBox>(72.0, 72.0, make<ui::Stack>(ui::Children{tile, placed})));
+      tiles.push_back(gap(ink.space(2)));
+    }
+    auto row = make<ui::Row>(tiles);
+    row->mainAxisSize = ui::MainAxisSize::min;
+    return make<ui::Align>(ui::Alignment{-1, 0}, row);
+  }
+
+  ui::Child replyBar(const ShellInk& ink, const Message& to) {
+    const std::string quote = dmReplyQuote([&] {
+      Message q = to;
+      q.body = looks::sentWith(q.body).text;
+      return q;
+    }());
+    auto column = make<ui::Column>(
+        ui::Children{text("Replying to " + model_->writerOf(to), ink.text("xs", ink.accent, "semibold"), 1),
+                     text(quote, ink.text("sm", ink.ink3), 1)});
+    column->mainAxisSize = ui::MainAxisSize::min;
+    column->crossAxisAlignment = ui::CrossAxisAlignment::start;
+    auto stop = make<core::IconTap>(
+        "x", "Stop replying", [this] { model_->stopReplying(); }, 16);
+    stop->box = 36;
+    stop->key = ui::Key("thread-replying-stop");
+    auto row = make<ui::Row>(
+        ui::Children{icon("reply", 14, ink.accent), gap(ink.space(2)), make<ui::Expanded>(column), stop});
+    row->crossAxisAlignment = ui::CrossAxisAlignment::center;
+    return ui::keyed("thread-replying", row);
+  }
+
+  ui::Child editBar(const ShellInk& ink, const Message& editing) {
+    auto stop = make<core::IconTap>(
+        "x", "Stop editing", [this] { model_->cancelEdit(); }, 16);
+    stop->box = 36;
+    stop->key = ui::Key("thread-editing-stop");
+    const std::string label = editing.state == "failed" ? "Edit, then send again" : "Editing message";
+    auto row = make<ui::Row>(ui::Children{icon("pencil", 14, ink.ink2), gap(ink.space(2)),
+                                          make<ui::Expanded>(text(label, ink.text("sm", ink.ink2, "medium"))),
+                                          stop});
+    row->crossAxisAlignment = ui::CrossAxisAlignment::center;
+    return ui::keyed("thread-editing", row);
+  }
+
+  ui::Child composer() {
+    auto field = make<ComposerField>(model_->text(), focus_);
+    field->key = ui::Key("composer-field");
+    field->hint = core::t(model_->placeholder());
+    field->label = model_->placeholder();
+    field->enterSends = state_ ? state_->enterSends() : true;
+    field->onSubmit = [this] { submit(); };
+    field->onKey = [this](const ui::KeyEvent& e) { return composerKey(e); };
+    auto box = make<ComposerBox>(field);
+    const bool editing = model_->editing().has_value();
+    ComposerActions actions;
+    if (model_->plusAttaches()) actions.onPlus = [this] { model_->attach(); };
+    if (model_->canSend()) actions.onSend = [this] { submit(); };
+    if (editing) actions.send = composerTap("check", "Save edit", actions.onSend, "composer-send", true);
+    ComposerButtons buttons = composerButtons(model_->hasContent(), actions);
+    box->typing = !model_->text().text().empty() || editing;
+    box->lead = buttons.plus;
+    box->idleTools = buttons.idleTools;
+    box->typingTools = buttons.typingTools;
+    return box;
+  }
+
+  void submit() {
+    if (model_->editing()) {
+      model_->saveEdit();
+    } else {
+      model_->send();
+    }
+  }
+
+  ui::KeyResult composerKey(const ui::KeyEvent& e) {
+    if (e.type == ui::KeyType::down && e.key == ui::keys::up && model_->upEdits(e.modifiers))
+      return ui::KeyResult::handled;
+    if (e.type == ui::KeyType::down && e.key == ui::keys::escape) {
+      if (model_->editing()) {
+        model_->cancelEdit();
+        return ui::KeyResult::handled;
+      }
+      if (model_->replyingTo()) {
+        model_->stopReplying();
+        return ui::KeyResult::handled;
+      }
+    }
+    return ui::KeyResult::ignored;
+  }
+
+  // ---- sheets ----
+
+  void showSheet(ThreadSheet sheet) {
+    ui::Child header;
+    if (sheet.reactions && sheet.react) header = reactionRow(*sheet.reactions, sheet.react);
+    core::showChoices(context(), std::move(sheet.choices), sheet.title, header);
+  }
+
+  ui::Child reactionRow(const std::set<std::string>& chosen, std::function<void(const std::string&)> react) {
+    const ShellInk ink = ShellInk::of(context());
+    ui::Children circles;
+    for (const auto& emoji : ThreadModel::quickReactions()) {
+      const bool mine = chosen.count(emoji) > 0;
+      auto circle = make<vendrel::VendrelPressable>(
+          [ink, emoji, mine](ui::BuildContext&, const vendrel::PressState& s) -> ui::Child {
+            ui::BoxDecoration look;
+            look.fill = mine ? ui::Color{ink.accent.r, ink.accent.g, ink.accent.b, 0.16} : ink.paper3;
+            if (mine) {
+              look.borderColor = ink.accent;
+              look.borderWidth = 2;
+            }
+            look.radius = ui::Radius::all(22);
+            ui::TextStyle face = ink.text("xl", ink.ink);
+            face.size = 21.6;
+            return make<vendrel::VendrelFocusRing>(
+                s.focused, 22.0, 2, 2, std::nullopt,
+                make<ui::SizedBox>(44.0, 44.0,
+                                   make<ui::DecoratedBox>(look, make<ui::Center>(text(emoji, face)))));
+          });
+      circle->semanticLabel = (mine ? "Remove " : "React ") + emoji;
+      circle->key = ui::Key("react-" + emoji);
+      circle->onTap = [this, react, emoji] {
+        if (auto* nav = ui::Navigator::maybeOf(context())) nav->maybePop();
+        react(emoji);
+      };
+      circles.push_back(circle);
+      circles.push_back(gap(ink.space(1)));
+    }
+    auto row = make<ui::Row>(circles);
+    row->mainAxisSize = ui::MainAxisSize::min;
+    return make<ui::Padding>(ui::EdgeInsets{ink.space(3), ink.space(3), ink.space(3), ink.space(1)}, row);
+  }
+
+  core::AppState* state_ = nullptr;
+  std::unique_ptr<ThreadModel> model_;
+  std::unique_ptr<ChatScrollController> scroll_;
+  ui::FocusNode focus_{"composer"};
+  looks::EffectLayerHandle effects_;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::StateBase> ThreadScreen::createState() const {
+  return std::make_unique<ThreadScreenState>();
+}
+
+ThreadModel* ThreadScreen::live(std::int64_t thread) {
+  auto it = liveModels().find(thread);
+  return it == liveModels().end() ? nullptr : it->second;
+}
+
+ThreadNeighbours& threadNeighbours() {
+  static ThreadNeighbours neighbours;
+  return neighbours;
+}
+
+void offerThreadToTheShell() {
+  core::ShellPages& pages = core::shellPages();
+  pages.conversation = [](std::int64_t thread, const std::vector<core::Person>& people,
+                          const std::optional<std::string>& draft) -> ui::Child {
+    return make<ThreadScreen>(core::Sms::instance(), threadNeighbours(),
+                              ThreadOpen{thread, people, draft, false});
+  };
+  if (pages.conversations) return;
+  pages.conversations = [](ui::BuildContext& context, bool archive, bool selectAll) -> ui::Child {
+    static ListNeighbours listNeighbours;
+    auto list = make<ConversationsScreen>(core::Sms::instance(), listNeighbours, archive, selectAll);
+    list->state = core::AppState::maybeOf(context);
+    list->open = [](const core::Conversation& c) {
+      if (auto* shell = core::AppShellState::current()) shell->openThread(c.id, c.people);
+    };
+    list->showArchive = [] {
+      if (auto* shell = core::AppShellState::current()) shell->go("archive");
+    };
+    return list;
+  };
+}
+
+}  // namespace doviridaz
