@@ -7,4 +7,5 @@ set(THREAD_SCREEN_SOURCES
 set(THREAD_SCREEN_TESTS
   thread/tests/thread_lines_test.cpp
   thread/tests/thread_model_test.cpp
-  thread/tests/thread_screen_test.cpp)
+  thread/tests/thread_screen_test.cpp
+  thread/tests/thread_shell_test.cpp)
