@@ -262,7 +262,10 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     ui::BoxDecoration look;
     look.fill = mine ? ink.accent : ink.paper2;
     look.radius = ui::Radius::all(16);
-    if (model_->vanishing().count(m.key())) look.fill = ink.paper3;
+    if (model_->vanishing().count(m.key())) {
+      look.fill = ink.paper3;
+      leave(m);
+    }
     auto bubble = make<ui::DecoratedBox>(
         look, make<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(3), ink.space(2)), bubbleColumn));
     const Message copy = m;
@@ -311,6 +314,19 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     return make<ui::Padding>(ui::EdgeInsets{ink.space(3), place.startsGroup ? ink.space(2) : 2.0,
                                             ink.space(3), place.endsGroup ? 2.0 : 0.0},
                              make<ui::Align>(ui::Alignment{mine ? 1.0 : -1.0, 0}, stack));
+  }
+
+  // A deleted message leaves after the frame that drew it fading; the vanish animation takes this place
+  // once it exists.
+  void leave(const Message& m) {
+    if (!leaving_.insert(m.key()).second) return;
+    auto alive = life();
+    const Message gone = m;
+    root().addPostFrameCallback([this, alive, gone] {
+      if (alive.expired() || !model_) return;
+      leaving_.erase(gone.key());
+      model_->gone(gone);
+    });
   }
 
   // ---- bottom ----
@@ -537,6 +553,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   std::unique_ptr<ChatScrollController> scroll_;
   ui::FocusNode focus_{"composer"};
   looks::EffectLayerHandle effects_;
+  std::set<std::string> leaving_;
 };
 
 }  // namespace

@@ -161,6 +161,13 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
   h.tap(h.byKey(ui::Key("react-👍")));
   settle(h);
   EXPECT_TRUE(h.byText("👍  ").found()) << "the reaction folds under the message";
+
+  h.tap(h.byKey(ui::Key("bubble-sms:101")));
+  settle(h);
+  h.tap(h.byKey(ui::Key("choice-Delete message")));
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("row-sms:101")).found()) << "a deleted message leaves the list";
+  EXPECT_EQ(calls->count("deleteMessage"), 1u);
 }
 
 TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrection) {
