@@ -3,9 +3,11 @@ set(THREAD_SCREEN_SOURCES
   thread/thread_lines.cpp
   thread/thread_model.cpp
   thread/thread_screen.cpp
+  thread/message_popover.cpp
   composer/composer_box.cpp)
 set(THREAD_SCREEN_TESTS
   thread/tests/thread_lines_test.cpp
   thread/tests/thread_model_test.cpp
   thread/tests/thread_screen_test.cpp
-  thread/tests/thread_shell_test.cpp)
+  thread/tests/thread_shell_test.cpp
+  thread/tests/message_popover_test.cpp)

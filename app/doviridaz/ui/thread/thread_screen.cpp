@@ -19,11 +19,13 @@
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
 #include "app/doviridaz/ui/thread/chat_list_view.h"
 #include "app/doviridaz/ui/thread/chat_scroll_controller.h"
+#include "app/doviridaz/ui/thread/message_popover.h"
 #include "app/doviridaz/ui/thread/scroll_memory.h"
 #include "app/looks/effect_layer.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/navigator.h"
 #include "engine/ui/pointer_components.h"
+#include "engine/ui/scroll_view.h"
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
@@ -199,6 +201,10 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       layers.push_back(make<ui::Center>(text(core::t("Loading messages…"), ink.text("sm", ink.ink3))));
     } else {
       const auto& lines = model_->lines();
+      for (auto it = bubbleKeys_.begin(); it != bubbleKeys_.end();)
+        it = std::any_of(lines.begin(), lines.end(), [&](const Message& l) { return l.key() == it->first; })
+                 ? std::next(it)
+                 : bubbleKeys_.erase(it);
       auto list = make<ChatListView>(
           *scroll_, "sms:" + std::to_string(model_->thread()), static_cast<int>(lines.size()),
           [this](int i) { return row(i); },
@@ -277,15 +283,17 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       if (copy.state == "failed" && model_->canRetry(copy)) {
         model_->retry(copy);
       } else {
-        model_->showMenu(copy);
+        menu(copy);
       }
     };
-    press->onMenu = [this, copy] { model_->showMenu(copy); };
+    press->onMenu = [this, copy] { menu(copy); };
     press->key = ui::Key("bubble-" + m.key());
     std::string spoken = name + ", " + when + ", " + words;
     if (place.showsStatus) spoken += ", " + model_->statusOf(m, when);
     press->semanticLabel = spoken;
-    ui::Children column{make<ui::ConstrainedBox>(ui::Constraints{0, 520, 0, ui::kInfinity}, press)};
+    auto& anchorKey = bubbleKeys_.try_emplace(m.key(), ui::GlobalKey(m.key())).first->second;
+    ui::Children column{
+        ui::keyed(anchorKey, make<ui::ConstrainedBox>(ui::Constraints{0, 520, 0, ui::kInfinity}, press))};
     if (auto* reactions = model_->reactionsOf(m.key())) {
       std::map<std::string, int> counts;
       for (const auto& r : *reactions)
@@ -314,6 +322,29 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     return make<ui::Padding>(ui::EdgeInsets{ink.space(3), place.startsGroup ? ink.space(2) : 2.0,
                                             ink.space(3), place.endsGroup ? 2.0 : 0.0},
                              make<ui::Align>(ui::Alignment{mine ? 1.0 : -1.0, 0}, stack));
+  }
+
+  // The message's menu beside its bubble, or as a sheet when the bubble is not on screen.
+  void menu(const Message& m) {
+    if (m.kind == "pending") return;
+    auto it = bubbleKeys_.find(m.key());
+    ui::Element* bubble = it == bubbleKeys_.end() ? nullptr : it->second.currentElement();
+    if (!bubble) {
+      model_->showMenu(m);
+      return;
+    }
+    MessagePopover p;
+    p.anchor = bubble->globalRect();
+    p.choices = model_->menuFor(m);
+    const bool settled = isSettled(m);
+    if (settled && (!state_ || state_->effects())) p.screenEffects = looks::allScreenEffects();
+    p.chosen = model_->ownReactions(m);
+    const Message target = m;
+    p.onEffect = [this, target](looks::ScreenEffect e) { model_->react(target, reactionEmojiOf(e)); };
+    p.onReact = [this, target](const std::string& emoji) { model_->react(target, emoji); };
+    p.mine = m.outgoing;
+    if (settled) p.quick = ThreadModel::quickReactions();
+    showMessagePopover(context(), std::move(p));
   }
 
   // A deleted message leaves after the frame that drew it fading; the vanish animation takes this place
@@ -537,7 +568,10 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       circle->semanticLabel = (mine ? "Remove " : "React ") + emoji;
       circle->key = ui::Key("react-" + emoji);
       circle->onTap = [this, react, emoji] {
-        if (auto* nav = ui::Navigator::maybeOf(context())) nav->maybePop();
+        // The sheet holds the keyboard focus and closes on Escape; it offers no other handle.
+        ui::KeyEvent escape;
+        escape.key = ui::keys::escape;
+        root().focus().handleKey(escape);
         react(emoji);
       };
       circles.push_back(circle);
@@ -545,7 +579,9 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     }
     auto row = make<ui::Row>(circles);
     row->mainAxisSize = ui::MainAxisSize::min;
-    return make<ui::Padding>(ui::EdgeInsets{ink.space(3), ink.space(3), ink.space(3), ink.space(1)}, row);
+    return make<ui::Padding>(
+        ui::EdgeInsets{ink.space(3), ink.space(3), ink.space(3), ink.space(1)},
+        make<ui::SizedBox>(std::nullopt, 44.0, make<ui::ScrollView>(row, nullptr, ui::Axis::horizontal)));
   }
 
   core::AppState* state_ = nullptr;
@@ -554,6 +590,8 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   ui::FocusNode focus_{"composer"};
   looks::EffectLayerHandle effects_;
   std::set<std::string> leaving_;
+  // Reaches each bubble on screen, to place its menu beside it.
+  std::map<std::string, ui::GlobalKey> bubbleKeys_;
 };
 
 }  // namespace

@@ -146,10 +146,21 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
   ASSERT_TRUE(reached) << "a message takes the keyboard focus";
   h.key(ui::keys::enter);
   settle(h);
-  ASSERT_TRUE(h.byKey(ui::Key("choice-Reply")).found());
-  EXPECT_TRUE(h.byKey(ui::Key("react-👍")).found()) << "the quick reactions head the menu";
+  ASSERT_TRUE(h.byKey(ui::Key("message-popover")).found()) << "the menu opens beside the bubble";
+  ASSERT_TRUE(h.byKey(ui::Key("menu-Reply")).found());
+  EXPECT_TRUE(h.byKey(ui::Key("quick-👍")).found()) << "the quick reactions head the menu";
+  EXPECT_LT(h.byKey(ui::Key("message-popover")).rect().top, h.byKey(ui::Key("bubble-sms:101")).rect().top)
+      << "no room below the newest message: above it";
   png(h, "thread_menu.png");
-  h.tap(h.byKey(ui::Key("choice-Reply")));
+  h.tap(h.byKey(ui::Key("menu-Effects")));
+  settle(h);
+  EXPECT_TRUE(h.byKey(ui::Key("effect-confetti")).found());
+  h.key(ui::keys::escape);
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("message-popover")).found()) << "Escape closes it";
+  h.tap(h.byKey(ui::Key("bubble-sms:101")));
+  settle(h);
+  h.tap(h.byKey(ui::Key("menu-Reply")));
   settle(h);
   EXPECT_TRUE(h.byText("Replying to Ann Lee").found());
   typeAndEnter(h, "Yes");
@@ -158,13 +169,13 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
 
   h.tap(h.byKey(ui::Key("bubble-sms:101")));
   settle(h);
-  h.tap(h.byKey(ui::Key("react-👍")));
+  h.tap(h.byKey(ui::Key("quick-👍")));
   settle(h);
   EXPECT_TRUE(h.byText("👍  ").found()) << "the reaction folds under the message";
 
   h.tap(h.byKey(ui::Key("bubble-sms:101")));
   settle(h);
-  h.tap(h.byKey(ui::Key("choice-Delete message")));
+  h.tap(h.byKey(ui::Key("menu-Delete message")));
   settle(h);
   EXPECT_FALSE(h.byKey(ui::Key("row-sms:101")).found()) << "a deleted message leaves the list";
   EXPECT_EQ(calls->count("deleteMessage"), 1u);
