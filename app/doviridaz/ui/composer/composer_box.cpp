@@ -50,7 +50,7 @@ ComposerButtons composerButtons(bool busy, const ComposerActions& a) {
   ComposerButtons out;
   ui::Child send = a.send ? a.send : composerTap("arrow-up", "Send", a.onSend, "composer-send", true);
   if (!a.send && a.onSendMenu && a.onSend) send = withSendMenu(send, a.onSendMenu);
-  auto emoji = [&] { return composerTap("smile", "Emoji", a.onEmoji, "composer-emoji"); };
+  auto emoji = [&] { return composerTap("face-slightly-smiling", "Emoji", a.onEmoji, "composer-emoji"); };
   auto mic = [&] { return composerTap("mic", "Record a voice message", a.onRecord, "composer-mic"); };
   out.plus = composerTap("plus", "Add an attachment", a.onPlus, "composer-plus");
   out.idleTools = a.extra;

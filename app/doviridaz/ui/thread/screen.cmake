@@ -4,7 +4,8 @@ set(THREAD_SCREEN_SOURCES
   thread/thread_model.cpp
   thread/thread_screen.cpp
   thread/message_popover.cpp
-  composer/composer_box.cpp)
+  composer/composer_box.cpp
+  composer/app_composer_state.cpp)
 set(THREAD_SCREEN_TESTS
   thread/tests/thread_lines_test.cpp
   thread/tests/thread_model_test.cpp

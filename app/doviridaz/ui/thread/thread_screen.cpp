@@ -14,8 +14,12 @@
 #include "app/core/words/translated.h"
 #include "app/doviridaz/message/corrections.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_screen.h"
+#include "app/doviridaz/ui/composer/app_composer_state.h"
 #include "app/doviridaz/ui/composer/composer_box.h"
 #include "app/doviridaz/ui/composer/composer_keys.h"
+#include "app/doviridaz/ui/composer/emoji_sections.h"
+#include "app/doviridaz/ui/composer/emoji_sheet.h"
+#include "app/doviridaz/ui/composer/suggestion_lists.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
 #include "app/doviridaz/ui/thread/chat_list_view.h"
 #include "app/doviridaz/ui/thread/chat_scroll_controller.h"
@@ -106,6 +110,14 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       if (auto* shell = core::AppShellState::current()) shell->openThread(thread, std::move(people));
     };
     scroll_ = std::make_unique<ChatScrollController>();
+    composerState_ = std::make_unique<AppComposerState>(state_);
+    shortcodes_ = std::make_unique<EmojiShortcodeSuggester>(
+        model_->text(),
+        [this, alive]() -> ComposerAppState* { return alive.expired() ? nullptr : composerState_.get(); },
+        appEmojiTable());
+    shortcodesListener_ = shortcodes_->addListener([this, alive] {
+      if (!alive.expired() && mounted()) setState();
+    });
     liveModels()[c.open.thread] = model_.get();
     model_->start();
   }
@@ -115,6 +127,8 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     if (auto it = live.find(component().open.thread); it != live.end() && it->second == model_.get())
       live.erase(it);
     model_->stop();
+    if (shortcodes_) shortcodes_->removeListener(shortcodesListener_);
+    shortcodes_.reset();
     model_.reset();
   }
 
@@ -378,6 +392,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     if (!model_->picked().empty()) items.push_back(pendingStrip(ink));
     if (model_->replyingTo() && !model_->editing()) items.push_back(replyBar(ink, *model_->replyingTo()));
     if (model_->editing()) items.push_back(editBar(ink, *model_->editing()));
+    items.push_back(make<EmojiSuggestions>(*shortcodes_));
     items.push_back(composer());
     if (auto count = model_->countLine())
       items.push_back(
@@ -503,6 +518,10 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     ComposerActions actions;
     if (model_->plusAttaches()) actions.onPlus = [this] { model_->attach(); };
     if (model_->canSend()) actions.onSend = [this] { submit(); };
+    if (model_->desktop()) {
+      actions.emoji = true;
+      actions.onEmoji = [this] { pickEmoji(); };
+    }
     if (editing) actions.send = composerTap("check", "Save edit", actions.onSend, "composer-send", true);
     ComposerButtons buttons = composerButtons(model_->hasContent(), actions);
     box->typing = !model_->text().text().empty() || editing;
@@ -516,11 +535,31 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     if (model_->editing()) {
       model_->saveEdit();
     } else {
+      shortcodes_->finishFaces();
       model_->send();
     }
   }
 
+  // The emoji picker in a drawer: every pick goes in at the caret at once; the composer takes the focus
+  // back when it closes.
+  void pickEmoji() {
+    auto alive = life();
+    core::showDrawer(context(), "emoji-picker",
+                     [this, alive](ui::BuildContext&, std::function<void()> close) -> ui::Child {
+                       auto sheet = make<EmojiSheet>(*composerState_, appEmojiTable(),
+                                                     [this, alive](const std::string& e) {
+                                                       if (!alive.expired()) insertEmoji(model_->text(), e);
+                                                     });
+                       sheet->onClose = [this, alive, close] {
+                         close();
+                         if (!alive.expired()) focus_.requestFocus();
+                       };
+                       return sheet;
+                     });
+  }
+
   ui::KeyResult composerKey(const ui::KeyEvent& e) {
+    if (auto handled = shortcodes_->key(e)) return *handled;
     if (e.type == ui::KeyType::down && e.key == ui::keys::up && model_->upEdits(e.modifiers))
       return ui::KeyResult::handled;
     if (e.type == ui::KeyType::down && e.key == ui::keys::escape) {
@@ -588,6 +627,9 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   std::unique_ptr<ThreadModel> model_;
   std::unique_ptr<ChatScrollController> scroll_;
   ui::FocusNode focus_{"composer"};
+  std::unique_ptr<AppComposerState> composerState_;
+  std::unique_ptr<EmojiShortcodeSuggester> shortcodes_;
+  int shortcodesListener_ = 0;
   looks::EffectLayerHandle effects_;
   std::set<std::string> leaving_;
   // Reaches each bubble on screen, to place its menu beside it.

@@ -181,6 +181,29 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
   EXPECT_EQ(calls->count("deleteMessage"), 1u);
 }
 
+TEST_F(ThreadScreenTest, TheDesktopComposerOffersEmojiAndAttachesUpToFivePictures) {
+  ui::Harness h({420, 720});
+  calls->answer("pickImages", Json::array({"/home/me/a.jpg", "/home/me/b.png", "/home/me/c.pdf",
+                                           "/home/me/d.jpg", "/home/me/e.jpg", "/home/me/f.jpg"}));
+  show(h);
+  ASSERT_TRUE(h.byKey(ui::Key("composer-emoji")).found());
+  h.tap(h.byKey(ui::Key("composer-emoji")));
+  settle(h);
+  EXPECT_TRUE(h.byKey(ui::Key("emoji-picker")).found());
+  h.key(ui::keys::escape);
+  settle(h);
+  h.tap(h.byKey(ui::Key("composer-plus")));
+  settle(h);
+  EXPECT_EQ(ThreadScreen::live(7)->picked().size(), 5u) << "the sixth is dropped";
+  EXPECT_TRUE(h.byText("Picture message").found());
+  EXPECT_TRUE(h.byText("c.pdf").found());
+  png(h, "thread_picked.png");
+  h.tap(h.byKey(ui::Key("composer-send")));
+  settle(h);
+  EXPECT_TRUE(ThreadScreen::live(7)->picked().empty());
+  ASSERT_EQ(calls->count("send"), 1u);
+}
+
 TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrection) {
   add(1, 600, "See you at 8", true);
   ui::Harness h({420, 720});
