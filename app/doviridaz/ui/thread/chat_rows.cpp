@@ -298,7 +298,7 @@ ui::Size ChatRowsElement::performLayout(const ui::Constraints& c) {
   if (anchor_ && (std::abs(x - expected_) > 1e-6 || anchor_->row >= count)) release();
   if (count == 0) {
     dropAll();
-    ctl.setExtents(0, viewport_);
+    ctl.setExtents(0, viewport_, vp.width);
     if (ctl.pixels() != 0) ctl.correctBy(-ctl.pixels());
     laid_ = true;
     look(-preceding_);
@@ -352,7 +352,7 @@ ui::Size ChatRowsElement::performLayout(const ui::Constraints& c) {
   }
   chooseKeeper(x);
   look(x);
-  ctl.setExtents(maxScroll(), viewport_);
+  ctl.setExtents(maxScroll(), viewport_, vp.width);
   return vp;
 }
 

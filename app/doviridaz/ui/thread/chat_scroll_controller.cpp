@@ -56,9 +56,10 @@ void ChatScrollController::detach(ChatRowsElement* rows) {
   root_ = nullptr;
 }
 
-void ChatScrollController::setExtents(double max, double viewport) {
+void ChatScrollController::setExtents(double max, double viewport, double cross) {
   max_ = max;
   viewport_ = viewport;
+  cross_ = cross;
 }
 
 double ChatScrollController::clampToExtents(double v) const {

@@ -38,6 +38,8 @@ class ChatScrollController {
   // Known once the list has been laid out.
   std::optional<double> maxExtent() const { return max_; }
   double viewport() const { return viewport_; }
+  // The list's width at its last layout (0 before it).
+  double crossExtent() const { return cross_; }
 
   // Moves by code: clamped into the extents when they are known.
   void jumpTo(double v);
@@ -69,7 +71,7 @@ class ChatScrollController {
   struct Run;
   void attach(ChatRowsElement* rows, engine::ui::UiRoot* root);
   void detach(ChatRowsElement* rows);
-  void setExtents(double max, double viewport);
+  void setExtents(double max, double viewport, double cross);
   void setPixels(double v);
   void notify();
   void moved(bool drag);
@@ -81,6 +83,7 @@ class ChatScrollController {
   bool started_ = false;
   std::optional<double> max_;
   double viewport_ = 0;
+  double cross_ = 0;
   double owed_ = 0;
   bool queued_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,0 +1,206 @@
+#include "app/doviridaz/ui/thread/span_text.h"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/events.h"
+
+namespace doviridaz {
+
+namespace ui = engine::ui;
+
+namespace {
+
+// Laid out with the same device-independent metrics as the framework's own paragraphs.
+PangoContext* context() {
+  static PangoContext* ctx = [] {
+    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(c, fo);
+    cairo_font_options_destroy(fo);
+    pango_cairo_context_set_resolution(c, 96);
+    pango_context_set_round_glyph_positions(c, FALSE);
+    return c;
+  }();
+  return ctx;
+}
+
+double px(int units) {
+  return units / static_cast<double>(PANGO_SCALE);
+}
+guint16 channel(double v) {
+  return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
+}
+
+struct SpanData : ui::RenderData {
+  ~SpanData() override {
+    if (layout) g_object_unref(layout);
+  }
+  PangoLayout* layout = nullptr;
+  const SpanText* builtFor = nullptr;
+  std::vector<std::pair<int, int>> ranges;  // byte range of each piece
+  int pressed = -1;
+};
+
+void insert(PangoAttrList* list, PangoAttribute* a, int from, int to) {
+  a->start_index = static_cast<guint>(from);
+  a->end_index = static_cast<guint>(to);
+  pango_attr_list_insert(list, a);
+}
+
+void build(const SpanText& t, SpanData& d) {
+  if (d.layout) g_object_unref(d.layout);
+  d.layout = pango_layout_new(context());
+  d.builtFor = &t;
+  d.ranges.clear();
+  const ui::TextStyle& s = t.style;
+  std::string families = s.family;
+  for (auto& f : s.fallbacks)
+    families += "," + f;
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, families.c_str());
+  pango_font_description_set_absolute_size(desc, s.size * PANGO_SCALE);
+  pango_font_description_set_weight(desc, static_cast<PangoWeight>(s.weight));
+  pango_font_description_set_style(
+      desc, s.style == ui::FontStyle::italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(d.layout, desc);
+  pango_font_description_free(desc);
+  PangoAttrList* attrs = pango_attr_list_new();
+  if (s.height) insert(attrs, pango_attr_line_height_new(*s.height), 0, G_MAXINT);
+  std::string text;
+  for (const auto& p : t.pieces) {
+    int from = static_cast<int>(text.size());
+    text += p.text;
+    int to = static_cast<int>(text.size());
+    d.ranges.emplace_back(from, to);
+    const SpanLook& l = p.look;
+    if (from == to) continue;
+    if (l.weight) insert(attrs, pango_attr_weight_new(static_cast<PangoWeight>(*l.weight)), from, to);
+    if (l.italic) insert(attrs, pango_attr_style_new(PANGO_STYLE_ITALIC), from, to);
+    if (l.upright) insert(attrs, pango_attr_style_new(PANGO_STYLE_NORMAL), from, to);
+    if (l.family) insert(attrs, pango_attr_family_new(l.family->c_str()), from, to);
+    if (l.size)
+      insert(attrs, pango_attr_size_new_absolute(static_cast<int>(*l.size * PANGO_SCALE)), from, to);
+    if (l.tabular) insert(attrs, pango_attr_font_features_new("tnum=1"), from, to);
+    if (l.color) {
+      insert(attrs, pango_attr_foreground_new(channel(l.color->r), channel(l.color->g), channel(l.color->b)),
+             from, to);
+      insert(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(l.color->a))), from, to);
+    }
+    if (l.ground) {
+      insert(attrs,
+             pango_attr_background_new(channel(l.ground->r), channel(l.ground->g), channel(l.ground->b)),
+             from, to);
+      insert(attrs, pango_attr_background_alpha_new(std::max<guint16>(1, channel(l.ground->a))), from, to);
+    }
+    if (l.strike) insert(attrs, pango_attr_strikethrough_new(TRUE), from, to);
+    if (l.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), from, to);
+    if (l.decoration && (l.strike || l.underline)) {
+      auto c = *l.decoration;
+      if (l.strike)
+        insert(attrs, pango_attr_strikethrough_color_new(channel(c.r), channel(c.g), channel(c.b)), from, to);
+      if (l.underline)
+        insert(attrs, pango_attr_underline_color_new(channel(c.r), channel(c.g), channel(c.b)), from, to);
+    }
+  }
+  pango_layout_set_attributes(d.layout, attrs);
+  pango_attr_list_unref(attrs);
+  pango_layout_set_text(d.layout, text.c_str(), static_cast<int>(text.size()));
+  pango_layout_set_auto_dir(d.layout, TRUE);
+  pango_layout_set_wrap(d.layout, PANGO_WRAP_WORD_CHAR);
+}
+
+SpanData& dataOf(ui::RenderElement& self, const SpanText& t) {
+  auto& d = self.data<SpanData>();
+  if (d.builtFor != &t || !d.layout) build(t, d);
+  return d;
+}
+
+int pieceAtIn(const SpanData& d, ui::Offset p) {
+  if (!d.layout) return -1;
+  int index = 0, trailing = 0;
+  if (!pango_layout_xy_to_index(d.layout, static_cast<int>(p.x * PANGO_SCALE),
+                                static_cast<int>(p.y * PANGO_SCALE), &index, &trailing))
+    return -1;
+  for (size_t i = 0; i < d.ranges.size(); ++i)
+    if (index >= d.ranges[i].first && index < d.ranges[i].second) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<ui::RenderData> SpanText::createData() const {
+  return std::make_unique<SpanData>();
+}
+
+std::string SpanText::plain() const {
+  std::string out;
+  for (auto& p : pieces)
+    out += p.text;
+  return out;
+}
+
+ui::Size SpanText::layout(ui::RenderElement& self, const ui::Constraints& c) const {
+  auto& d = dataOf(self, *this);
+  bool wraps = c.maxWidth < ui::kInfinity;
+  pango_layout_set_width(d.layout, wraps ? static_cast<int>(c.maxWidth * PANGO_SCALE) : -1);
+  PangoRectangle logical;
+  pango_layout_get_extents(d.layout, nullptr, &logical);
+  double w = std::min(c.maxWidth, px(logical.width));
+  // As narrow as the longest line: lay out again at that width so lines break where they were measured.
+  if (wraps && w < c.maxWidth) {
+    pango_layout_set_width(d.layout, static_cast<int>((std::ceil(w * 64) / 64 + 1e-3) * PANGO_SCALE));
+    pango_layout_get_extents(d.layout, nullptr, &logical);
+  }
+  return c.constrain({std::ceil(w * 64) / 64, px(logical.height)});
+}
+
+void SpanText::paint(ui::RenderElement& self, ui::Canvas& canvas, ui::Offset origin) const {
+  auto& d = dataOf(self, *this);
+  cairo_t* cr = canvas.cairo();
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
+  cairo_move_to(cr, origin.x, origin.y);
+  pango_cairo_show_layout(cr, d.layout);
+  cairo_restore(cr);
+}
+
+double SpanText::baseline(const ui::RenderElement& self) const {
+  auto& d = dataOf(const_cast<ui::RenderElement&>(self), *this);
+  return px(pango_layout_get_baseline(d.layout));
+}
+
+bool SpanText::hitTestSelf(const ui::RenderElement& self, ui::Offset p) const {
+  auto& d = dataOf(const_cast<ui::RenderElement&>(self), *this);
+  int i = pieceAtIn(d, p);
+  return i >= 0 && pieces[i].onTap != nullptr;
+}
+
+void SpanText::handlePointer(ui::RenderElement& self, const ui::PointerEvent& e) const {
+  auto& d = dataOf(self, *this);
+  if (e.type == ui::PointerType::down && (e.buttons & ui::kPrimaryButton)) {
+    d.pressed = pieceAtIn(d, e.localPosition);
+  } else if (e.type == ui::PointerType::up) {
+    int at = pieceAtIn(d, e.localPosition);
+    int was = d.pressed;
+    d.pressed = -1;
+    if (at >= 0 && at == was && pieces[at].onTap) pieces[at].onTap();
+  } else if (e.type == ui::PointerType::cancel) {
+    d.pressed = -1;
+  }
+}
+
+int SpanText::pieceAt(ui::Element& e, ui::Offset local) {
+  auto* re = dynamic_cast<ui::RenderElement*>(&e);
+  if (!re) return -1;
+  auto* t = dynamic_cast<const SpanText*>(&re->component());
+  if (!t) return -1;
+  return pieceAtIn(dataOf(*re, *t), local);
+}
+
+}  // namespace doviridaz

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/render_component.h"
+#include "engine/ui/text.h"
+
+namespace doviridaz {
+
+// The look one stretch of a paragraph adds to the paragraph's style.
+struct SpanLook {
+  std::optional<int> weight;
+  bool italic = false;
+  bool upright = false;  // undoes an italic paragraph style
+  bool strike = false;
+  bool underline = false;
+  std::optional<engine::ui::Color> color;
+  std::optional<engine::ui::Color> ground;
+  std::optional<engine::ui::Color> decoration;  // of the underline and the strike
+  std::optional<std::string> family;
+  std::optional<double> size;
+  bool tabular = false;
+  bool operator==(const SpanLook&) const = default;
+};
+
+// One stretch of text in a paragraph, with what a tap on it does (links, mentions, spoilers).
+struct TextPiece {
+  std::string text;  // UTF-8
+  SpanLook look;
+  std::function<void()> onTap;
+  std::string label;  // what a screen reader says for it, when not its text
+};
+
+// A paragraph of pieces in different looks, wrapped as one text; taps on a piece with an action run it.
+class SpanText : public engine::ui::RenderComponent {
+ public:
+  SpanText(std::vector<TextPiece> pieces, engine::ui::TextStyle style)
+      : pieces(std::move(pieces)), style(std::move(style)) {}
+  std::vector<TextPiece> pieces;
+  engine::ui::TextStyle style;
+
+  engine::ui::Size layout(engine::ui::RenderElement& self, const engine::ui::Constraints& c) const override;
+  void paint(engine::ui::RenderElement& self, engine::ui::Canvas& canvas,
+             engine::ui::Offset origin) const override;
+  bool hitTestSelf(const engine::ui::RenderElement& self, engine::ui::Offset p) const override;
+  void handlePointer(engine::ui::RenderElement& self, const engine::ui::PointerEvent& e) const override;
+  double baseline(const engine::ui::RenderElement& self) const override;
+  std::unique_ptr<engine::ui::RenderData> createData() const override;
+
+  // The whole text, and the piece under a point of a laid-out element (-1 for none).
+  std::string plain() const;
+  static int pieceAt(engine::ui::Element& e, engine::ui::Offset local);
+};
+
+}  // namespace doviridaz

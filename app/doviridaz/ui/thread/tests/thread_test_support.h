@@ -1,0 +1,47 @@
+#pragma once
+
+// Shared by the thread rows tests: a small PNG made on the spot, and running the main loop until work done
+// aside (decoding, fetching) has come back.
+
+#include <cairo.h>
+
+#include <chrono>
+
+#include "base/bytes.h"
+#include "base/main_loop.h"
+#include "base/task.h"
+#include "engine/ui/harness.h"
+
+namespace doviridaz::testing {
+
+inline base::Bytes pngOf(int width, int height) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0.2, 0.5, 0.8);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0.95, 0.8, 0.2);
+  cairo_arc(cr, width / 2.0, height / 2.0, std::min(width, height) / 3.0, 0, 6.3);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  base::Bytes out;
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* bytes = static_cast<base::Bytes*>(closure);
+        bytes->insert(bytes->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &out);
+  cairo_surface_destroy(s);
+  return out;
+}
+
+// Lets the main loop run answers and work that comes back from aside, pumping frames in between.
+inline void drain(engine::ui::Harness& h, int rounds = 20) {
+  for (int i = 0; i < rounds; ++i) {
+    base::runUntilDone(base::sleep(std::chrono::milliseconds(2)));
+    h.pump();
+  }
+}
+
+}  // namespace doviridaz::testing
