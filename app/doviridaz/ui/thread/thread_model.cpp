@@ -351,6 +351,7 @@ base::Task<void> ThreadModel::readOlder() {
 
 void ThreadModel::playFor(const Message& message) {
   if (!flag("effects")) return;
+  effectKey_ = message.key();
   auto said = looks::sentWith(message.body);
   if (auto effect = looks::effectFor(message.body); effect && onEffect) onEffect(*effect, said.text);
 }
@@ -989,16 +990,7 @@ std::vector<core::Choice> ThreadModel::menuFor(const Message& m) {
   if (canEdit(m) && sms_.can("editMessage"))
     out.emplace_back(m.state == "failed" ? "Edit and send again" : "Edit", "pencil",
                      [this, m] { startEdit(m); });
-  if (m.edited && m.original)
-    out.emplace_back("Show original", "clock", [this, m] {
-      ThreadSheet sheet;
-      sheet.title = "First sent as:\n" + m.original.value_or("");
-      sheet.choices.emplace_back("Copy original", "copy", [this, m] {
-        if (copy) copy(m.original.value_or(""));
-        toast("Copied");
-      });
-      if (onSheet) onSheet(std::move(sheet));
-    });
+  if (m.edited && m.original) out.emplace_back("Show original", "clock", [this, m] { showOriginal(m); });
   if (m.state == "failed" && canRetry(m))
     out.emplace_back("Send again", "rotate-ccw", [this, m] { retry(m); });
   if (looks::effectFor(m.body))
@@ -1019,6 +1011,16 @@ std::vector<core::Choice> ThreadModel::menuFor(const Message& m) {
         },
         true);
   return out;
+}
+
+void ThreadModel::showOriginal(const Message& m) {
+  ThreadSheet sheet;
+  sheet.title = "First sent as:\n" + m.original.value_or("");
+  sheet.choices.emplace_back("Copy original", "copy", [this, m] {
+    if (copy) copy(m.original.value_or(""));
+    toast("Copied");
+  });
+  if (onSheet) onSheet(std::move(sheet));
 }
 
 void ThreadModel::showMenu(const Message& m) {

@@ -102,6 +102,9 @@ class ThreadModel {
   std::string reactorName(const std::string& reactor) const;
   std::string lineText(const core::Message& line) const;
   bool canRetry(const core::Message& message) const;
+  bool corrected(const std::string& key) const { return corrected_.count(key) > 0; }
+  const std::optional<std::string>& effectKey() const { return effectKey_; }
+  void showOriginal(const core::Message& message);
   std::string statusOf(const core::Message& message, const std::string& time) const;
   void gone(const core::Message& message);
 
@@ -194,7 +197,7 @@ class ThreadModel {
   std::optional<std::string> name_, groupId_;
   std::optional<core::MmsStatus> mms_;
   bool foldReactions_ = true;
-  std::optional<std::string> newestKey_, firstUnreadKey_;
+  std::optional<std::string> newestKey_, firstUnreadKey_, effectKey_;
   bool markedOnce_ = false;
   std::set<std::string> playedReactions_, vanishing_;
 

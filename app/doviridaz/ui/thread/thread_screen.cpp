@@ -21,10 +21,15 @@
 #include "app/doviridaz/ui/composer/emoji_sheet.h"
 #include "app/doviridaz/ui/composer/suggestion_lists.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
+#include "app/doviridaz/ui/thread/bubble_parts.h"
 #include "app/doviridaz/ui/thread/chat_list_view.h"
 #include "app/doviridaz/ui/thread/chat_scroll_controller.h"
+#include "app/doviridaz/ui/thread/jump_to_latest.h"
+#include "app/doviridaz/ui/thread/message_bubble.h"
+#include "app/doviridaz/ui/thread/message_hover_bar.h"
 #include "app/doviridaz/ui/thread/message_popover.h"
 #include "app/doviridaz/ui/thread/scroll_memory.h"
+#include "app/looks/app_state_choices.h"
 #include "app/looks/effect_layer.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/navigator.h"
@@ -110,7 +115,11 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       if (auto* shell = core::AppShellState::current()) shell->openThread(thread, std::move(people));
     };
     scroll_ = std::make_unique<ChatScrollController>();
+    scrollListener_ = scroll_->addListener([this, alive] {
+      if (!alive.expired() && model_) watchOlder();
+    });
     composerState_ = std::make_unique<AppComposerState>(state_);
+    if (state_) looks_ = std::make_unique<looks::AppStateChoices>(*state_);
     shortcodes_ = std::make_unique<EmojiShortcodeSuggester>(
         model_->text(),
         [this, alive]() -> ComposerAppState* { return alive.expired() ? nullptr : composerState_.get(); },
@@ -126,6 +135,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     auto& live = liveModels();
     if (auto it = live.find(component().open.thread); it != live.end() && it->second == model_.get())
       live.erase(it);
+    scroll_->removeListener(scrollListener_);
     model_->stop();
     if (shortcodes_) shortcodes_->removeListener(shortcodesListener_);
     shortcodes_.reset();
@@ -215,19 +225,25 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       layers.push_back(make<ui::Center>(text(core::t("Loading messages…"), ink.text("sm", ink.ink3))));
     } else {
       const auto& lines = model_->lines();
-      for (auto it = bubbleKeys_.begin(); it != bubbleKeys_.end();)
-        it = std::any_of(lines.begin(), lines.end(), [&](const Message& l) { return l.key() == it->first; })
-                 ? std::next(it)
-                 : bubbleKeys_.erase(it);
+      const int extra = (lines.empty() ? 1 : 0) + (model_->hasOlder() ? 1 : 0);
       auto list = make<ChatListView>(
-          *scroll_, "sms:" + std::to_string(model_->thread()), static_cast<int>(lines.size()),
+          *scroll_, "sms:" + std::to_string(model_->thread()), static_cast<int>(lines.size()) + extra,
           [this](int i) { return row(i); },
           [this](int i) {
             const auto& l = model_->lines();
             return i < static_cast<int>(l.size()) ? l[i].key() : std::string();
           });
-      list->padding = ui::EdgeInsets{0, ink.space(2), 0, ink.space(2)};
-      layers.push_back(list);
+      list->padding = ui::EdgeInsets{ink.space(3), ink.space(2), 38, ink.space(2)};
+      const std::string spot = "sms:" + std::to_string(model_->thread());
+      layers.push_back(make<JumpToLatest>(
+          *scroll_, spot,
+          [this](int i) -> std::optional<std::string> {
+            int seen = 0;
+            for (const auto& l : model_->lines())
+              if (!l.outgoing && !isLine(l) && seen++ == i) return l.key();
+            return std::nullopt;
+          },
+          ui::EdgeInsets{0, 0, 38, ink.space(3)}, list));
     }
     ui::TextStyle caption = ink.text("md", ink.ink);
     caption.size = 26;
@@ -237,118 +253,163 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     return stack;
   }
 
+  // Reads older messages once the view comes within 900 pixels of the oldest loaded line; the next read
+  // may start only after the frame that lays out what the last one brought.
+  void watchOlder() {
+    if (!model_->hasOlder() || model_->readingOlder() || readingOlder_) return;
+    const auto most = scroll_->maxExtent();
+    if (!most || *most - scroll_->pixels() >= 900) return;
+    readingOlder_ = true;
+    auto alive = life();
+    [](ThreadScreenState* self, std::weak_ptr<int> alive) -> base::Task<void> {
+      co_await self->model_->readOlder();
+      if (alive.expired()) co_return;
+      self->root().addPostFrameCallback([self, alive] {
+        if (!alive.expired()) self->readingOlder_ = false;
+      });
+    }(this, alive);
+  }
+
   ui::Child row(int index) {
     const ShellInk ink = ShellInk::of(context());
     const auto& lines = model_->lines();
-    if (index >= static_cast<int>(lines.size())) return gap(0);
+    if (index >= static_cast<int>(lines.size())) return extraRow(ink, index - static_cast<int>(lines.size()));
     const Message& m = lines[index];
     const LinePlace place = placeOf(lines, static_cast<std::size_t>(index));
-    ui::Children parts;
-    if (place.dayHeading) {
-      parts.push_back(make<ui::Padding>(ui::EdgeInsets::symmetric(0, ink.space(2)),
-                                        make<ui::Center>(text(core::when::dayHeading(microsOf(m.date)),
-                                                              ink.text("xs", ink.ink3, "semibold")))));
-    }
-    if (model_->firstUnreadKey() && *model_->firstUnreadKey() == m.key()) {
+    ui::Children parts;  // top to bottom
+    if (place.dayHeading) parts.push_back(make<DayHeading>(microsOf(m.date), false));
+    if (model_->isGroup() && model_->firstUnreadKey() && *model_->firstUnreadKey() == m.key()) {
       auto divider = text(core::t("New messages"), ink.text("xs", ink.accent, "semibold"));
-      parts.push_back(ui::keyed("new-messages", make<ui::Padding>(ui::EdgeInsets::symmetric(0, ink.space(1)),
-                                                                  make<ui::Center>(divider))));
+      parts.push_back(
+          ui::keyed("new-messages", make<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(3), ink.space(1)),
+                                                      make<ui::Center>(divider))));
     }
-    parts.push_back(isLine(m) ? notice(ink, m) : message(ink, m, place));
+    parts.push_back(isLine(m) ? notice(m) : message(ink, m, place));
     auto column = make<ui::Column>(parts);
     column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
     column->mainAxisSize = ui::MainAxisSize::min;
-    return ui::keyed("row-" + m.key(), column);
+    // Room at the end for the tick rail beside the list.
+    return ui::keyed("row-" + m.key(), make<ui::Padding>(ui::EdgeInsets{ink.space(3), 0, 38, 0}, column));
   }
 
-  ui::Child notice(const ShellInk& ink, const Message& m) {
-    return make<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(6), ink.space(2)),
-                             make<ui::Center>(text(model_->lineText(m), ink.text("xs", ink.ink3))));
+  ui::Child extraRow(const ShellInk& ink, int which) {
+    if (which == 0 && model_->lines().empty())
+      return ui::keyed(
+          "say-hello",
+          make<ui::Padding>(ui::EdgeInsets::all(ink.space(8)),
+                            make<ui::Center>(text(core::t("Say hello."), ink.text("sm", ink.ink3)))));
+    return ui::keyed("reading-older",
+                     make<ui::Padding>(ui::EdgeInsets::all(ink.space(4)),
+                                       make<ui::Center>(text(core::t("Loading earlier messages…"),
+                                                             ink.text("sm", ink.ink3)))));
+  }
+
+  ui::Child notice(const Message& m) {
+    const std::string notice = m.notice.value_or("");
+    std::string words = model_->lineText(m);
+    if (!words.empty() && words.back() == '.') words.pop_back();
+    std::string iconName = notice == "call"    ? "phone-call"
+                           : notice == "group" ? "users"
+                           : notice == "key"   ? "key-round"
+                                               : "image";
+    if (notice == "device") iconName = "smartphone";
+    if (notice == "moved") iconName = "key-round";
+    if (notice == "contested") iconName = "triangle-alert";
+    auto line = make<NoticeLine>(iconName, words, false);
+    const Message copy = m;
+    const std::string millis = std::to_string(m.date.time_since_epoch().count());
+    if (notice == "device") {
+      line->key = ui::Key("device-line-" + millis);
+    } else if (notice == "moved" || notice == "contested") {
+      line->key = ui::Key(notice + "-line-" + millis);
+    } else {
+      line->onMenu = [this, copy] { model_->showMenu(copy); };
+    }
+    return line;
   }
 
   ui::Child message(const ShellInk& ink, const Message& m, const LinePlace& place) {
-    const bool mine = m.outgoing;
-    const std::string when = core::when::clock(microsOf(m.date));
-    const std::string name = model_->nameOf(m);
-    ui::Children inside;
-    if (!mine && model_->isGroup() && place.startsGroup)
-      inside.push_back(text(name, ink.text("xs", ink.accent, "semibold"), 1));
-    const std::string words = m.body.empty() ? core::t("A picture or a file") : m.body;
-    inside.push_back(text(m.body.empty() ? words : m.body, ink.text("md", mine ? ink.onAccent : ink.ink)));
-    if (m.edited) inside.push_back(text(core::t("Edited"), ink.text("xs", mine ? ink.onAccent : ink.ink3)));
-    auto bubbleColumn = make<ui::Column>(inside);
-    bubbleColumn->mainAxisSize = ui::MainAxisSize::min;
-    bubbleColumn->crossAxisAlignment = ui::CrossAxisAlignment::start;
-    ui::BoxDecoration look;
-    look.fill = mine ? ink.accent : ink.paper2;
-    look.radius = ui::Radius::all(16);
-    if (model_->vanishing().count(m.key())) {
-      look.fill = ink.paper3;
-      leave(m);
+    (void)ink;
+    const bool group = model_->isGroup();
+    auto bubble = make<MessageBubble>(m);
+    bubble->first = place.startsGroup;
+    bubble->last = place.endsGroup;
+    bubble->group = group;
+    if (group && !m.outgoing) {
+      if (place.startsGroup) bubble->sender = model_->nameOf(m);
+      bubble->senderFace = model_->nameOf(m);
+      bubble->showFace = place.endsGroup;
     }
-    auto bubble = make<ui::DecoratedBox>(
-        look, make<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(3), ink.space(2)), bubbleColumn));
+    if (!m.outgoing) bubble->spokenSender = model_->nameOf(m);
+    const std::string when = core::when::messageWhen(microsOf(m.date), component().clock->epochMs() * 1000);
+    if (place.showsStatus) {
+      bubble->foot = model_->statusOf(m, when);
+    } else if (place.endsGroup) {
+      bubble->foot = when;
+    }
     const Message copy = m;
-    auto press = make<vendrel::VendrelPressable>(
-        [bubble](ui::BuildContext&, const vendrel::PressState& s) -> ui::Child {
-          return make<vendrel::VendrelFocusRing>(s.focused, 16.0, 2, 2, std::nullopt, bubble);
-        });
-    press->onTap = [this, copy] {
-      if (copy.state == "failed" && model_->canRetry(copy)) {
-        model_->retry(copy);
-      } else {
-        menu(copy);
-      }
-    };
-    press->onMenu = [this, copy] { menu(copy); };
-    press->key = ui::Key("bubble-" + m.key());
-    std::string spoken = name + ", " + when + ", " + words;
-    if (place.showsStatus) spoken += ", " + model_->statusOf(m, when);
-    press->semanticLabel = spoken;
-    auto& anchorKey = bubbleKeys_.try_emplace(m.key(), ui::GlobalKey(m.key())).first->second;
-    ui::Children column{
-        ui::keyed(anchorKey, make<ui::ConstrainedBox>(ui::Constraints{0, 520, 0, ui::kInfinity}, press))};
+    bubble->onMenu = [this, copy](ui::Rect at) { menu(copy, at); };
+    if (m.state == "failed" && model_->canRetry(m)) bubble->onRetry = [this, copy] { model_->retry(copy); };
+    if (m.state == "pending_download" && component().sms->can("retryDownload"))
+      bubble->onRetryDownload = [this, copy] { retryDownload(copy); };
     if (auto* reactions = model_->reactionsOf(m.key())) {
-      std::map<std::string, int> counts;
-      for (const auto& r : *reactions)
-        ++counts[r.emoji];
-      std::string chips;
-      for (const auto& [emoji, n] : counts)
-        chips += emoji + (n > 1 ? " " + std::to_string(n) : "") + "  ";
-      auto reacted = make<vendrel::VendrelPressable>(
-          [chips, ink](ui::BuildContext&, const vendrel::PressState&) -> ui::Child {
-            return text(chips, ink.text("sm", ink.ink));
-          });
+      bubble->reactions = *reactions;
       const std::vector<Reaction> list = *reactions;
-      reacted->onTap = [this, list] { model_->showReactions(list); };
-      reacted->semanticLabel = core::t("Reactions") + ": " + chips;
-      column.push_back(reacted);
+      bubble->onReactions = [this, list] { model_->showReactions(list); };
     }
-    if (place.showsStatus || place.showsTime) {
-      const std::string line = place.showsStatus ? model_->statusOf(m, when) : when;
-      const bool failed = m.state == "failed";
-      column.push_back(
-          ui::keyed("status-" + m.key(), text(line, ink.text("xs", failed ? ink.danger : ink.ink3))));
+    bubble->reactorName = [this](const std::string& who) -> std::optional<std::string> {
+      if (who == "?") return std::nullopt;
+      return model_->reactorName(who);
+    };
+    if (m.edited) {
+      bubble->edited = model_->corrected(m.key()) ? "Edited · correction sent" : "Edited";
+      bubble->onEdited = [this, copy] { model_->showOriginal(copy); };
     }
-    auto stack = make<ui::Column>(column);
-    stack->mainAxisSize = ui::MainAxisSize::min;
-    stack->crossAxisAlignment = mine ? ui::CrossAxisAlignment::end : ui::CrossAxisAlignment::start;
-    return make<ui::Padding>(ui::EdgeInsets{ink.space(3), place.startsGroup ? ink.space(2) : 2.0,
-                                            ink.space(3), place.endsGroup ? 2.0 : 0.0},
-                             make<ui::Align>(ui::Alignment{mine ? 1.0 : -1.0, 0}, stack));
+    bubble->highlighted = model_->editing() && model_->editing()->key() == m.key();
+    bubble->entrance = model_->effectKey() == m.key() && (!state_ || state_->effects());
+    bubble->thread = model_->thread();
+    bubble->sms = component().sms;
+    bubble->choices = looks_.get();
+    if (model_->vanishing().count(m.key())) leave(m);
+
+    const bool settled = m.kind != "pending" && isSettled(m);
+    auto hover = make<MessageHoverBar>(bubble, [this, copy] { model_->showMenu(copy); });
+    if (settled) {
+      const auto& quick = ThreadModel::quickReactions();
+      hover->reactions.assign(quick.begin(), quick.begin() + 3);
+      hover->onReact = [this, copy](const std::string& emoji) { model_->react(copy, emoji); };
+      if (!model_->people().empty()) hover->onReply = [this, copy] { model_->startReply(copy); };
+    }
+    if (model_->canEdit(m) && component().sms->can("editMessage"))
+      hover->onEdit = [this, copy] { model_->startEdit(copy); };
+    hover->enabled = m.kind != "pending";
+    return ui::keyed("poof-" + m.key(), hover);
   }
 
-  // The message's menu beside its bubble, or as a sheet when the bubble is not on screen.
-  void menu(const Message& m) {
+  base::Task<void> retryDownloadTask(Message m) {
+    auto alive = life();
+    try {
+      co_await component().sms->retryDownload(m);
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (...) {
+      if (!alive.expired())
+        core::toast(context(), "Couldn't try again: " + saidOf(std::current_exception()),
+                    vendrel::VendrelToastTone::danger);
+    }
+    if (!alive.expired() && model_) model_->load(false);
+  }
+  void retryDownload(const Message& m) { retryDownloadTask(m); }
+
+  // The message's menu beside its bubble, or as a sheet without a place.
+  void menu(const Message& m, std::optional<ui::Rect> at = std::nullopt) {
     if (m.kind == "pending") return;
-    auto it = bubbleKeys_.find(m.key());
-    ui::Element* bubble = it == bubbleKeys_.end() ? nullptr : it->second.currentElement();
-    if (!bubble) {
+    if (!at) {
       model_->showMenu(m);
       return;
     }
     MessagePopover p;
-    p.anchor = bubble->globalRect();
+    p.anchor = *at;
     p.choices = model_->menuFor(m);
     const bool settled = isSettled(m);
     if (settled && (!state_ || state_->effects())) p.screenEffects = looks::allScreenEffects();
@@ -628,12 +689,13 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   std::unique_ptr<ChatScrollController> scroll_;
   ui::FocusNode focus_{"composer"};
   std::unique_ptr<AppComposerState> composerState_;
+  std::unique_ptr<looks::AppStateChoices> looks_;
   std::unique_ptr<EmojiShortcodeSuggester> shortcodes_;
   int shortcodesListener_ = 0;
   looks::EffectLayerHandle effects_;
   std::set<std::string> leaving_;
-  // Reaches each bubble on screen, to place its menu beside it.
-  std::map<std::string, ui::GlobalKey> bubbleKeys_;
+  bool readingOlder_ = false;
+  int scrollListener_ = 0;
 };
 
 }  // namespace

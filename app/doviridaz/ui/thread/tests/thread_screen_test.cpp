@@ -70,6 +70,21 @@ class ThreadScreenTest : public ::testing::Test {
     h.root().semantics().update(*h.root().rootElement());
     return h.root().semantics().findByLabel(label) != nullptr;
   }
+  // Where Ann's message that a screen reader ends with these words is.
+  ui::Rect bubbleRect(ui::Harness& h, const std::string& words) {
+    h.root().semantics().update(*h.root().rootElement());
+    const ui::SemanticsNode* node = h.root().semantics().root().find([&](const ui::SemanticsNode& n) {
+      const std::string& l = n.properties.label;
+      return l.rfind("Ann Lee, ", 0) == 0 && l.size() >= words.size() &&
+             l.compare(l.size() - words.size(), words.size(), words) == 0;
+    });
+    EXPECT_NE(node, nullptr) << words;
+    return node ? node->rect : ui::Rect{};
+  }
+  void rightClick(ui::Harness& h, const std::string& words) {
+    h.tap(bubbleRect(h, words).center(), ui::kSecondaryButton);
+    settle(h);
+  }
   void png(ui::Harness& h, const std::string& name) { h.writePng(::testing::TempDir() + name); }
 
   base::FakeClock clock{kNow};
@@ -99,7 +114,7 @@ TEST_F(ThreadScreenTest, ShowsLoadingThenTheMessagesEachSpokenWithSenderTimeAndT
   EXPECT_TRUE(h.byText("+15550101").found()) << "a named person shows the address under the name";
   EXPECT_TRUE(h.byText("Text message").found());
   EXPECT_TRUE(spoken(h, "Ann Lee, 5:45 AM, Great, see you there"));
-  EXPECT_TRUE(spoken(h, "You, 4:48 AM, Yes! Eight at the usual place., Sent · 4:48 AM"));
+  EXPECT_TRUE(spoken(h, "You, Sent · 4:48 AM, Yes! Eight at the usual place."));
   png(h, "thread_screen.png");
 }
 
@@ -109,19 +124,18 @@ TEST_F(ThreadScreenTest, ASendShowsSendingThenSentOrComesBackWhenItFails) {
   show(h);
   calls->hold(true);
   typeAndEnter(h, "On my way");
-  EXPECT_TRUE(h.byText("Sending…").found());
-  EXPECT_TRUE(h.byText("On my way").found());
+  EXPECT_TRUE(spoken(h, "You, Sending…, On my way"));
   png(h, "thread_sending.png");
   calls->hold(false);
   calls->release();
   settle(h);
-  EXPECT_FALSE(h.byText("Sending…").found());
-  EXPECT_TRUE(h.byText("Sent · 5:46 AM").found());
+  EXPECT_FALSE(spoken(h, "You, Sending…, On my way"));
+  EXPECT_TRUE(spoken(h, "You, Sent · 5:46 AM, On my way"));
 
   calls->fail("send", "no signal");
   typeAndEnter(h, "Running late");
   EXPECT_TRUE(h.byText("Couldn't send: no signal").found());
-  EXPECT_FALSE(h.byText("Sending…").found());
+  EXPECT_FALSE(spoken(h, "You, Sending…, Running late"));
   EXPECT_EQ(ThreadScreen::live(7)->text().text(), "Running late") << "the words come back";
   png(h, "thread_failed.png");
 }
@@ -131,7 +145,7 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
   ui::Harness h({420, 720});
   show(h);
   // Tab through the page until a message has the focus, then Enter opens its menu.
-  const ui::Rect bubble = h.byKey(ui::Key("bubble-sms:101")).rect();
+  const ui::Rect bubble = bubbleRect(h, "Dinner at eight?");
   bool reached = false;
   for (int i = 0; i < 12 && !reached; ++i) {
     h.key(ui::keys::tab);
@@ -149,7 +163,7 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
   ASSERT_TRUE(h.byKey(ui::Key("message-popover")).found()) << "the menu opens beside the bubble";
   ASSERT_TRUE(h.byKey(ui::Key("menu-Reply")).found());
   EXPECT_TRUE(h.byKey(ui::Key("quick-👍")).found()) << "the quick reactions head the menu";
-  EXPECT_LT(h.byKey(ui::Key("message-popover")).rect().top, h.byKey(ui::Key("bubble-sms:101")).rect().top)
+  EXPECT_LT(h.byKey(ui::Key("message-popover")).rect().top, bubbleRect(h, "Dinner at eight?").top)
       << "no room below the newest message: above it";
   png(h, "thread_menu.png");
   h.tap(h.byKey(ui::Key("menu-Effects")));
@@ -158,7 +172,7 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
   h.key(ui::keys::escape);
   settle(h);
   EXPECT_FALSE(h.byKey(ui::Key("message-popover")).found()) << "Escape closes it";
-  h.tap(h.byKey(ui::Key("bubble-sms:101")));
+  rightClick(h, "Dinner at eight?");
   settle(h);
   h.tap(h.byKey(ui::Key("menu-Reply")));
   settle(h);
@@ -167,13 +181,21 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
   EXPECT_FALSE(h.byKey(ui::Key("thread-replying")).found());
   EXPECT_EQ(calls->messages()[7].back()["body"], "> Dinner at eight?\nYes");
 
-  h.tap(h.byKey(ui::Key("bubble-sms:101")));
+  rightClick(h, "Dinner at eight?");
   settle(h);
   h.tap(h.byKey(ui::Key("quick-👍")));
   settle(h);
-  EXPECT_TRUE(h.byText("👍  ").found()) << "the reaction folds under the message";
+  {
+    ThreadModel& model = *ThreadScreen::live(7);
+    auto line = std::find_if(model.lines().begin(), model.lines().end(),
+                             [](const core::Message& m) { return m.body == "Dinner at eight?"; });
+    ASSERT_NE(line, model.lines().end());
+    EXPECT_EQ(model.ownReactions(*line), (std::set<std::string>{"👍"}))
+        << "the reaction folds into the message";
+  }
+  png(h, "thread_reacted.png");
 
-  h.tap(h.byKey(ui::Key("bubble-sms:101")));
+  rightClick(h, "Dinner at eight?");
   settle(h);
   h.tap(h.byKey(ui::Key("menu-Delete message")));
   settle(h);
@@ -221,7 +243,7 @@ TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrect
   png(h, "thread_edit.png");
   h.tap(h.byKey(ui::Key("choice-Change on this phone only")));
   settle(h);
-  EXPECT_TRUE(h.byText("See you at 9").found());
+  EXPECT_TRUE(spoken(h, "You, Sent · 5:36 AM, See you at 9"));
   EXPECT_FALSE(h.byText("Editing message").found());
   EXPECT_EQ(calls->count("send"), 0u) << "no correction went";
 }
