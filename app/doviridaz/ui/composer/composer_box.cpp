@@ -154,6 +154,7 @@ class ComposerFieldState : public ui::State<ComposerField> {
       if (component().onSubmit) component().onSubmit();
     };
     editable->onKeyEvent = [this](const ui::KeyEvent& e) { return key(e); };
+    if (c.onContextMenu) editable->onContextMenu = c.onContextMenu;
     ui::Children layers;
     if (c.controller->text().empty()) {
       ui::TextStyle hint = style;

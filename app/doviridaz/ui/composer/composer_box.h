@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/ui/component.h"
+#include "engine/ui/editable_text.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/text_components.h"
 #include "vendrel/src/tokens/tokens.h"
@@ -70,6 +71,8 @@ class ComposerField : public engine::ui::StatefulComponent {
   bool enterSends = true;
   // Sees keys first (suggestions, the Up arrow, paste); an ignored key goes on to the field.
   std::function<engine::ui::KeyResult(const engine::ui::KeyEvent&)> onKey;
+  // The field's context menu (right click, long press); the field's own when absent.
+  std::function<void(engine::ui::EditableTextState&)> onContextMenu;
   std::string label = "Message";
 };
 

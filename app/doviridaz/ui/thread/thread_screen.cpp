@@ -24,6 +24,7 @@
 #include "app/doviridaz/ui/thread/bubble_parts.h"
 #include "app/doviridaz/ui/thread/chat_list_view.h"
 #include "app/doviridaz/ui/thread/chat_scroll_controller.h"
+#include "app/doviridaz/ui/thread/composer_menu.h"
 #include "app/doviridaz/ui/thread/jump_to_latest.h"
 #include "app/doviridaz/ui/thread/message_bubble.h"
 #include "app/doviridaz/ui/thread/message_hover_bar.h"
@@ -119,6 +120,10 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       if (!alive.expired() && model_) watchOlder();
     });
     composerState_ = std::make_unique<AppComposerState>(state_);
+    markdown_ = std::make_unique<MarkdownController>(model_->text());
+    markdown_->markupOn = [this]() -> std::optional<bool> {
+      return model_ && (model_->isZelko() || model_->byName());
+    };
     if (state_) looks_ = std::make_unique<looks::AppStateChoices>(*state_);
     shortcodes_ = std::make_unique<EmojiShortcodeSuggester>(
         model_->text(),
@@ -139,6 +144,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     model_->stop();
     if (shortcodes_) shortcodes_->removeListener(shortcodesListener_);
     shortcodes_.reset();
+    markdown_.reset();
     model_.reset();
   }
 
@@ -574,6 +580,17 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     field->enterSends = state_ ? state_->enterSends() : true;
     field->onSubmit = [this] { submit(); };
     field->onKey = [this](const ui::KeyEvent& e) { return composerKey(e); };
+    field->onContextMenu = [this](ui::EditableTextState& editable) {
+      auto anchors = editable.contextMenuAnchors();
+      if (!anchors) return;
+      auto items = composerMenuItems(editable, *markdown_, true);
+      for (auto& item : items)
+        item.run = [this, run = item.run] {
+          if (run) run();
+          focus_.requestFocus();
+        };
+      showComposerMenu(context(), anchors->primary, std::move(items));
+    };
     auto box = make<ComposerBox>(field);
     const bool editing = model_->editing().has_value();
     ComposerActions actions;
@@ -689,6 +706,8 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   std::unique_ptr<ChatScrollController> scroll_;
   ui::FocusNode focus_{"composer"};
   std::unique_ptr<AppComposerState> composerState_;
+  // The draft with its markup test: formatting applies in app groups and username chats.
+  std::unique_ptr<MarkdownController> markdown_;
   std::unique_ptr<looks::AppStateChoices> looks_;
   std::unique_ptr<EmojiShortcodeSuggester> shortcodes_;
   int shortcodesListener_ = 0;

@@ -43,9 +43,9 @@ class ThreadScreenTest : public ::testing::Test {
     m.update(extra);
     calls->messages()[7].push_back(m);
   }
-  void show(ui::Harness& h) {
-    auto screen = std::make_shared<ThreadScreen>(
-        sms, neighbours, ThreadOpen{7, {{"+15550101", "Ann Lee", {}, {}}}, {}, false});
+  void show(ui::Harness& h, std::vector<core::Person> people = {{"+15550101", "Ann Lee", {}, {}}}) {
+    auto screen =
+        std::make_shared<ThreadScreen>(sms, neighbours, ThreadOpen{7, std::move(people), {}, false});
     screen->clock = &clock;
     auto home = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
     h.pump(settings::testing::themed(
@@ -224,6 +224,29 @@ TEST_F(ThreadScreenTest, TheDesktopComposerOffersEmojiAndAttachesUpToFivePicture
   settle(h);
   EXPECT_TRUE(ThreadScreen::live(7)->picked().empty());
   ASSERT_EQ(calls->count("send"), 1u);
+}
+
+TEST_F(ThreadScreenTest, FormattingItemsJoinTheFieldMenuOverASelectionInAUsernameChat) {
+  for (const bool named : {false, true}) {
+    ui::Harness h({420, 720});
+    calls->threads()[7].erase("draft");  // the last screen kept its words as the draft
+    core::Person ann{named ? "@ann" : "+15550101", "Ann Lee", {}, {}};
+    show(h, {ann});
+    h.tap(h.byKey(ui::Key("composer-field")));
+    h.typeText("hello");
+    h.key('a', ui::kControl);
+    settle(h);
+    h.tap(h.byKey(ui::Key("composer-field")).center(), ui::kSecondaryButton);
+    settle(h);
+    ASSERT_TRUE(h.byKey(ui::Key("composer-menu")).found()) << named;
+    EXPECT_EQ(h.byKey(ui::Key("composer-menu-Bold")).found(), named);
+    if (!named) continue;
+    png(h, "thread_composer_menu.png");
+    h.tap(h.byKey(ui::Key("composer-menu-Bold")));
+    settle(h);
+    EXPECT_EQ(ThreadScreen::live(7)->text().text(), "**hello**");
+    EXPECT_FALSE(h.byKey(ui::Key("composer-menu")).found());
+  }
 }
 
 TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrection) {
