@@ -447,13 +447,22 @@ std::string ThreadModel::nameOf(const Message& message) const {
   return message.address.empty() ? "They" : message.address;
 }
 
-std::string ThreadModel::reactorName(const std::string& reactor) const {
+std::string ThreadModel::reactedBy(const std::string& reactor) const {
   if (reactor == "?") return "Someone";
   if (reactor.empty()) return "You";
   if (auto it = senders_.find(reactor); it != senders_.end()) return it->second.label();
   for (const auto& p : people_)
     if (samePerson(reactor, p.address)) return p.label();
   return reactor;
+}
+
+std::optional<std::string> ThreadModel::reactorName(const std::string& reactor) const {
+  if (reactor == "?") return std::nullopt;
+  // In a one-to-one thread every reactor but the user is the other person, however the address is written.
+  if (!reactor.empty() && people_.size() == 1 && !senders_.count(reactor) &&
+      !samePerson(reactor, people_[0].address))
+    return people_[0].label();
+  return reactedBy(reactor);
 }
 
 std::string ThreadModel::lineText(const Message& line) const {
@@ -1084,7 +1093,7 @@ void ThreadModel::showReactions(const std::vector<Reaction>& reactions) {
   ThreadSheet sheet;
   sheet.title = "Reactions";
   for (auto r = reactions.rbegin(); r != reactions.rend(); ++r)
-    sheet.choices.emplace_back(r->emoji + "   " + reactorName(r->who), "user-round", [] {});
+    sheet.choices.emplace_back(r->emoji + "   " + reactedBy(r->who), "user-round", [] {});
   if (onSheet) onSheet(std::move(sheet));
 }
 

@@ -99,7 +99,9 @@ class ThreadModel {
   const std::optional<std::string>& firstUnreadKey() const { return firstUnreadKey_; }
   const std::set<std::string>& vanishing() const { return vanishing_; }
   std::string nameOf(const core::Message& message) const;
-  std::string reactorName(const std::string& reactor) const;
+  // Who reacted, for the sheet of reactions; and the name a bubble gives a reactor (none for an unknown one).
+  std::string reactedBy(const std::string& reactor) const;
+  std::optional<std::string> reactorName(const std::string& reactor) const;
   std::string lineText(const core::Message& line) const;
   bool canRetry(const core::Message& message) const;
   bool corrected(const std::string& key) const { return corrected_.count(key) > 0; }

@@ -363,10 +363,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       const std::vector<Reaction> list = *reactions;
       bubble->onReactions = [this, list] { model_->showReactions(list); };
     }
-    bubble->reactorName = [this](const std::string& who) -> std::optional<std::string> {
-      if (who == "?") return std::nullopt;
-      return model_->reactorName(who);
-    };
+    bubble->reactorName = [this](const std::string& who) { return model_->reactorName(who); };
     if (m.edited) {
       bubble->edited = model_->corrected(m.key()) ? "Edited · correction sent" : "Edited";
       bubble->onEdited = [this, copy] { model_->showOriginal(copy); };

@@ -215,6 +215,16 @@ TEST_F(ModelTest, MenuEntriesFollowTheMessage) {
   EXPECT_EQ(calls->count("deleteMessage"), 1u);
 }
 
+TEST_F(ModelTest, ReactorsAreNamedForTheSheetAndTheBubble) {
+  auto m = open();
+  EXPECT_EQ(m->reactedBy(""), "You");
+  EXPECT_EQ(m->reactedBy("?"), "Someone");
+  EXPECT_EQ(m->reactorName("?"), std::nullopt);
+  EXPECT_EQ(m->reactedBy("(555) 010-1"), "(555) 010-1") << "the sheet shows an unknown address bare";
+  EXPECT_EQ(m->reactorName("(555) 010-1"), "Ann Lee") << "one-to-one: the bubble names the other person";
+  EXPECT_EQ(m->reactedBy("1 555 0101"), "Ann Lee");
+}
+
 TEST_F(ModelTest, TextCountsFollowThePhoneTextSizes) {
   auto m = open();
   struct Case {
