@@ -5,6 +5,7 @@ set(THREAD_SCREEN_SOURCES
   thread/thread_screen.cpp
   thread/message_popover.cpp
   thread/composer_menu.cpp
+  thread/translated_card.cpp
   composer/composer_box.cpp
   composer/app_composer_state.cpp)
 set(THREAD_SCREEN_TESTS
@@ -13,4 +14,5 @@ set(THREAD_SCREEN_TESTS
   thread/tests/thread_screen_test.cpp
   thread/tests/thread_shell_test.cpp
   thread/tests/message_popover_test.cpp
-  thread/tests/composer_menu_test.cpp)
+  thread/tests/composer_menu_test.cpp
+  thread/tests/translated_card_test.cpp)

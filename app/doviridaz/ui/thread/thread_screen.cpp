@@ -30,8 +30,10 @@
 #include "app/doviridaz/ui/thread/message_hover_bar.h"
 #include "app/doviridaz/ui/thread/message_popover.h"
 #include "app/doviridaz/ui/thread/scroll_memory.h"
+#include "app/doviridaz/ui/thread/translated_card.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/effect_layer.h"
+#include "base/text.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/navigator.h"
 #include "engine/ui/pointer_components.h"
@@ -375,8 +377,27 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     bubble->choices = looks_.get();
     if (model_->vanishing().count(m.key())) leave(m);
 
+    bubble->hidden = !revealed_.count(m.key());
+    bubble->onReveal = [this, key = m.key()] {
+      revealed_.insert(key);
+      setState();
+    };
+
     const bool settled = m.kind != "pending" && isSettled(m);
-    auto hover = make<MessageHoverBar>(bubble, [this, copy] { model_->showMenu(copy); });
+    // Plugins read only settled incoming words, never ink the user has not uncovered.
+    std::optional<MessageFacts> facts;
+    const looks::SentWith said = looks::sentWith(m.body);
+    const bool inked = said.bubble == looks::BubbleEffect::invisibleInk && !revealed_.count(m.key());
+    if (settled && !m.outgoing && !inked && !base::trimmed(said.text).empty())
+      facts = MessageFacts{m.key(), said.text, m.address, false};
+    auto words = make<ShownWords>(
+        facts, [bubble](ui::BuildContext&, const std::optional<ShownView>& view) -> ui::Child {
+          if (!view) return bubble;
+          auto shown = make<MessageBubble>(*bubble);
+          shown->shown = view->bubble();
+          return shown;
+        });
+    auto hover = make<MessageHoverBar>(words, [this, copy] { model_->showMenu(copy); });
     if (settled) {
       const auto& quick = ThreadModel::quickReactions();
       hover->reactions.assign(quick.begin(), quick.begin() + 3);
@@ -710,6 +731,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   int shortcodesListener_ = 0;
   looks::EffectLayerHandle effects_;
   std::set<std::string> leaving_;
+  std::set<std::string> revealed_;  // invisible ink the user uncovered
   bool readingOlder_ = false;
   int scrollListener_ = 0;
 };
