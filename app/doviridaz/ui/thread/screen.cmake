@@ -6,6 +6,7 @@ set(THREAD_SCREEN_SOURCES
   thread/message_popover.cpp
   thread/composer_menu.cpp
   thread/translated_card.cpp
+  thread/link_cards.cpp
   composer/composer_box.cpp
   composer/app_composer_state.cpp)
 set(THREAD_SCREEN_TESTS
@@ -15,4 +16,5 @@ set(THREAD_SCREEN_TESTS
   thread/tests/thread_shell_test.cpp
   thread/tests/message_popover_test.cpp
   thread/tests/composer_menu_test.cpp
-  thread/tests/translated_card_test.cpp)
+  thread/tests/translated_card_test.cpp
+  thread/tests/link_cards_test.cpp)

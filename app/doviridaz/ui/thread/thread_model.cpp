@@ -8,6 +8,7 @@
 #include "app/core/state/notes_to_self.h"
 #include "app/core/words/translated.h"
 #include "app/doviridaz/message/corrections.h"
+#include "app/doviridaz/ui/thread/link_cards.h"
 #include "base/text.h"
 
 namespace doviridaz {
@@ -535,6 +536,53 @@ base::Task<void> ThreadModel::attach() {
     throw;
   } catch (...) {
   }
+}
+
+base::Task<void> ThreadModel::attachFiles() {
+  co_await base::boundTo(lifetime_);
+  try {
+    auto chosen = co_await sms_.pickFiles();
+    if (chosen.empty()) co_return;
+    const std::size_t room = kMostPicked - std::min(kMostPicked, picked_.size());
+    const bool dropped = chosen.size() > room;
+    chosen.resize(std::min(chosen.size(), room));
+    addPicked(std::move(chosen));
+    if (dropped) toast("Up to 5 files go with one message.");
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    toast("Couldn't add that: " + saidOf(std::current_exception()), true);
+  }
+}
+
+std::optional<Buddy> ThreadModel::creditFriend() const {
+  return creditFriendOf(people_, isGroup(), sms_.paired(), sms_.calls().kind() == core::CallsKind::deskOwn,
+                        neighbours_.friends());
+}
+
+std::vector<core::Choice> ThreadModel::friendChoices() {
+  std::vector<core::Choice> out;
+  if (picked_.size() < kMostPicked && sms_.can("sendPictures"))
+    out.emplace_back("Photos", "image", [this] { attach(); });
+  if (picked_.size() < kMostPicked) {
+    out.emplace_back("Files", "file", [this] { attachFiles(); });
+    out.back().hint = "Sealed, as your messages are";
+  }
+  // Offered only where the credit send exists; never a dead entry.
+  if (!notes() && neighbours_.creditOn())
+    if (auto buddy = creditFriend()) {
+      const Buddy to = *buddy;
+      out.emplace_back("Send tessarin", "sparkles",
+                       [this, to] { neighbours_.sendCredit(to, [this] { load(false); }); });
+      out.back().hint = "A little tessarin to say thanks";
+    }
+  return out;
+}
+
+bool ThreadModel::plusOpensMenu() {
+  if (editing_ || friendChoices().empty()) return false;
+  const bool linked = sms_.paired() && sms_.calls().kind() != core::CallsKind::deskOwn;
+  return creditFriend().has_value() || (notes() && !linked);
 }
 
 std::string ThreadModel::writerOf(const Message& message) const {

@@ -129,6 +129,12 @@ class ThreadModel {
   std::optional<std::string> readinessLine() const;
   bool plusAttaches() const;
   base::Task<void> attach();
+  base::Task<void> attachFiles();
+  // The friend of a one-to-one username chat reached by this device itself, or none.
+  std::optional<Buddy> creditFriend() const;
+  // The plus menu of a friend chat, and whether the plus button opens it.
+  std::vector<core::Choice> friendChoices();
+  bool plusOpensMenu();
 
   // Banners above the composer.
   struct Banner {

@@ -6,6 +6,7 @@
 // no reviewers); each service overrides its part once it exists.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/core/facade/e2e_state.h"
 #include "app/core/records/message.h"
 #include "app/core/shell/show_choices.h"
+#include "app/doviridaz/people/buddy.h"
 #include "base/json.h"
 #include "base/task.h"
 
@@ -70,6 +72,12 @@ class ThreadNeighbours {
   virtual base::Task<void> sendFilesToFriend(std::string, std::vector<std::string>);
   // This user's typing in a group or to a friend.
   virtual void typing(const std::string&, bool) {}
+
+  // The accepted friends of the app's own network.
+  virtual std::vector<Buddy> friends() const { return {}; }
+  // The credit send to a friend: whether it exists here, and opening it (`closed` runs when it closes).
+  virtual bool creditOn() const { return false; }
+  virtual void sendCredit(const Buddy&, std::function<void()> /*closed*/) {}
 
   // Notes that become notice lines of a one-person thread.
   virtual std::vector<ThreadNote> notesFor(const std::string&) const { return {}; }

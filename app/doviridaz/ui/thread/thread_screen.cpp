@@ -26,6 +26,7 @@
 #include "app/doviridaz/ui/thread/chat_scroll_controller.h"
 #include "app/doviridaz/ui/thread/composer_menu.h"
 #include "app/doviridaz/ui/thread/jump_to_latest.h"
+#include "app/doviridaz/ui/thread/link_cards.h"
 #include "app/doviridaz/ui/thread/message_bubble.h"
 #include "app/doviridaz/ui/thread/message_hover_bar.h"
 #include "app/doviridaz/ui/thread/message_popover.h"
@@ -35,6 +36,7 @@
 #include "app/looks/effect_layer.h"
 #include "base/text.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/media.h"
 #include "engine/ui/navigator.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/scroll_view.h"
@@ -292,7 +294,15 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
           ui::keyed("new-messages", make<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(3), ink.space(1)),
                                                       make<ui::Center>(divider))));
     }
-    parts.push_back(isLine(m) ? notice(m) : message(ink, m, place));
+    const Message copy = m;
+    const double wide = ui::MediaData::of(context()).size.width;
+    if (auto card = threadCards().cardFor(m, lines, static_cast<std::size_t>(index), 0.8 * wide,
+                                          [this, copy] { model_->showMenu(copy); })) {
+      parts.push_back(make<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(3), ink.space(1)),
+                                        make<ui::Align>(ui::Alignment{m.outgoing ? 1.0 : -1.0, 0}, card)));
+    } else {
+      parts.push_back(isLine(m) ? notice(m) : message(ink, m, place));
+    }
     auto column = make<ui::Column>(parts);
     column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
     column->mainAxisSize = ui::MainAxisSize::min;
@@ -612,7 +622,11 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     auto box = make<ComposerBox>(field);
     const bool editing = model_->editing().has_value();
     ComposerActions actions;
-    if (model_->plusAttaches()) actions.onPlus = [this] { model_->attach(); };
+    if (model_->plusAttaches()) {
+      actions.onPlus = [this] { model_->attach(); };
+    } else if (model_->plusOpensMenu()) {
+      actions.onPlus = [this] { core::showChoices(context(), model_->friendChoices()); };
+    }
     if (model_->canSend()) actions.onSend = [this] { submit(); };
     if (model_->desktop()) {
       actions.emoji = true;

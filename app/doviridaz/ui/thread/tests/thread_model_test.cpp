@@ -225,6 +225,32 @@ TEST_F(ModelTest, ReactorsAreNamedForTheSheetAndTheBubble) {
   EXPECT_EQ(m->reactedBy("1 555 0101"), "Ann Lee");
 }
 
+TEST_F(ModelTest, NotesToSelfOffersFilesAndTheFilePickerKeepsFive) {
+  auto standalone =
+      std::make_shared<core::MemoryCalls>(core::CallsKind::standalone, std::set<std::string>{"sendPictures"});
+  sms.install(standalone);
+  sms.setStandalone(true);
+  standalone->answer("pickFiles", Json::array({"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h"}));
+  auto m = open({{"@:notes", {}, {}, {}}});
+  EXPECT_FALSE(m->plusAttaches()) << "a username chat";
+  EXPECT_TRUE(m->plusOpensMenu());
+  auto labels = [&] {
+    std::vector<std::string> out;
+    for (const auto& c : m->friendChoices())
+      out.push_back(c.label);
+    return out;
+  };
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Files"}))
+      << "a standalone desktop sends no picture messages";
+  m->addPicked({"/x", "/y"});
+  m->attachFiles();
+  base::drain();
+  EXPECT_EQ(m->picked().size(), 5u);
+  EXPECT_EQ(toasts.back(), "Up to 5 files go with one message.");
+  EXPECT_TRUE(labels().empty()) << "five picked: neither Photos nor Files";
+  EXPECT_FALSE(m->plusOpensMenu());
+}
+
 TEST_F(ModelTest, TextCountsFollowThePhoneTextSizes) {
   auto m = open();
   struct Case {
