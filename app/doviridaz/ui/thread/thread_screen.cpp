@@ -95,7 +95,20 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     state_ = core::AppState::maybeOf(context());
     model_ = std::make_unique<ThreadModel>(*c.sms, state_, *c.neighbours, c.open, *c.clock);
     auto alive = life();
-    if (c.inFront) model_->inFront = c.inFront;
+    if (c.inFront) {
+      model_->inFront = c.inFront;
+    } else {
+      model_->inFront = [this] { return root().lifecycle() == ui::AppLifecycle::resumed; };
+    }
+    // Leaving the app closes the thread for the phone's notifications; coming back reads it again.
+    lifecycle_ = root().addLifecycleListener([this, alive](ui::AppLifecycle state) {
+      if (alive.expired() || !model_) return;
+      if (state == ui::AppLifecycle::resumed) {
+        model_->resumed();
+      } else {
+        model_->paused();
+      }
+    });
     model_->onChange = [this, alive] {
       if (!alive.expired() && mounted()) setState();
     };
@@ -145,6 +158,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     if (auto it = live.find(component().open.thread); it != live.end() && it->second == model_.get())
       live.erase(it);
     scroll_->removeListener(scrollListener_);
+    root().removeLifecycleListener(lifecycle_);
     model_->stop();
     if (shortcodes_) shortcodes_->removeListener(shortcodesListener_);
     shortcodes_.reset();
@@ -205,6 +219,13 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
 
   ui::Children actions() {
     ui::Children out;
+    // The phone places calls itself; a desktop has no Call button.
+    const auto& people = model_->people();
+    if (!model_->desktop() && !model_->isGroup() && !people.empty() && people[0].address.rfind('@', 0) != 0) {
+      const std::string address = people[0].address;
+      out.push_back(
+          make<core::IconTap>("phone", "Call", [this, address] { component().sms->dial(address); }));
+    }
     if (component().onOpenInApp)
       out.push_back(make<core::IconTap>("maximize", "Open in Corvel", component().onOpenInApp));
     auto settings = make<core::IconTap>("settings", "Conversation settings", [this] { openSettings(); });
@@ -747,6 +768,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   std::set<std::string> leaving_;
   std::set<std::string> revealed_;  // invisible ink the user uncovered
   bool readingOlder_ = false;
+  int lifecycle_ = 0;
   int scrollListener_ = 0;
 };
 

@@ -249,6 +249,26 @@ TEST_F(ThreadScreenTest, FormattingItemsJoinTheFieldMenuOverASelectionInAUsernam
   }
 }
 
+TEST_F(ThreadScreenTest, LeavingTheAppClosesTheThreadAndComingBackReadsItAgain) {
+  add(1, 60, "Hello?", false, Json{{"read", false}});
+  ui::Harness h({420, 720});
+  show(h);
+  EXPECT_EQ(calls->count("markRead"), 1u);
+  const auto mms = calls->count("mmsStatus");
+  h.root().setLifecycle(ui::AppLifecycle::hidden);
+  settle(h);
+  ASSERT_FALSE(calls->log().empty());
+  auto last = std::find_if(calls->log().rbegin(), calls->log().rend(),
+                           [](const core::MemoryCalls::Call& c) { return c.method == "setOpenThread"; });
+  ASSERT_NE(last, calls->log().rend());
+  EXPECT_EQ(last->arguments.value("thread", 0), -1);
+  calls->messages()[7].back()["read"] = false;
+  h.root().setLifecycle(ui::AppLifecycle::resumed);
+  settle(h);
+  EXPECT_EQ(calls->count("markRead"), 2u);
+  EXPECT_EQ(calls->count("mmsStatus"), mms + 1);
+}
+
 TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrection) {
   add(1, 600, "See you at 8", true);
   ui::Harness h({420, 720});
