@@ -9,6 +9,7 @@
 #include "app/core/words/translated.h"
 #include "app/doviridaz/message/corrections.h"
 #include "app/doviridaz/ui/thread/link_cards.h"
+#include "app/doviridaz/ui/thread/scroll_memory.h"
 #include "base/text.h"
 
 namespace doviridaz {
@@ -92,6 +93,9 @@ ThreadModel::ThreadModel(core::Sms& sms, core::AppState* state, ThreadNeighbours
       text_(open_.draft.value_or("")) {
   e2e_.state = "none";
   foldReactions_ = flag("fold_reactions");
+  // A thread reopens with as many messages as it had when it was last closed in this run.
+  if (auto spot = ScrollMemory::of(spotKey()); spot && spot->held)
+    limit_ = std::max<std::int64_t>(120, *spot->held);
   lastText_ = text_.text();
 }
 
@@ -146,6 +150,19 @@ void ThreadModel::start() {
       },
       clock_);
   textListener_ = text_.addListener([this] { textChanged(); });
+  neighboursListener_ = neighbours_.listen([this](ThreadNeighbours::Change change) {
+    switch (change) {
+      case ThreadNeighbours::Change::friends:
+        loadE2e();
+        break;
+      case ThreadNeighbours::Change::groups:
+        changed();
+        break;
+      case ThreadNeighbours::Change::devices:
+        load(false);
+        break;
+    }
+  });
   if (!open_.draft) readDraft();
 }
 
@@ -154,10 +171,12 @@ void ThreadModel::stop() {
   started_ = false;
   quietly(sms_.setOpenThread(std::nullopt));
   changes_ = {};
+  neighbours_.unlisten(neighboursListener_);
   draftTimer_.cancel();
   if (!editing_) quietly(sms_.setDraft(open_.thread, text_.text()));
   if (typingOut_) typingOut_->dispose();
   typingOut_.reset();
+  ScrollMemory::hold(spotKey(), static_cast<int>(limit_));
 }
 
 void ThreadModel::resumed() {

@@ -186,6 +186,8 @@ class ThreadModel {
   bool flag(const std::string& key) const { return !state_ || state_->flag(key); }
   void setFlag(const std::string& key, bool on);
   core::Moment now() const;
+  // The thread's key in scroll memory.
+  std::string spotKey() const { return "sms:" + std::to_string(open_.thread); }
 
   core::Sms& sms_;
   core::AppState* state_;
@@ -220,6 +222,7 @@ class ThreadModel {
   std::string draftBeforeEdit_;
 
   bool started_ = false;
+  int neighboursListener_ = 0;
   base::Subscription changes_;
   base::Lifetime lifetime_;
 };

@@ -85,6 +85,12 @@ class ThreadNeighbours {
   // Plugins' entries of a message's menu.
   virtual std::vector<core::Choice> pluginEntries(const core::Message&) { return {}; }
 
+  // Changes of the services above: the friends service, the groups service, and the friends' device notes
+  // or identity moves. The base never changes.
+  enum class Change { friends, groups, devices };
+  virtual int listen(std::function<void(Change)>) { return 0; }
+  virtual void unlisten(int) {}
+
   // Usage records.
   virtual void capture(const std::string&, base::OrderedJson) {}
 

@@ -82,6 +82,21 @@ TEST_F(ModelTest, LoadsNewestFirstFoldsReactionsAndMarksRead) {
   base::drain();
 }
 
+TEST_F(ModelTest, ReadingOlderAsksForThreeHundredMore) {
+  for (int i = 0; i < 130; ++i)
+    add(i, 10'000 - i, "m" + std::to_string(i));
+  auto m = open();
+  EXPECT_EQ(m->lines().size(), 120u);
+  EXPECT_TRUE(m->hasOlder());
+  m->readOlder();
+  base::drain();
+  EXPECT_EQ(calls->log().back().method, "messages");
+  EXPECT_EQ(calls->log().back().arguments.value("limit", 0), 420);
+  EXPECT_EQ(m->lines().size(), 130u);
+  EXPECT_FALSE(m->hasOlder());
+  EXPECT_FALSE(m->readingOlder());
+}
+
 TEST_F(ModelTest, ChangesOfTheThreadOrOfAllThreadsReload) {
   auto m = open();
   const auto reads = calls->count("messages");
