@@ -164,7 +164,8 @@ class ComposerFieldState : public ui::State<ComposerField> {
     ui::SemanticsProperties spoken;
     spoken.role = ui::SemanticsRole::textField;
     spoken.label = c.label;
-    layers.push_back(std::make_shared<ui::Semantics>(spoken, editable));
+    // Keyed, so the field keeps its element (its focus and caret) when the hint comes and goes.
+    layers.push_back(ui::keyed("composer-editable", std::make_shared<ui::Semantics>(spoken, editable)));
     auto stack = std::make_shared<ui::Stack>(layers);
     auto field = std::make_shared<ui::ConstrainedBox>(
         ui::Constraints{0, ui::kInfinity, 36, ui::kInfinity},

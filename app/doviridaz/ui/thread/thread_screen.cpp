@@ -508,8 +508,9 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     if (!model_->picked().empty()) items.push_back(pendingStrip(ink));
     if (model_->replyingTo() && !model_->editing()) items.push_back(replyBar(ink, *model_->replyingTo()));
     if (model_->editing()) items.push_back(editBar(ink, *model_->editing()));
-    items.push_back(make<EmojiSuggestions>(*shortcodes_));
-    items.push_back(composer());
+    // Keyed, so the field keeps its element (and its focus) while bars come and go above it.
+    items.push_back(ui::keyed("emoji-suggestions", make<EmojiSuggestions>(*shortcodes_)));
+    items.push_back(ui::keyed("composer-box", composer()));
     if (auto count = model_->countLine())
       items.push_back(
           make<ui::Padding>(ui::EdgeInsets{0, ink.space(1), ink.space(3), 0},
@@ -621,7 +622,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     return ui::keyed("thread-editing", row);
   }
 
-  ui::Child composer() {
+  std::shared_ptr<ComposerBox> composer() {
     auto field = make<ComposerField>(model_->text(), focus_);
     field->key = ui::Key("composer-field");
     field->hint = core::t(model_->placeholder());
