@@ -70,6 +70,21 @@ class ThreadScreenTest : public ::testing::Test {
     h.root().semantics().update(*h.root().rootElement());
     return h.root().semantics().findByLabel(label) != nullptr;
   }
+  // Presses Tab until the focused element lies inside `target`.
+  bool tabTo(ui::Harness& h, ui::Rect target) {
+    for (int i = 0; i < 30; ++i) {
+      h.key(ui::keys::tab);
+      h.pump();
+      auto* focused = h.root().focus().primaryFocus();
+      if (focused && focused->context()) {
+        const ui::Rect r = focused->context()->globalRect();
+        if (r.left >= target.left - 1 && r.top >= target.top - 1 && r.right() <= target.right() + 1 &&
+            r.bottom() <= target.bottom() + 1)
+          return true;
+      }
+    }
+    return false;
+  }
   // Where Ann's message that a screen reader ends with these words is.
   ui::Rect bubbleRect(ui::Harness& h, const std::string& words) {
     h.root().semantics().update(*h.root().rootElement());
@@ -166,6 +181,20 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
   EXPECT_LT(h.byKey(ui::Key("message-popover")).rect().top, bubbleRect(h, "Dinner at eight?").top)
       << "no room below the newest message: above it";
   png(h, "thread_menu.png");
+  // The popover's buttons take the keyboard too: Tab to the thumbs up and press it.
+  EXPECT_TRUE(tabTo(h, h.byKey(ui::Key("quick-👍")).rect())) << "the quick reactions are reachable by Tab";
+  h.key(ui::keys::enter);
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("message-popover")).found());
+  EXPECT_EQ(calls->messages()[7].back()["body"], "Liked “Dinner at eight?”");
+  h.key(ui::keys::enter);  // the bubble has the focus again: its menu
+  settle(h);
+  if (!h.byKey(ui::Key("message-popover")).found()) {
+    ASSERT_TRUE(tabTo(h, bubbleRect(h, "Dinner at eight?")));
+    h.key(ui::keys::enter);
+    settle(h);
+  }
+  ASSERT_TRUE(h.byKey(ui::Key("message-popover")).found());
   h.tap(h.byKey(ui::Key("menu-Effects")));
   settle(h);
   EXPECT_TRUE(h.byKey(ui::Key("effect-confetti")).found());
@@ -183,14 +212,14 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
 
   rightClick(h, "Dinner at eight?");
   settle(h);
-  h.tap(h.byKey(ui::Key("quick-👍")));
+  h.tap(h.byKey(ui::Key("quick-❤️")));
   settle(h);
   {
     ThreadModel& model = *ThreadScreen::live(7);
     auto line = std::find_if(model.lines().begin(), model.lines().end(),
                              [](const core::Message& m) { return m.body == "Dinner at eight?"; });
     ASSERT_NE(line, model.lines().end());
-    EXPECT_EQ(model.ownReactions(*line), (std::set<std::string>{"👍"}))
+    EXPECT_EQ(model.ownReactions(*line), (std::set<std::string>{"👍", "❤️"}))
         << "the reaction folds into the message";
   }
   png(h, "thread_reacted.png");
