@@ -266,6 +266,117 @@ TEST_F(ModelTest, NotesToSelfOffersFilesAndTheFilePickerKeepsFive) {
   EXPECT_FALSE(m->plusOpensMenu());
 }
 
+TEST_F(ModelTest, SubtitlesTellTheKindOfConversation) {
+  struct Case {
+    Json e2e;
+    std::optional<std::string> name;
+    std::optional<std::string> subtitle;
+  } cases[] = {
+      {Json{{"state", "on"}}, "Ann Lee", "Encrypted"},
+      {Json{{"state", "on"}, {"verified", true}}, "Ann Lee", "Encrypted · verified"},
+      {Json{{"state", "on"}, {"friend", "yes"}}, "Ann Lee", "Friend · encrypted"},
+      {Json{{"state", "on"}, {"friend", "yes"}, {"verified", true}}, "Ann Lee", "Friend · verified"},
+      {Json{{"state", "none"}}, "Ann Lee", "+15550101"},
+      {Json{{"state", "none"}}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Json answer = c.e2e;
+    answer["address"] = "+15550101";
+    calls->answer("e2e", answer);
+    auto m = open({{"+15550101", c.name, {}, {}}});
+    EXPECT_EQ(m->subtitle(), c.subtitle) << c.e2e.dump();
+    m->stop();
+  }
+}
+
+TEST_F(ModelTest, AnAppGroupOnTheDesktopIsReadOnly) {
+  calls->threads()[7]["group"] = "g1";
+  auto m = open();
+  EXPECT_TRUE(m->isZelko());
+  EXPECT_TRUE(m->isGroup());
+  EXPECT_EQ(m->subtitle(), "Group");
+  EXPECT_EQ(m->closed(), "Write in this group from your phone for now.");
+  EXPECT_EQ(m->placeholder(), "Message");
+}
+
+TEST_F(ModelTest, PlainTextWarningsCountTheTexts) {
+  calls->answer("e2e", Json{{"address", "+15550101"}, {"state", "on"}, {"plain", 1}});
+  auto m = open();
+  auto banners = m->banners();
+  ASSERT_EQ(banners.size(), 1u);
+  EXPECT_EQ(
+      banners[0].text,
+      "Ann Lee's last text came without encryption. They may have turned it off or changed phones, and then "
+      "can't read what you send. Turn it off from the phone.");
+  EXPECT_FALSE(banners[0].action) << "the facade cannot turn it off here";
+  EXPECT_TRUE(banners[0].warn);
+  calls->answer("e2e", Json{{"address", "+15550101"}, {"state", "on"}, {"plain", 3}});
+  m->loadE2e();
+  base::drain();
+  EXPECT_NE(m->banners()[0].text.find("Ann Lee's last 3 texts came"), std::string::npos);
+}
+
+struct FriendlyNeighbours : ThreadNeighbours {
+  bool friendsPresent() const override { return true; }
+  bool offersFriendship(const core::E2eState&) const override { return true; }
+  std::vector<std::string> asked;
+  base::Task<void> addFriend(std::string address) override {
+    asked.push_back(address);
+    co_return;
+  }
+};
+
+TEST_F(ModelTest, TheAddFriendBannerHidesTheEncryptionOfferAndNotNowHidesItForTheThread) {
+  // Friend offers belong to devices that write to friends themselves: here the phone.
+  auto phone = std::make_shared<core::MemoryCalls>(core::CallsKind::phoneChannel);
+  phone->threads() = calls->threads();
+  calls = phone;
+  sms.install(calls);
+  core::AppState state{sms};
+  FriendlyNeighbours friendly;
+  calls->answer("e2e", Json{{"address", "+15550101"}, {"state", "none"}, {"hasZelko", true}});
+  auto m = std::make_unique<ThreadModel>(sms, &state, friendly,
+                                         ThreadOpen{7, {{"+15550101", "Ann Lee", {}, {}}}, {}, false}, clock);
+  m->onToast = [this](std::string text, bool danger) { toasts.push_back((danger ? "!" : "") + text); };
+  m->start();
+  base::drain();
+  auto banners = m->banners();
+  ASSERT_EQ(banners.size(), 1u);
+  EXPECT_EQ(banners[0].text,
+            "Ann Lee has Corvel too. Friends chat over the internet, encrypted, not by text.");
+  banners[0].onAction();
+  base::drain();
+  EXPECT_EQ(friendly.asked, (std::vector<std::string>{"+15550101"}));
+  EXPECT_EQ(toasts.back(), "Friend request sent to Ann Lee");
+  m->banners()[0].onClose();
+  EXPECT_FALSE(state.flag("friend_banner_7"));
+  ASSERT_EQ(m->banners().size(), 1u) << "the encryption offer shows once the friend banner is away";
+  EXPECT_EQ(m->banners()[0].key, "banner-e2e-offer");
+  m->stop();
+  base::drain();
+}
+
+TEST_F(ModelTest, PendingPicturesShowAsJpegAndSendTwiceSendsOnce) {
+  auto m = open();
+  m->addPicked({"/home/me/a.png", "content://media/7", "/home/me/c.pdf"});
+  m->text().setText("Look");
+  calls->hold(true);
+  m->send();
+  m->send();
+  base::drain();
+  ASSERT_EQ(m->lines().front().kind, "pending");
+  std::vector<std::string> types;
+  for (const auto& part : m->lines().front().parts)
+    types.push_back(part.type);
+  EXPECT_EQ(types, (std::vector<std::string>{"image/jpeg", "image/jpeg", "application/pdf"}));
+  EXPECT_LT(m->lines().front().parts[1].id, 0);
+  EXPECT_EQ(m->lines().front().parts[1].name, "7");
+  calls->hold(false);
+  calls->release();
+  base::drain();
+  EXPECT_EQ(calls->count("send"), 1u);
+}
+
 TEST_F(ModelTest, TextCountsFollowThePhoneTextSizes) {
   auto m = open();
   struct Case {
