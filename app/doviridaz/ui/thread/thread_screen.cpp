@@ -34,6 +34,7 @@
 #include "app/doviridaz/ui/thread/translated_card.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/effect_layer.h"
+#include "app/settings/services/analytics.h"
 #include "base/text.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/media.h"
@@ -784,8 +785,20 @@ ThreadModel* ThreadScreen::live(std::int64_t thread) {
   return it == liveModels().end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The app's neighbours as far as they exist: usage records go to the app's analytics.
+class AppThreadNeighbours : public ThreadNeighbours {
+ public:
+  void capture(const std::string& event, base::OrderedJson properties) override {
+    services::Analytics::instance().capture(event, std::move(properties));
+  }
+};
+
+}  // namespace
+
 ThreadNeighbours& threadNeighbours() {
-  static ThreadNeighbours neighbours;
+  static AppThreadNeighbours neighbours;
   return neighbours;
 }
 
