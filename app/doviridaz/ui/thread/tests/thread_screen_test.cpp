@@ -298,6 +298,23 @@ TEST_F(ThreadScreenTest, LeavingTheAppClosesTheThreadAndComingBackReadsItAgain) 
   EXPECT_EQ(calls->count("mmsStatus"), mms + 1);
 }
 
+TEST_F(ThreadScreenTest, AGroupNamesItsSendersAndMarksTheFirstUnread) {
+  calls->threads()[7]["people"] = Json::array(
+      {{{"name", "Ann Lee"}, {"address", "+15550101"}}, {{"name", "Bo Park"}, {"address", "+15550102"}}});
+  add(1, 900, "Who's bringing the cake?", false, Json{{"address", "+15550101"}});
+  add(2, 800, "I can", true);
+  add(3, 120, "Great!", false, Json{{"address", "+15550102"}, {"read", false}});
+  add(4, 60, "And candles?", false, Json{{"address", "+15550102"}, {"read", false}});
+  ui::Harness h({420, 720});
+  show(h, {{"+15550101", "Ann Lee", {}, {}}, {"+15550102", "Bo Park", {}, {}}});
+  EXPECT_TRUE(h.byText("2 people").found());
+  EXPECT_TRUE(h.byText("Ann, Bo").found());
+  EXPECT_TRUE(h.byKey(ui::Key("new-messages")).found()) << "above Bo's first unread message";
+  EXPECT_TRUE(h.byText("Picture message").found()) << "a phone group sends picture messages";
+  EXPECT_TRUE(spoken(h, "Bo Park, Great!")) << "inside a run only the last shows its time";
+  png(h, "thread_group.png");
+}
+
 TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrection) {
   add(1, 600, "See you at 8", true);
   ui::Harness h({420, 720});
