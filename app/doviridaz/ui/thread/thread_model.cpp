@@ -173,6 +173,10 @@ void ThreadModel::stop() {
   changes_ = {};
   neighbours_.unlisten(neighboursListener_);
   draftTimer_.cancel();
+  recorderEvents_.reset();
+  if (recordingLimit_) quietly(sms_.cancelVoice());
+  recordingLimit_.reset();
+  quietly(sms_.stopVoice());
   if (!editing_) quietly(sms_.setDraft(open_.thread, text_.text()));
   if (typingOut_) typingOut_->dispose();
   typingOut_.reset();
@@ -668,6 +672,70 @@ std::optional<std::string> ThreadModel::readinessLine() const {
 
 bool ThreadModel::plusAttaches() const {
   return sms_.can("sendPictures") && !isZelko() && !byName() && !editing_ && picked_.size() < kMostPicked;
+}
+
+// ---- voice messages ----
+
+bool ThreadModel::canRecord() const {
+  const bool extras = !isZelko() && !byName() && !editing_ && !people_.empty();
+  return sms_.can("sendVoice") && sms_.canRecordVoice() && extras && !sending_ && picked_.empty();
+}
+
+base::Task<void> ThreadModel::record() {
+  co_await base::boundTo(lifetime_);
+  if (sending_ || recordingLimit_) co_return;
+  std::optional<std::int64_t> seconds;
+  try {
+    seconds = co_await sms_.startVoice();
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    toast(saidOf(std::current_exception()), true);
+    co_return;
+  }
+  if (!seconds) {
+    toast("Allow the microphone for Corvel in Android's settings to record a voice message.", true);
+    co_return;
+  }
+  if (!recorderEvents_)
+    recorderEvents_ = sms_.voiceStopped().listen([this](const core::Signal&) {
+      if (!recordingLimit_) return;
+      recordingLimit_.reset();
+      changed();
+      toast("The recording was thrown away when you left Corvel.");
+    });
+  recordingLimit_ = *seconds;
+  changed();
+}
+
+base::Task<void> ThreadModel::sendVoice() {
+  co_await base::boundTo(lifetime_);
+  std::vector<std::string> addresses;
+  for (const auto& p : people_)
+    addresses.push_back(p.address);
+  if (addresses.empty() || sending_) {
+    discardVoice();
+    co_return;
+  }
+  recordingLimit_.reset();
+  sending_ = true;
+  changed();
+  try {
+    co_await sms_.sendVoice(addresses);
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    toast("Couldn't send the voice message: " + saidOf(std::current_exception()), true);
+  }
+  sending_ = false;
+  changed();
+  load(false);
+}
+
+void ThreadModel::discardVoice() {
+  quietly(sms_.cancelVoice());
+  recordingLimit_.reset();
+  changed();
 }
 
 // ---- banners ----

@@ -136,6 +136,13 @@ class ThreadModel {
   std::vector<core::Choice> friendChoices();
   bool plusOpensMenu();
 
+  // Voice messages: recording (the longest length in seconds while under way), sending or throwing away.
+  const std::optional<std::int64_t>& recording() const { return recordingLimit_; }
+  bool canRecord() const;
+  base::Task<void> record();
+  base::Task<void> sendVoice();
+  void discardVoice();
+
   // Banners above the composer.
   struct Banner {
     std::string key, text, icon = "lock";
@@ -220,6 +227,8 @@ class ThreadModel {
   bool sending_ = false;
   std::optional<core::Message> replyingTo_, editing_;
   std::string draftBeforeEdit_;
+  std::optional<std::int64_t> recordingLimit_;
+  std::optional<base::Subscription> recorderEvents_;
 
   bool started_ = false;
   int neighboursListener_ = 0;

@@ -511,7 +511,14 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     if (model_->editing()) items.push_back(editBar(ink, *model_->editing()));
     // Keyed, so the field keeps its element (and its focus) while bars come and go above it.
     items.push_back(ui::keyed("emoji-suggestions", make<EmojiSuggestions>(*shortcodes_)));
-    items.push_back(ui::keyed("composer-box", composer()));
+    if (auto limit = model_->recording()) {
+      items.push_back(ui::keyed("voice-recorder", recorder(ink, *limit)));
+      if (model_->e2e().on())
+        items.push_back(text(core::t("Voice messages aren't encrypted. This goes as an ordinary message."),
+                             ink.text("xs", ink.ink3)));
+    } else {
+      items.push_back(ui::keyed("composer-box", composer()));
+    }
     if (auto count = model_->countLine())
       items.push_back(
           make<ui::Padding>(ui::EdgeInsets{0, ink.space(1), ink.space(3), 0},
@@ -651,6 +658,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       actions.onPlus = [this] { core::showChoices(context(), model_->friendChoices()); };
     }
     if (model_->canSend()) actions.onSend = [this] { submit(); };
+    if (model_->canRecord()) actions.onRecord = [this] { model_->record(); };
     if (model_->desktop()) {
       actions.emoji = true;
       actions.onEmoji = [this] { pickEmoji(); };
@@ -662,6 +670,33 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     box->idleTools = buttons.idleTools;
     box->typingTools = buttons.typingTools;
     return box;
+  }
+
+  // While a voice message is recorded it stands in place of the field: throw it away or send it.
+  std::shared_ptr<ui::DecoratedBox> recorder(const ShellInk& ink, std::int64_t limit) {
+    const std::string most =
+        std::to_string(limit / 60) + ":" + (limit % 60 < 10 ? "0" : "") + std::to_string(limit % 60);
+    auto discard = make<core::IconTap>(
+        "trash", "Throw the recording away", [this] { model_->discardVoice(); }, 19);
+    discard->box = 36;
+    discard->key = ui::Key("voice-discard");
+    auto send = make<core::IconTap>(
+        "arrow-up", "Send the voice message", [this] { model_->sendVoice(); }, 19);
+    send->box = 36;
+    send->filled = true;
+    send->key = ui::Key("voice-send");
+    auto row = make<ui::Row>(
+        ui::Children{icon("mic", 18, ink.danger), gap(ink.space(2)),
+                     make<ui::Expanded>(text(core::tf("Recording, up to {most}", {{"most", most}}),
+                                             ink.text("sm", ink.ink, "medium"))),
+                     discard, gap(ink.space(1)), send});
+    row->crossAxisAlignment = ui::CrossAxisAlignment::center;
+    ui::BoxDecoration look;
+    look.fill = ink.paper2;
+    look.borderColor = ink.rule;
+    look.borderWidth = ink.hairline;
+    look.radius = ui::Radius::all(22);
+    return make<ui::DecoratedBox>(look, make<ui::Padding>(ui::EdgeInsets{ink.space(3), 4, 4, 4}, row));
   }
 
   void submit() {

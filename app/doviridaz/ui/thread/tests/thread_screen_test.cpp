@@ -315,6 +315,34 @@ TEST_F(ThreadScreenTest, AGroupNamesItsSendersAndMarksTheFirstUnread) {
   png(h, "thread_group.png");
 }
 
+TEST_F(ThreadScreenTest, AVoiceMessageIsRecordedThenSentOrThrownAway) {
+  auto phone = std::make_shared<core::MemoryCalls>(core::CallsKind::phoneChannel);
+  phone->threads() = calls->threads();
+  calls = phone;
+  sms.install(calls);
+  calls->answer("voiceStart", Json{{"ok", true}, {"seconds", 90}});
+  calls->answer("voiceSend", Json{{"thread", 7}});
+  ui::Harness h({420, 720});
+  show(h);
+  h.tap(h.byKey(ui::Key("composer-mic")));
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("voice-recorder")).found());
+  EXPECT_TRUE(h.byText("Recording, up to 1:30").found());
+  EXPECT_FALSE(h.byKey(ui::Key("composer-field")).found());
+  png(h, "thread_recording.png");
+  h.tap(h.byKey(ui::Key("voice-send")));
+  settle(h);
+  EXPECT_EQ(calls->count("voiceSend"), 1u);
+  EXPECT_TRUE(h.byKey(ui::Key("composer-field")).found());
+
+  h.tap(h.byKey(ui::Key("composer-mic")));
+  settle(h);
+  sms.voiceStopped().add(core::Signal{});
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("voice-recorder")).found());
+  EXPECT_TRUE(h.byText("The recording was thrown away when you left Corvel.").found());
+}
+
 TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrection) {
   add(1, 600, "See you at 8", true);
   ui::Harness h({420, 720});
