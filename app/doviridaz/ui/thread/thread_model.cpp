@@ -1296,7 +1296,7 @@ ReportTarget ThreadModel::reportTarget(const Message& m) const {
 }
 
 void ThreadModel::report(const Message& message) {
-  if (!neighbours_.showReport(reportTarget(message))) toast("No review key to seal the report to.", true);
+  if (!openReport || !openReport(reportTarget(message))) toast("No review key to seal the report to.", true);
 }
 
 }  // namespace doviridaz

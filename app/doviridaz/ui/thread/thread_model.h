@@ -57,6 +57,8 @@ class ThreadModel {
   std::function<void(looks::ScreenEffect, std::string caption)> onEffect;
   std::function<void()> onFocusComposer;
   std::function<void(const std::string&)> copy;
+  // Opens the report sheet with what a report is about; false when no one can review it here.
+  std::function<bool(const ReportTarget&)> openReport;
   // Moves to the real thread once a new conversation got one.
   std::function<void(std::int64_t thread, std::vector<core::Person> people)> follow;
   // Whether the app is in front; marking read happens only then.

@@ -17,6 +17,7 @@
 #include "app/doviridaz/people/buddy.h"
 #include "base/json.h"
 #include "base/task.h"
+#include "engine/ui/component.h"
 
 namespace doviridaz {
 
@@ -95,7 +96,11 @@ class ThreadNeighbours {
   virtual void capture(const std::string&, base::OrderedJson) {}
 
   // Opens the report sheet; false when nobody can review reports here.
-  virtual bool showReport(const ReportTarget&) { return false; }
+  virtual bool showReport(engine::ui::BuildContext&, const ReportTarget&) { return false; }
+  // Opens the sheet that blocks or unblocks a person; false when there is none.
+  virtual bool canBlock() const { return false; }
+  virtual void block(engine::ui::BuildContext&, const std::string& /*address*/, const std::string& /*name*/,
+                     std::int64_t /*thread*/) {}
 };
 
 }  // namespace doviridaz

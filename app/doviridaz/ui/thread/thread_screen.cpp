@@ -34,6 +34,8 @@
 #include "app/doviridaz/ui/thread/translated_card.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/effect_layer.h"
+#include "app/people/ui/blocking/blocking.h"
+#include "app/people/ui/report_sheet/report_sheet.h"
 #include "app/settings/services/analytics.h"
 #include "base/text.h"
 #include "engine/ui/layout.h"
@@ -133,6 +135,9 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     model_->follow = [](std::int64_t thread, std::vector<core::Person> people) {
       if (auto* shell = core::AppShellState::current()) shell->openThread(thread, std::move(people));
     };
+    model_->openReport = [this, alive](const ReportTarget& target) {
+      return !alive.expired() && mounted() && component().neighbours->showReport(context(), target);
+    };
     scroll_ = std::make_unique<ChatScrollController>();
     scrollListener_ = scroll_->addListener([this, alive] {
       if (!alive.expired() && model_) watchOlder();
@@ -213,6 +218,14 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
           return row;
         });
     press->onTap = [this] { openSettings(); };
+    const auto& people = model_->people();
+    if (!model_->isGroup() && people.size() == 1 && component().sms->can("setBlocked") &&
+        component().neighbours->canBlock()) {
+      const std::string address = people[0].address;
+      press->onMenu = [this, address, title] {
+        component().neighbours->block(context(), address, title, model_->thread());
+      };
+    }
     press->semanticLabel = title;
     press->key = ui::Key("thread-header");
     return press;
@@ -825,6 +838,23 @@ namespace {
 // The app's neighbours as far as they exist: usage records go to the app's analytics.
 class AppThreadNeighbours : public ThreadNeighbours {
  public:
+  bool showReport(ui::BuildContext& context, const ReportTarget& target) override {
+    people::ReportTarget report;
+    report.id = target.id;
+    report.username = target.username;
+    report.name = target.name;
+    report.kind = target.kind;
+    report.where = target.where;
+    for (const auto& m : target.messages)
+      report.context.push_back({m.sender, m.name, m.at, m.text, m.reported, m.mine});
+    people::showReportSheet(context, report);
+    return true;
+  }
+  bool canBlock() const override { return true; }
+  void block(ui::BuildContext& context, const std::string& address, const std::string& name,
+             std::int64_t thread) override {
+    people::showPersonBlock(context, people::BlockTarget{address, name, thread});
+  }
   void capture(const std::string& event, base::OrderedJson properties) override {
     services::Analytics::instance().capture(event, std::move(properties));
   }

@@ -43,9 +43,10 @@ class ThreadScreenTest : public ::testing::Test {
     m.update(extra);
     calls->messages()[7].push_back(m);
   }
-  void show(ui::Harness& h, std::vector<core::Person> people = {{"+15550101", "Ann Lee", {}, {}}}) {
-    auto screen =
-        std::make_shared<ThreadScreen>(sms, neighbours, ThreadOpen{7, std::move(people), {}, false});
+  void show(ui::Harness& h, std::vector<core::Person> people = {{"+15550101", "Ann Lee", {}, {}}},
+            ThreadNeighbours* around = nullptr) {
+    auto screen = std::make_shared<ThreadScreen>(sms, around ? *around : neighbours,
+                                                 ThreadOpen{7, std::move(people), {}, false});
     screen->clock = &clock;
     auto home = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
     h.pump(settings::testing::themed(
@@ -341,6 +342,20 @@ TEST_F(ThreadScreenTest, AVoiceMessageIsRecordedThenSentOrThrownAway) {
   settle(h);
   EXPECT_FALSE(h.byKey(ui::Key("voice-recorder")).found());
   EXPECT_TRUE(h.byText("The recording was thrown away when you left Corvel.").found());
+}
+
+TEST_F(ThreadScreenTest, ReportingAMessageOfAUsernameChatOpensTheReportSheet) {
+  add(1, 60, "buy my coins", false, Json{{"address", "@ann"}});
+  ui::Harness h({420, 720});
+  core::Person ann{"@ann", "Ann Lee", {}, {}};
+  show(h, {ann}, &threadNeighbours());
+  rightClick(h, "buy my coins");
+  ASSERT_TRUE(h.byKey(ui::Key("menu-Report")).found());
+  h.tap(h.byKey(ui::Key("menu-Report")));
+  settle(h);
+  EXPECT_TRUE(h.byKey(ui::Key("report-drawer")).found());
+  EXPECT_TRUE(h.byText("Report message").found());
+  png(h, "thread_report.png");
 }
 
 TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrection) {
