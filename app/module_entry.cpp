@@ -7,15 +7,19 @@
 #include "app/core/state/app_entry.h"
 #include "app/core/state/app_seen.h"
 #include "app/core/state/app_state.h"
+#include "app/core/state/root_seams.h"
 #include "app/core/state/settings_file.h"
 #include "app/core/state/zelko_doviridaz_app.h"
 #include "app/core/words/words.h"
 #include "app/desktop/launcher_links.h"
+#include "app/doviridaz/ui/thread/thread_screen.h"
+#include "app/looks/accent_sheets.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/gst_sound_channel.h"
 #include "app/looks/sounds.h"
 #include "app/people/ui/contacts/contacts_screen.h"
 #include "app/people/ui/new_group/new_group.h"
+#include "app/settings/kit/app_colors.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/window_host.h"
@@ -57,6 +61,15 @@ base::Task<void> startDesktop() {
   core::setOnDesktop(true);
   people::offerContactsToTheShell();
   people::offerNewGroupToTheShell();
+  doviridaz::offerThreadToTheShell();
+  // The conversation screens draw with the looks' app tokens; until a look screen installs its sheets the
+  // root takes the looks' accent sheets for the chosen look.
+  if (!core::rootSeams().sheet) {
+    static looks::AccentSheets* sheets = looks::AccentSheets::load([](vendrel::TokenSheet& sheet) {
+                                           settings::installSettingsStyles(sheet);
+                                         }).release();
+    core::rootSeams().sheet = [m](const core::AppState&) { return sheets->of(*m->choices); };
+  }
   m->host->setApp(
       std::make_shared<core::ZelkoDoviridazApp>(*m->settings, std::make_shared<core::AppShell>()));
 }

@@ -62,7 +62,7 @@ ui::Radius bubbleCorners(bool mine, bool first, bool last, double big, double sm
 }
 
 std::string MessageBubble::spoken() const {
-  std::string who = message.outgoing ? "You" : sender.value_or("");
+  std::string who = message.outgoing ? "You" : sender.value_or(spokenSender.value_or(""));
   std::string text = message.notice && *message.notice == "undecryptable"
                          ? "Encrypted message that can't be opened on this phone"
                          : shown.value_or(looks::sentWith(message.body).text);

@@ -52,6 +52,7 @@ class MessageBubble : public engine::ui::StatelessComponent {
   bool group = false;
   std::optional<std::string> sender;
   std::optional<std::string> senderFace;  // the name the face is drawn from
+  std::optional<std::string> spokenSender;  // who a screen reader names when no sender line shows
   bool showFace = false;
   std::optional<std::string> foot;
   std::function<void(engine::ui::Rect)> onMenu;

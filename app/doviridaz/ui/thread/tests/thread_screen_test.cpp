@@ -1,0 +1,384 @@
+#include "app/doviridaz/ui/thread/thread_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/facade/memory_calls.h"
+#include "app/core/state/app_scope.h"
+#include "app/core/state/app_state.h"
+#include "app/settings/tests/settings_test_support.h"
+#include "base/main_loop.h"
+#include "engine/ui/harness.h"
+#include "engine/ui/navigator.h"
+#include "engine/ui/semantics.h"
+#include "vendrel/src/components/toast.h"
+
+namespace doviridaz {
+namespace {
+
+namespace ui = engine::ui;
+using core::Json;
+
+constexpr std::int64_t kNow = 1'765'000'000'000;
+
+class ThreadScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    calls->setClock(clock);
+    sms.install(calls);
+    calls->threads()[7] = Json{{"id", 7},
+                               {"date", kNow},
+                               {"people", Json::array({{{"name", "Ann Lee"}, {"address", "+15550101"}}})}};
+  }
+  void add(std::int64_t id, std::int64_t agoSeconds, std::string body, bool out = false,
+           Json extra = Json::object()) {
+    Json m = {{"id", id + 100},
+              {"kind", "sms"},
+              {"address", "+15550101"},
+              {"body", body},
+              {"date", kNow - agoSeconds * 1000},
+              {"outgoing", out},
+              {"state", "sent"}};
+    m.update(extra);
+    calls->messages()[7].push_back(m);
+  }
+  void show(ui::Harness& h, std::vector<core::Person> people = {{"+15550101", "Ann Lee", {}, {}}},
+            ThreadNeighbours* around = nullptr) {
+    auto screen = std::make_shared<ThreadScreen>(sms, around ? *around : neighbours,
+                                                 ThreadOpen{7, std::move(people), {}, false});
+    screen->clock = &clock;
+    auto home = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
+    h.pump(settings::testing::themed(
+        std::make_shared<core::AppScope>(state, std::make_shared<vendrel::VendrelToastProvider>(ui::keyed(
+                                                    "nav", std::make_shared<ui::Navigator>(home))))));
+    settle(h);
+  }
+  void settle(ui::Harness& h) {
+    for (int i = 0; i < 6; ++i) {
+      base::drain();
+      h.pump();
+    }
+    h.settle();
+  }
+  void typeAndEnter(ui::Harness& h, const std::string& words) {
+    h.tap(h.byKey(ui::Key("composer-field")));
+    h.typeText(words);
+    h.key(ui::keys::enter);
+    settle(h);
+  }
+  bool spoken(ui::Harness& h, const std::string& label) {
+    h.root().semantics().update(*h.root().rootElement());
+    return h.root().semantics().findByLabel(label) != nullptr;
+  }
+  // Presses Tab until the focused element lies inside `target`.
+  bool tabTo(ui::Harness& h, ui::Rect target) {
+    for (int i = 0; i < 30; ++i) {
+      h.key(ui::keys::tab);
+      h.pump();
+      auto* focused = h.root().focus().primaryFocus();
+      if (focused && focused->context()) {
+        const ui::Rect r = focused->context()->globalRect();
+        if (r.left >= target.left - 1 && r.top >= target.top - 1 && r.right() <= target.right() + 1 &&
+            r.bottom() <= target.bottom() + 1)
+          return true;
+      }
+    }
+    return false;
+  }
+  // Where Ann's message that a screen reader ends with these words is.
+  ui::Rect bubbleRect(ui::Harness& h, const std::string& words) {
+    h.root().semantics().update(*h.root().rootElement());
+    const ui::SemanticsNode* node = h.root().semantics().root().find([&](const ui::SemanticsNode& n) {
+      const std::string& l = n.properties.label;
+      return l.rfind("Ann Lee, ", 0) == 0 && l.size() >= words.size() &&
+             l.compare(l.size() - words.size(), words.size(), words) == 0;
+    });
+    EXPECT_NE(node, nullptr) << words;
+    return node ? node->rect : ui::Rect{};
+  }
+  void rightClick(ui::Harness& h, const std::string& words) {
+    h.tap(bubbleRect(h, words).center(), ui::kSecondaryButton);
+    settle(h);
+  }
+  void png(ui::Harness& h, const std::string& name) { h.writePng(::testing::TempDir() + name); }
+
+  base::FakeClock clock{kNow};
+  core::Sms sms;
+  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>(
+      core::CallsKind::link, std::set<std::string>{"editMessage", "deleteMessage", "sendPictures"});
+  core::AppState state{sms};
+  ThreadNeighbours neighbours;
+};
+
+TEST_F(ThreadScreenTest, ShowsLoadingThenTheMessagesEachSpokenWithSenderTimeAndText) {
+  add(1, 3600, "Are we still on for tonight?");
+  add(2, 3500, "Yes! Eight at the usual place.", true);
+  add(3, 60, "Great, see you there");
+  ui::Harness h({420, 720});
+  calls->hold(true);
+  show(h);
+  EXPECT_TRUE(h.byText("Loading messages…").found());
+  EXPECT_TRUE(h.byText("Ann Lee").found());
+  calls->hold(false);
+  calls->release();
+  settle(h);
+  EXPECT_FALSE(h.byText("Loading messages…").found());
+  ASSERT_TRUE(h.byKey(ui::Key("row-sms:103")).found());
+  EXPECT_LT(h.byKey(ui::Key("row-sms:101")).rect().top, h.byKey(ui::Key("row-sms:103")).rect().top)
+      << "the newest stands at the bottom";
+  EXPECT_TRUE(h.byText("+15550101").found()) << "a named person shows the address under the name";
+  EXPECT_TRUE(h.byText("Text message").found());
+  EXPECT_TRUE(spoken(h, "Ann Lee, 5:45 AM, Great, see you there"));
+  EXPECT_TRUE(spoken(h, "You, Sent · 4:48 AM, Yes! Eight at the usual place."));
+  png(h, "thread_screen.png");
+}
+
+TEST_F(ThreadScreenTest, ASendShowsSendingThenSentOrComesBackWhenItFails) {
+  add(1, 600, "Dinner?");
+  ui::Harness h({420, 720});
+  show(h);
+  calls->hold(true);
+  typeAndEnter(h, "On my way");
+  EXPECT_TRUE(spoken(h, "You, Sending…, On my way"));
+  png(h, "thread_sending.png");
+  calls->hold(false);
+  calls->release();
+  settle(h);
+  EXPECT_FALSE(spoken(h, "You, Sending…, On my way"));
+  EXPECT_TRUE(spoken(h, "You, Sent · 5:46 AM, On my way"));
+
+  calls->fail("send", "no signal");
+  typeAndEnter(h, "Running late");
+  EXPECT_TRUE(h.byText("Couldn't send: no signal").found());
+  EXPECT_FALSE(spoken(h, "You, Sending…, Running late"));
+  EXPECT_EQ(ThreadScreen::live(7)->text().text(), "Running late") << "the words come back";
+  png(h, "thread_failed.png");
+}
+
+TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
+  add(1, 600, "Dinner at eight?");
+  ui::Harness h({420, 720});
+  show(h);
+  // Tab through the page until a message has the focus, then Enter opens its menu.
+  const ui::Rect bubble = bubbleRect(h, "Dinner at eight?");
+  bool reached = false;
+  for (int i = 0; i < 12 && !reached; ++i) {
+    h.key(ui::keys::tab);
+    h.pump();
+    auto* focused = h.root().focus().primaryFocus();
+    if (focused && focused->context()) {
+      const ui::Rect r = focused->context()->globalRect();
+      reached = r.left >= bubble.left - 1 && r.top >= bubble.top - 1 && r.right() <= bubble.right() + 1 &&
+                r.bottom() <= bubble.bottom() + 1;
+    }
+  }
+  ASSERT_TRUE(reached) << "a message takes the keyboard focus";
+  h.key(ui::keys::enter);
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("message-popover")).found()) << "the menu opens beside the bubble";
+  ASSERT_TRUE(h.byKey(ui::Key("menu-Reply")).found());
+  EXPECT_TRUE(h.byKey(ui::Key("quick-👍")).found()) << "the quick reactions head the menu";
+  EXPECT_LT(h.byKey(ui::Key("message-popover")).rect().top, bubbleRect(h, "Dinner at eight?").top)
+      << "no room below the newest message: above it";
+  png(h, "thread_menu.png");
+  // The popover's buttons take the keyboard too: Tab to the thumbs up and press it.
+  EXPECT_TRUE(tabTo(h, h.byKey(ui::Key("quick-👍")).rect())) << "the quick reactions are reachable by Tab";
+  h.key(ui::keys::enter);
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("message-popover")).found());
+  EXPECT_EQ(calls->messages()[7].back()["body"], "Liked “Dinner at eight?”");
+  h.key(ui::keys::enter);  // the bubble has the focus again: its menu
+  settle(h);
+  if (!h.byKey(ui::Key("message-popover")).found()) {
+    ASSERT_TRUE(tabTo(h, bubbleRect(h, "Dinner at eight?")));
+    h.key(ui::keys::enter);
+    settle(h);
+  }
+  ASSERT_TRUE(h.byKey(ui::Key("message-popover")).found());
+  h.tap(h.byKey(ui::Key("menu-Effects")));
+  settle(h);
+  EXPECT_TRUE(h.byKey(ui::Key("effect-confetti")).found());
+  h.key(ui::keys::escape);
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("message-popover")).found()) << "Escape closes it";
+  rightClick(h, "Dinner at eight?");
+  settle(h);
+  h.tap(h.byKey(ui::Key("menu-Reply")));
+  settle(h);
+  EXPECT_TRUE(h.byText("Replying to Ann Lee").found());
+  typeAndEnter(h, "Yes");
+  EXPECT_FALSE(h.byKey(ui::Key("thread-replying")).found());
+  EXPECT_EQ(calls->messages()[7].back()["body"], "> Dinner at eight?\nYes");
+
+  rightClick(h, "Dinner at eight?");
+  settle(h);
+  h.tap(h.byKey(ui::Key("quick-❤️")));
+  settle(h);
+  {
+    ThreadModel& model = *ThreadScreen::live(7);
+    auto line = std::find_if(model.lines().begin(), model.lines().end(),
+                             [](const core::Message& m) { return m.body == "Dinner at eight?"; });
+    ASSERT_NE(line, model.lines().end());
+    EXPECT_EQ(model.ownReactions(*line), (std::set<std::string>{"👍", "❤️"}))
+        << "the reaction folds into the message";
+  }
+  png(h, "thread_reacted.png");
+
+  rightClick(h, "Dinner at eight?");
+  settle(h);
+  h.tap(h.byKey(ui::Key("menu-Delete message")));
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("row-sms:101")).found()) << "a deleted message leaves the list";
+  EXPECT_EQ(calls->count("deleteMessage"), 1u);
+}
+
+TEST_F(ThreadScreenTest, TheDesktopComposerOffersEmojiAndAttachesUpToFivePictures) {
+  ui::Harness h({420, 720});
+  calls->answer("pickImages", Json::array({"/home/me/a.jpg", "/home/me/b.png", "/home/me/c.pdf",
+                                           "/home/me/d.jpg", "/home/me/e.jpg", "/home/me/f.jpg"}));
+  show(h);
+  ASSERT_TRUE(h.byKey(ui::Key("composer-emoji")).found());
+  h.tap(h.byKey(ui::Key("composer-emoji")));
+  settle(h);
+  EXPECT_TRUE(h.byKey(ui::Key("emoji-picker")).found());
+  h.key(ui::keys::escape);
+  settle(h);
+  h.tap(h.byKey(ui::Key("composer-plus")));
+  settle(h);
+  EXPECT_EQ(ThreadScreen::live(7)->picked().size(), 5u) << "the sixth is dropped";
+  EXPECT_TRUE(h.byText("Picture message").found());
+  EXPECT_TRUE(h.byText("c.pdf").found());
+  png(h, "thread_picked.png");
+  h.tap(h.byKey(ui::Key("composer-send")));
+  settle(h);
+  EXPECT_TRUE(ThreadScreen::live(7)->picked().empty());
+  ASSERT_EQ(calls->count("send"), 1u);
+}
+
+TEST_F(ThreadScreenTest, FormattingItemsJoinTheFieldMenuOverASelectionInAUsernameChat) {
+  for (const bool named : {false, true}) {
+    ui::Harness h({420, 720});
+    calls->threads()[7].erase("draft");  // the last screen kept its words as the draft
+    core::Person ann{named ? "@ann" : "+15550101", "Ann Lee", {}, {}};
+    show(h, {ann});
+    h.tap(h.byKey(ui::Key("composer-field")));
+    h.typeText("hello");
+    h.key('a', ui::kControl);
+    settle(h);
+    h.tap(h.byKey(ui::Key("composer-field")).center(), ui::kSecondaryButton);
+    settle(h);
+    ASSERT_TRUE(h.byKey(ui::Key("composer-menu")).found()) << named;
+    EXPECT_EQ(h.byKey(ui::Key("composer-menu-Bold")).found(), named);
+    if (!named) continue;
+    png(h, "thread_composer_menu.png");
+    h.tap(h.byKey(ui::Key("composer-menu-Bold")));
+    settle(h);
+    EXPECT_EQ(ThreadScreen::live(7)->text().text(), "**hello**");
+    EXPECT_FALSE(h.byKey(ui::Key("composer-menu")).found());
+  }
+}
+
+TEST_F(ThreadScreenTest, LeavingTheAppClosesTheThreadAndComingBackReadsItAgain) {
+  add(1, 60, "Hello?", false, Json{{"read", false}});
+  ui::Harness h({420, 720});
+  show(h);
+  EXPECT_EQ(calls->count("markRead"), 1u);
+  const auto mms = calls->count("mmsStatus");
+  h.root().setLifecycle(ui::AppLifecycle::hidden);
+  settle(h);
+  ASSERT_FALSE(calls->log().empty());
+  auto last = std::find_if(calls->log().rbegin(), calls->log().rend(),
+                           [](const core::MemoryCalls::Call& c) { return c.method == "setOpenThread"; });
+  ASSERT_NE(last, calls->log().rend());
+  EXPECT_EQ(last->arguments.value("thread", 0), -1);
+  calls->messages()[7].back()["read"] = false;
+  h.root().setLifecycle(ui::AppLifecycle::resumed);
+  settle(h);
+  EXPECT_EQ(calls->count("markRead"), 2u);
+  EXPECT_EQ(calls->count("mmsStatus"), mms + 1);
+}
+
+TEST_F(ThreadScreenTest, AGroupNamesItsSendersAndMarksTheFirstUnread) {
+  calls->threads()[7]["people"] = Json::array(
+      {{{"name", "Ann Lee"}, {"address", "+15550101"}}, {{"name", "Bo Park"}, {"address", "+15550102"}}});
+  add(1, 900, "Who's bringing the cake?", false, Json{{"address", "+15550101"}});
+  add(2, 800, "I can", true);
+  add(3, 120, "Great!", false, Json{{"address", "+15550102"}, {"read", false}});
+  add(4, 60, "And candles?", false, Json{{"address", "+15550102"}, {"read", false}});
+  ui::Harness h({420, 720});
+  show(h, {{"+15550101", "Ann Lee", {}, {}}, {"+15550102", "Bo Park", {}, {}}});
+  EXPECT_TRUE(h.byText("2 people").found());
+  EXPECT_TRUE(h.byText("Ann, Bo").found());
+  EXPECT_TRUE(h.byKey(ui::Key("new-messages")).found()) << "above Bo's first unread message";
+  EXPECT_TRUE(h.byText("Picture message").found()) << "a phone group sends picture messages";
+  EXPECT_TRUE(spoken(h, "Bo Park, Great!")) << "inside a run only the last shows its time";
+  png(h, "thread_group.png");
+}
+
+TEST_F(ThreadScreenTest, AVoiceMessageIsRecordedThenSentOrThrownAway) {
+  auto phone = std::make_shared<core::MemoryCalls>(core::CallsKind::phoneChannel);
+  phone->threads() = calls->threads();
+  calls = phone;
+  sms.install(calls);
+  calls->answer("voiceStart", Json{{"ok", true}, {"seconds", 90}});
+  calls->answer("voiceSend", Json{{"thread", 7}});
+  ui::Harness h({420, 720});
+  show(h);
+  h.tap(h.byKey(ui::Key("composer-mic")));
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("voice-recorder")).found());
+  EXPECT_TRUE(h.byText("Recording, up to 1:30").found());
+  EXPECT_FALSE(h.byKey(ui::Key("composer-field")).found());
+  png(h, "thread_recording.png");
+  h.tap(h.byKey(ui::Key("voice-send")));
+  settle(h);
+  EXPECT_EQ(calls->count("voiceSend"), 1u);
+  EXPECT_TRUE(h.byKey(ui::Key("composer-field")).found());
+
+  h.tap(h.byKey(ui::Key("composer-mic")));
+  settle(h);
+  sms.voiceStopped().add(core::Signal{});
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("voice-recorder")).found());
+  EXPECT_TRUE(h.byText("The recording was thrown away when you left Corvel.").found());
+}
+
+TEST_F(ThreadScreenTest, ReportingAMessageOfAUsernameChatOpensTheReportSheet) {
+  add(1, 60, "buy my coins", false, Json{{"address", "@ann"}});
+  ui::Harness h({420, 720});
+  core::Person ann{"@ann", "Ann Lee", {}, {}};
+  show(h, {ann}, &threadNeighbours());
+  rightClick(h, "buy my coins");
+  ASSERT_TRUE(h.byKey(ui::Key("menu-Report")).found());
+  h.tap(h.byKey(ui::Key("menu-Report")));
+  settle(h);
+  EXPECT_TRUE(h.byKey(ui::Key("report-drawer")).found());
+  EXPECT_TRUE(h.byText("Report message").found());
+  png(h, "thread_report.png");
+}
+
+TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrection) {
+  add(1, 600, "See you at 8", true);
+  ui::Harness h({420, 720});
+  show(h);
+  h.tap(h.byKey(ui::Key("composer-field")));
+  h.key(ui::keys::up);
+  settle(h);
+  EXPECT_TRUE(h.byText("Editing message").found());
+  EXPECT_EQ(ThreadScreen::live(7)->text().text(), "See you at 8");
+  ThreadScreen::live(7)->text().setText("See you at 9");
+  settle(h);
+  h.key(ui::keys::enter);
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("choice-Change on this phone only")).found());
+  png(h, "thread_edit.png");
+  h.tap(h.byKey(ui::Key("choice-Change on this phone only")));
+  settle(h);
+  EXPECT_TRUE(spoken(h, "You, Sent · 5:36 AM, See you at 9"));
+  EXPECT_FALSE(h.byText("Editing message").found());
+  EXPECT_EQ(calls->count("send"), 0u) << "no correction went";
+}
+
+}  // namespace
+}  // namespace doviridaz
