@@ -13,6 +13,7 @@
 #include "engine/ui/overlay.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/semantics.h"
+#include "engine/ui/tap_region.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
 #include "vendrel/src/components/app_icon.h"
@@ -353,7 +354,8 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
     stack->fit = ui::StackFit::expand;
     ui::Child tree = make<TokensScope>(rootTokens, stack);
     tree = make<VendrelLocale>(language, tree);
-    return make<VendrelDirectionality>(rtl, tree);
+    // While open, a screen reader reaches the palette and nothing behind it.
+    return make<ui::BlockSemantics>(make<VendrelDirectionality>(rtl, tree));
   }
 
   ui::Child panelOf(const Tokens& t, double p, const std::string& language, double maxHeight) {
@@ -384,12 +386,15 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
     scope->onKey = [](ui::FocusNode&, const ui::KeyEvent&) { return ui::KeyResult::ignored; };
     auto absorb = make<ui::Listener>(scope);
     absorb->behavior = ui::HitBehavior::opaque;
+    // Pressing the panel is not pressing outside its query field.
+    auto region = make<ui::TapRegion>(absorb);
+    region->group = ui::TapRegion::kEditableText;
     ui::SemanticsProperties dialog;
     dialog.role = ui::SemanticsRole::dialog;
     dialog.label = label;
     dialog.container = true;
     auto body = make<ui::Semantics>(
-        dialog, make<VendrelDefaultTextStyle>(base, make<VendrelTextInk>(t.color("vendrel-text"), absorb)));
+        dialog, make<VendrelDefaultTextStyle>(base, make<VendrelTextInk>(t.color("vendrel-text"), region)));
     auto painted = make<ui::CustomPaint>(
         [under, glass](ui::Canvas& canvas, ui::Size size) {
           under.paint(canvas, size);

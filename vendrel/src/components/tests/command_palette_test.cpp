@@ -217,6 +217,23 @@ TEST_F(PaletteTest, TheQueryKeepsFocusAsTheFirstLetterReplacesThePlaceholder) {
   EXPECT_EQ(h.root().focus().primaryFocus()->debugLabel, "VendrelCommandPalette query");
 }
 
+// Open, the palette is all a screen reader reaches; closed, the page is back.
+TEST_F(PaletteTest, WhileOpenThePageBehindIsHiddenFromScreenReaders) {
+  show();
+  auto reachable = [this](const std::string& label) {
+    h.root().semantics().update(*h.root().rootElement());
+    return h.root().semantics().findByLabel(label) != nullptr;
+  };
+  EXPECT_TRUE(reachable("Before"));
+  openPalette();
+  EXPECT_FALSE(reachable("Before"));
+  EXPECT_TRUE(reachable(VendrelCommandPalette::labelIn("en")));
+  EXPECT_NE(current(), "none");
+  h.key(ui::keys::escape);
+  h.settle();
+  EXPECT_TRUE(reachable("Before"));
+}
+
 TEST(PaletteTextTest, LabelsAndHintsByLanguage) {
   EXPECT_EQ(VendrelCommandPalette::labelIn("de"), "Befehlspalette");
   EXPECT_EQ(VendrelCommandPalette::labelIn("it"), "Command palette");
