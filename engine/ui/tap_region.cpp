@@ -29,10 +29,11 @@ const TapRegion& regionOf(const RenderElement* e) {
 
 void judge(UiRoot* root, const PointerEvent& e) {
   if (e.type != PointerType::down) return;
-  auto it = registry().find(root);
-  if (it == registry().end()) return;
+  // Hit testing may lay the tree out first, which can mount and unmount regions: look them up after.
   HitTestResult hits;
   root->hitTest(hits, e.position);
+  auto it = registry().find(root);
+  if (it == registry().end()) return;
   std::set<const Element*> onPath;
   for (auto& h : hits.path)
     onPath.insert(h.element);

@@ -176,5 +176,18 @@ TEST(TapRegionTest, OnlyPressesCountAndRegionsLeaveWithTheirTree) {
   EXPECT_TRUE(regions.log.empty());
 }
 
+// A press that comes while the tree waits to be rebuilt: hit testing rebuilds it first, and every
+// region comes back new.
+TEST(TapRegionTest, APressOnATreeWaitingForABuildJudgesTheRebuiltRegions) {
+  Harness h({400, 200});
+  Regions regions;
+  h.pump(make<Swap>([&] { return make<Align>(Alignment::topLeft(), regions.region("menu", "")); }));
+  h.byType<Swap>().state<SwapState>().setState();
+  h.tap({25, 25});
+  h.byType<Swap>().state<SwapState>().setState();
+  h.tap({175, 25});
+  EXPECT_EQ(regions.log, (std::vector<std::string>{"menu in", "menu out"}));
+}
+
 }  // namespace
 }  // namespace engine::ui
