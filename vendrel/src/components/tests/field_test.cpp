@@ -445,6 +445,7 @@ TEST(SelectionToolbarTest, ARowTooWideForTheWindowScrollsSideways) {
   EXPECT_LE(bar.right(), 192);
   ui::Rect last = h.byText("Action 5").rect();
   EXPECT_GT(last.left, bar.right());
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/vendrel_toolbar_overflow.png"));
   h.drag({bar.right() - 10, bar.center().y}, {-600, 0}, 12);
   h.settle();
   last = h.byText("Action 5").rect();
