@@ -9,6 +9,7 @@
 #include "engine/ui/animation.h"
 #include "engine/ui/element.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/pointer_components.h"
 #include "engine/ui/ui_root.h"
 
 namespace looks {
@@ -51,17 +52,22 @@ class EffectLayerState : public ui::State<EffectLayer> {
     auto painter = painter_;
     double t = run_->value();
     constexpr double kFill = std::numeric_limits<double>::infinity();
-    return std::make_shared<ui::CustomPaint>(
-        [painter, t](ui::Canvas& canvas, ui::Size size) { painter->paint(canvas, size, t); },
-        std::make_shared<ui::SizedBox>(kFill, kFill));
+    return std::make_shared<ui::IgnorePointer>(
+        true, std::make_shared<ui::CustomPaint>(
+                  [painter, t](ui::Canvas& canvas, ui::Size size) { painter->paint(canvas, size, t); },
+                  std::make_shared<ui::SizedBox>(kFill, kFill)));
   }
 
   void play(ScreenEffect effect, const std::string& caption) {
     if (!mounted() || root().media().reduceMotion) return;
     int n = ++runs_;
     auto sprites = EffectSprites::of(effect);
-    if (!mounted() || runs_ != n) return;
-    start(effect, caption, std::move(sprites));
+    std::weak_ptr<int> alive = life();
+    // Only the answer to the latest play may start a run.
+    sprites.whenDone([this, alive, n, sprites, effect, caption] {
+      if (alive.expired() || !mounted() || runs_ != n) return;
+      start(effect, caption, sprites.hasError() ? nullptr : sprites.result());
+    });
   }
 
   bool running() const { return painter_ != nullptr; }

@@ -5,13 +5,16 @@
 #include <list>
 #include <map>
 
+#include "base/run_aside.h"
+
 namespace looks {
 
 namespace {
 
 struct Holder {
   EffectSprites::Source source;
-  std::list<std::pair<ScreenEffect, std::shared_ptr<const EffectSprites>>> held;  // least recent first
+  std::list<std::pair<ScreenEffect, base::Task<std::shared_ptr<const EffectSprites>>>>
+      held;  // least recent first
 };
 
 Holder& holder() {
@@ -24,6 +27,21 @@ struct Found {
   std::string digits;
   std::string path;
 };
+
+bool allDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Orders digit strings by their decimal value, however long they are.
+bool numericallyBefore(const std::string& a, const std::string& b) {
+  auto trim = [](const std::string& s) {
+    std::size_t i = s.find_first_not_of('0');
+    return i == std::string::npos ? std::string() : s.substr(i);
+  };
+  std::string x = trim(a), y = trim(b);
+  if (x.size() != y.size()) return x.size() < y.size();
+  return x < y;
+}
 
 }  // namespace
 
@@ -57,12 +75,11 @@ std::shared_ptr<const EffectSprites> EffectSprites::load(ScreenEffect effect, co
     std::string rest = path.substr(prefix.size() + 1);
     if (rest.size() < 6 || rest.substr(rest.size() - 5) != ".webp") continue;
     std::string digits = rest.substr(0, rest.size() - 5);
-    if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
-      continue;
+    if (!allDigits(digits)) continue;
     found.push_back({kind, digits, path});
   }
   std::stable_sort(found.begin(), found.end(),
-                   [](const Found& a, const Found& b) { return std::stol(a.digits) < std::stol(b.digits); });
+                   [](const Found& a, const Found& b) { return numericallyBefore(a.digits, b.digits); });
   std::map<std::string, std::string> strips;
   for (const auto& f : found)
     if (f.kind == 'a') strips[f.digits] = f.path;
@@ -90,9 +107,9 @@ std::shared_ptr<const EffectSprites> EffectSprites::load(ScreenEffect effect, co
   return sprites;
 }
 
-std::shared_ptr<const EffectSprites> EffectSprites::of(ScreenEffect effect) {
+base::Task<std::shared_ptr<const EffectSprites>> EffectSprites::of(ScreenEffect effect) {
   auto& h = holder();
-  std::shared_ptr<const EffectSprites> entry;
+  base::Task<std::shared_ptr<const EffectSprites>> entry;
   bool had = false;
   for (auto it = h.held.begin(); it != h.held.end(); ++it)
     if (it->first == effect) {
@@ -101,7 +118,24 @@ std::shared_ptr<const EffectSprites> EffectSprites::of(ScreenEffect effect) {
       h.held.erase(it);
       break;
     }
-  if (!had) entry = load(effect, h.source);
+  if (!had) {
+    if (!h.source.list || !h.source.decode) {
+      // Nothing to read: no worker needed.
+      base::Completer<std::shared_ptr<const EffectSprites>> none;
+      none.complete(nullptr);
+      entry = none.task();
+    } else {
+      Source source = h.source;
+      entry = base::runAside([source, effect]() -> std::shared_ptr<const EffectSprites> {
+        // A reader that fails by throwing fails only this set: the effect is then drawn without sprites.
+        try {
+          return load(effect, source);
+        } catch (...) {
+          return nullptr;
+        }
+      });
+    }
+  }
   h.held.emplace_back(effect, entry);
   while (h.held.size() > 3)
     h.held.pop_front();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/looks/effect_catalogue.h"
+#include "base/task.h"
 #include "engine/ui/geometry.h"
 
 namespace looks {
@@ -34,8 +35,11 @@ struct EffectSprites {
   };
   static void setSource(Source source);
 
-  // The effect's sprite set, kept for the three most recently played effects.
-  static std::shared_ptr<const EffectSprites> of(ScreenEffect effect);
+  // The effect's sprite set (none when it has no pictures or one can't be read), kept for the three most
+  // recently played effects. Pictures are read and decoded on a worker, never on the main loop; a second
+  // play of the same effect, also while its load is still running, shares the same result.
+  static base::Task<std::shared_ptr<const EffectSprites>> of(ScreenEffect effect);
+  // Reads and decodes on the calling thread; the source's functions must be safe to call off the main loop.
   static std::shared_ptr<const EffectSprites> load(ScreenEffect effect, const Source& source);
   static std::size_t held();
 };

@@ -1,5 +1,7 @@
 #include "engine/ui/scroll_view.h"
 
+#include <algorithm>
+
 #include "engine/ui/pointer_components.h"
 
 namespace engine::ui {
@@ -16,7 +18,9 @@ int ScrollController::addListener(std::function<void()> fn) {
   return next_++;
 }
 
-void ScrollController::removeListener(int id) { listeners_.erase(id); }
+void ScrollController::removeListener(int id) {
+  listeners_.erase(id);
+}
 
 void ScrollController::setExtents(double max, double viewport) {
   max_ = std::max(0.0, max);
@@ -26,24 +30,37 @@ void ScrollController::setExtents(double max, double viewport) {
 
 void ScrollController::notify() {
   auto copy = listeners_;
-  for (auto& [id, fn] : copy) fn();
+  for (auto& [id, fn] : copy)
+    fn();
 }
 
 namespace {
 
 class Viewport : public RenderComponent {
  public:
-  Viewport(Child child, ScrollController* controller, Axis axis)
-      : RenderComponent({std::move(child)}), controller(controller), axis(axis) {}
+  Viewport(Child child, ScrollController* controller, Axis axis, bool shrinkWrap)
+      : RenderComponent({std::move(child)}), controller(controller), axis(axis), shrinkWrap(shrinkWrap) {}
   ScrollController* controller;
   Axis axis;
+  bool shrinkWrap;
   HitBehavior hitBehavior() const override { return HitBehavior::opaque; }
   Size layout(RenderElement& self, const Constraints& c) const override {
+    if (shrinkWrap) return layoutShrunk(self, c);
     Size vp = c.biggest();
     if (vp.width == kInfinity) vp.width = 0;
     if (vp.height == kInfinity) vp.height = 0;
     bool v = axis == Axis::vertical;
-    Size cs = self.child(0).layout(v ? Constraints{vp.width, vp.width, 0, kInfinity} : Constraints{0, kInfinity, vp.height, vp.height});
+    Size cs = self.child(0).layout(v ? Constraints{vp.width, vp.width, 0, kInfinity}
+                                     : Constraints{0, kInfinity, vp.height, vp.height});
+    controller->setExtents(v ? cs.height - vp.height : cs.width - vp.width, v ? vp.height : vp.width);
+    self.child(0).setOffset({0, 0});
+    return vp;
+  }
+  Size layoutShrunk(RenderElement& self, const Constraints& c) const {
+    bool v = axis == Axis::vertical;
+    Size cs = self.child(0).layout(v ? Constraints{c.minWidth, c.maxWidth, 0, kInfinity}
+                                     : Constraints{0, kInfinity, c.minHeight, c.maxHeight});
+    Size vp{std::clamp(cs.width, c.minWidth, c.maxWidth), std::clamp(cs.height, c.minHeight, c.maxHeight)};
     controller->setExtents(v ? cs.height - vp.height : cs.width - vp.width, v ? vp.height : vp.width);
     self.child(0).setOffset({0, 0});
     return vp;
@@ -78,7 +95,7 @@ class ScrollViewState : public State<ScrollView> {
     g.dragAxis = vertical ? DragAxis::vertical : DragAxis::horizontal;
     g.onDragUpdate = [c, vertical](const DragUpdate& u) { c->scrollBy(vertical ? -u.delta.y : -u.delta.x); };
     auto l = std::make_shared<Listener>(std::make_shared<GestureDetector>(
-        g, std::make_shared<Viewport>(component().child, c, component().axis)));
+        g, std::make_shared<Viewport>(component().child, c, component().axis, component().shrinkWrap)));
     l->onScroll = [c, vertical](const PointerEvent& e) {
       double before = c->offset();
       c->scrollBy(vertical ? e.scrollDelta.y : e.scrollDelta.x);
@@ -98,6 +115,8 @@ class ScrollViewState : public State<ScrollView> {
 
 }  // namespace
 
-std::unique_ptr<StateBase> ScrollView::createState() const { return std::make_unique<ScrollViewState>(); }
+std::unique_ptr<StateBase> ScrollView::createState() const {
+  return std::make_unique<ScrollViewState>();
+}
 
 }  // namespace engine::ui

@@ -37,6 +37,9 @@ class ScrollView : public StatefulComponent {
   Child child;
   ScrollController* controller;
   Axis axis;
+  // As small as the child where the constraints allow, instead of as large as they allow; scrolls only
+  // once the child is larger than the room there is.
+  bool shrinkWrap = false;
 };
 
 }  // namespace engine::ui

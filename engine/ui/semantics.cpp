@@ -1,6 +1,7 @@
 #include "engine/ui/semantics.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/ui/text_components.h"
 
@@ -56,11 +57,37 @@ void SemanticsOwner::update(Element& rootElement) {
     ids[e] = id;
     return id;
   };
+  // The last modal layer painted hides everything painted before it: keep only its ancestors and what
+  // comes after it in paint order.
+  std::set<const Element*> blockerPath;
+  const Element* blocker = nullptr;
+  {
+    std::vector<const Element*> path;
+    std::function<void(Element&)> find = [&](Element& e) {
+      const Component& c = e.component();
+      if (auto* ex = dynamic_cast<const ExcludeSemantics*>(&c); ex && ex->excluding) return;
+      path.push_back(&e);
+      if (auto* b = dynamic_cast<const BlockSemantics*>(&c); b && b->blocking) {
+        blockerPath = std::set<const Element*>(path.begin(), path.end());
+        blocker = &e;
+      }
+      e.visitChildren([&](Element& child) {
+        if (e.showsChild(child)) find(child);
+      });
+      path.pop_back();
+    };
+    find(rootElement);
+  }
+  bool blocked = !blockerPath.empty();
   // parent: where new nodes go; merged: the node everything folds into, inside MergeSemantics.
   std::function<void(Element&, SemanticsNode*, SemanticsNode*)> walk = [&](Element& e, SemanticsNode* parent,
                                                                            SemanticsNode* merged) {
     const Component& c = e.component();
     if (auto* ex = dynamic_cast<const ExcludeSemantics*>(&c); ex && ex->excluding) return;
+    if (blocked) {
+      if (!blockerPath.count(&e)) return;
+      if (&e == blocker) blocked = false;
+    }
     SemanticsNode* next = parent;
     if (dynamic_cast<const MergeSemantics*>(&c) && !merged) {
       SemanticsNode n;
@@ -111,11 +138,21 @@ bool SemanticsOwner::perform(int id, SemanticsAction action) {
   const auto& p = n->properties;
   std::function<void()> fn;
   switch (action) {
-    case SemanticsAction::tap: fn = p.onTap; break;
-    case SemanticsAction::longPress: fn = p.onLongPress; break;
-    case SemanticsAction::increase: fn = p.onIncrease; break;
-    case SemanticsAction::decrease: fn = p.onDecrease; break;
-    case SemanticsAction::dismiss: fn = p.onDismiss; break;
+    case SemanticsAction::tap:
+      fn = p.onTap;
+      break;
+    case SemanticsAction::longPress:
+      fn = p.onLongPress;
+      break;
+    case SemanticsAction::increase:
+      fn = p.onIncrease;
+      break;
+    case SemanticsAction::decrease:
+      fn = p.onDecrease;
+      break;
+    case SemanticsAction::dismiss:
+      fn = p.onDismiss;
+      break;
   }
   if (!fn) return false;
   fn();

@@ -10,7 +10,27 @@
 
 namespace engine::ui {
 
-enum class SemanticsRole { none, button, checkbox, toggle, slider, textField, dialog, menu, menuItem, list, listItem, heading, image, link, tab, group, radioGroup, radio, progressBar };
+enum class SemanticsRole {
+  none,
+  button,
+  checkbox,
+  toggle,
+  slider,
+  textField,
+  dialog,
+  menu,
+  menuItem,
+  list,
+  listItem,
+  heading,
+  image,
+  link,
+  tab,
+  group,
+  radioGroup,
+  radio,
+  progressBar
+};
 
 // How a screen reader announces what appears or changes inside a node: not at all (off), once it has
 // finished speaking (polite), or at once, interrupting it (assertive).
@@ -42,8 +62,18 @@ class Semantics : public RenderComponent {
 // Hides its subtree from assistive technology.
 class ExcludeSemantics : public RenderComponent {
  public:
-  explicit ExcludeSemantics(Child child, bool excluding = true) : RenderComponent({std::move(child)}), excluding(excluding) {}
+  explicit ExcludeSemantics(Child child, bool excluding = true)
+      : RenderComponent({std::move(child)}), excluding(excluding) {}
   bool excluding;
+};
+
+// Hides from assistive technology everything painted before it, the page behind a modal layer; its own
+// subtree and what is painted above it stay readable. The last one painted wins.
+class BlockSemantics : public RenderComponent {
+ public:
+  explicit BlockSemantics(Child child, bool blocking = true)
+      : RenderComponent({std::move(child)}), blocking(blocking) {}
+  bool blocking;
 };
 
 // Everything below is announced as one node.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "app/looks/effect_sprites.h"
+#include "base/main_loop.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 
@@ -22,9 +26,12 @@ TEST(EffectLayer, PlaysOneEffectAndGoesIdle) {
   h.pump(page(handle));
   EXPECT_TRUE(handle.attached());
   handle.play(ScreenEffect::confetti, "Congrats");
+  EXPECT_FALSE(handle.running());  // the run starts once the sprite set has been looked up
+  base::drain();
   h.advance(ui::ms(100));
   EXPECT_EQ(handle.running(), ScreenEffect::confetti);
   handle.play(ScreenEffect::hearts, "love you");
+  base::drain();
   h.advance(ui::ms(100));
   EXPECT_EQ(handle.running(), ScreenEffect::hearts);
   h.advance(ui::ms(3800));
@@ -41,6 +48,7 @@ TEST(EffectLayer, NothingPlaysWhenMotionIsReduced) {
   EffectLayerHandle handle;
   h.pump(page(handle));
   handle.play(ScreenEffect::snow, "");
+  base::drain();
   h.advance(ui::ms(50));
   EXPECT_FALSE(handle.running());
 }
@@ -50,9 +58,39 @@ TEST(EffectLayer, TapsPassThrough) {
   EffectLayerHandle handle;
   h.pump(page(handle));
   handle.play(ScreenEffect::lasers, "");
+  base::drain();
   h.advance(ui::ms(50));
   h.tap(ui::Offset{200, 150});  // reaches the page below without trouble
   EXPECT_EQ(handle.running(), ScreenEffect::lasers);
+}
+
+// The first effect's pictures are still being decoded when a second play comes: only the second runs,
+// and the first one's late answer changes nothing.
+TEST(EffectLayer, OnlyTheLatestPlayStartsARun) {
+  std::shared_ptr<cairo_surface_t> dot(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4),
+                                       cairo_surface_destroy);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  EffectSprites::setSource({[] { return std::vector<std::string>{"assets/effects/balloons-h1.webp"}; },
+                            [dot, released](const std::string&) {
+                              released.wait();
+                              return dot;
+                            }});
+  ui::Harness h({400, 300});
+  EffectLayerHandle handle;
+  h.pump(page(handle));
+  handle.play(ScreenEffect::balloons, "");
+  handle.play(ScreenEffect::snow, "");
+  base::runUntil([&] { return handle.running().has_value(); });
+  h.advance(ui::ms(50));
+  EXPECT_EQ(handle.running(), ScreenEffect::snow);
+  release.set_value();
+  auto balloons = EffectSprites::of(ScreenEffect::balloons);
+  EXPECT_TRUE(base::runUntilDone(balloons));
+  base::drain();
+  h.advance(ui::ms(50));
+  EXPECT_EQ(handle.running(), ScreenEffect::snow);
+  EffectSprites::setSource({});
 }
 
 TEST(BubbleEntrance, Curves) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "app/looks/fx_cache.h"
+#include "base/main_loop.h"
 
 namespace looks {
 namespace {
@@ -141,19 +146,51 @@ TEST(EffectPainter, WritesAPicture) {
 }
 
 TEST(EffectSprites, KeepsTheLastThree) {
-  int loads = 0;
+  std::atomic<int> loads = 0;
   EffectSprites::setSource({[&loads] {
                               ++loads;
                               return std::vector<std::string>{};
                             },
                             [](const std::string&) { return std::shared_ptr<cairo_surface_t>(); }});
+  std::vector<base::Task<std::shared_ptr<const EffectSprites>>> asked;
   for (auto e : {ScreenEffect::confetti, ScreenEffect::snow, ScreenEffect::hearts, ScreenEffect::wow})
-    EffectSprites::of(e);
+    asked.push_back(EffectSprites::of(e));
   EXPECT_EQ(EffectSprites::held(), 3u);
-  EffectSprites::of(ScreenEffect::wow);
-  EXPECT_EQ(loads, 4);
-  EffectSprites::of(ScreenEffect::confetti);
+  asked.push_back(EffectSprites::of(ScreenEffect::wow));
+  EXPECT_EQ(asked.back().state(), asked[3].state());  // the same result, shared while still pending
+  asked.push_back(EffectSprites::of(ScreenEffect::confetti));
+  for (auto& task : asked)
+    EXPECT_EQ(base::runUntilDone(task), nullptr);
   EXPECT_EQ(loads, 5);
+  EffectSprites::setSource({});
+}
+
+// Pictures are read and decoded on a worker; digits order the sprites by value, however many there are.
+TEST(EffectSprites, DecodeAsideAndOrderByValue) {
+  std::shared_ptr<cairo_surface_t> dot(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4),
+                                       cairo_surface_destroy);
+  std::mutex m;
+  std::vector<std::string> decoded;
+  std::set<std::thread::id> threads;
+  EffectSprites::setSource({[] {
+                              return std::vector<std::string>{
+                                  "assets/effects/party-p10.webp", "assets/effects/party-p9.webp",
+                                  "assets/effects/party-p00000000000000000001.webp"};
+                            },
+                            [&](const std::string& path) {
+                              std::lock_guard<std::mutex> lock(m);
+                              decoded.push_back(path);
+                              threads.insert(std::this_thread::get_id());
+                              return dot;
+                            }});
+  auto sprites = base::runUntilDone(EffectSprites::of(ScreenEffect::party));
+  ASSERT_TRUE(sprites);
+  EXPECT_EQ(sprites->swarm.size(), 3u);
+  EXPECT_EQ(decoded,
+            (std::vector<std::string>{"assets/effects/party-p00000000000000000001.webp",
+                                      "assets/effects/party-p9.webp", "assets/effects/party-p10.webp"}));
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
   EffectSprites::setSource({});
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/image_filters.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/snapshot.h"
 #include "engine/ui/tests/example_tree.h"
 #include "engine/ui/text.h"
 
@@ -399,6 +400,29 @@ TEST(PaintTest, AKeptScaledImagePaintsWhatDrawingItScaledPaints) {
     for (cairo_surface_t* s : {expected, first, again}) cairo_surface_destroy(s);
   }
   cairo_surface_destroy(small);
+}
+
+// A subtree paints into an image of its own as it paints into a frame, at any pixel ratio, wherever it
+// lies in the window.
+TEST(SnapshotTest, PaintsOneSubtreeAtTheAskedPixelRatio) {
+  Harness h({200, 100});
+  Key key("picture");
+  auto red = make<SizedBox>(40.0, 20.0, make<ColoredBox>(Color{1, 0, 0, 1}));
+  auto picture = make<Row>(Children{make<SizedBox>(40.0, 20.0), red});
+  picture->mainAxisSize = MainAxisSize::min;
+  h.pump(make<Align>(Alignment::center(), keyed(key, picture)));
+  Element& shown = h.byKey(key).first();
+  for (double ratio : {0.5, 1.0, 2.0}) {
+    auto image = snapshot(shown, ratio);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(cairo_image_surface_get_width(image.get()), static_cast<int>(80 * ratio));
+    EXPECT_EQ(cairo_image_surface_get_height(image.get()), static_cast<int>(20 * ratio));
+    EXPECT_EQ(pixel(image.get(), static_cast<int>(60 * ratio), static_cast<int>(10 * ratio)), 0xffff0000u)
+        << ratio;
+    EXPECT_EQ(pixel(image.get(), static_cast<int>(20 * ratio), static_cast<int>(10 * ratio)), 0u) << ratio;
+  }
+  h.pump(make<Align>(Alignment::center(), make<SizedBox>(0.0, 10.0)));
+  EXPECT_FALSE(snapshot(h.byType<SizedBox>().first(), 1));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/ui/pointer_components.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/tap_region.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
 #include "vendrel/src/components/kit_box_painter.h"
@@ -78,6 +80,8 @@ ui::Child VendrelTextSelectionToolbar::build(ui::BuildContext& context) const {
 
   auto row = make<ui::Row>(buttons);
   row->mainAxisSize = ui::MainAxisSize::min;
+  auto strip = make<ui::ScrollView>(row, nullptr, ui::Axis::horizontal);
+  strip->shrinkWrap = true;
   double radius = t.radius("md");
   KitBoxPainter painter;
   painter.radius = radius;
@@ -88,9 +92,12 @@ ui::Child VendrelTextSelectionToolbar::build(ui::BuildContext& context) const {
     painter.shadows.push_back(toUi(s));
   auto box = make<KitBox>(
       painter,
-      make<ui::ClipRRect>(ui::Radius::all(radius), make<ui::Padding>(ui::EdgeInsets::all(hairline), row)));
+      make<ui::ClipRRect>(ui::Radius::all(radius), make<ui::Padding>(ui::EdgeInsets::all(hairline), strip)));
   ui::EdgeInsets margins{margin, top + margin, margin, margin};
-  return make<ToolbarPlacement>(above, below, fitsAbove, margins, box);
+  // The toolbar belongs with the field: pressing it is not a press outside the field.
+  auto region = make<ui::TapRegion>(box);
+  region->group = ui::TapRegion::kEditableText;
+  return make<ToolbarPlacement>(above, below, fitsAbove, margins, region);
 }
 
 ui::Size ToolbarPlacement::layout(ui::RenderElement& self, const ui::Constraints& c) const {
@@ -167,7 +174,9 @@ ui::Child VendrelTextSelectionControls::handle(SelectionHandleKind kind, ui::Off
   const char* name = kind == SelectionHandleKind::left    ? "selection-handle-left"
                      : kind == SelectionHandleKind::right ? "selection-handle-right"
                                                           : "selection-handle-caret";
-  auto placed = ui::keyed(name, make<ui::Positioned>(gesture));
+  auto region = make<ui::TapRegion>(gesture);
+  region->group = ui::TapRegion::kEditableText;
+  auto placed = ui::keyed(name, make<ui::Positioned>(region));
   placed->left = r.left;
   placed->top = r.top;
   placed->width = r.width;

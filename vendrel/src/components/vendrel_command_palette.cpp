@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 
 #include "engine/ui/animation.h"
 #include "engine/ui/focus.h"
+#include "engine/ui/image_filters.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/lazy_list.h"
 #include "engine/ui/overlay.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/semantics.h"
+#include "engine/ui/snapshot.h"
+#include "engine/ui/tap_region.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
 #include "vendrel/src/components/app_icon.h"
@@ -96,6 +100,9 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
   void initState() override {
     fade_ = std::make_unique<ui::AnimationController>(root().scheduler(), kFade);
     fade_->addListener([this] { refresh(); });
+    fade_->addStatusListener([this](ui::AnimationStatus status) {
+      if (status == ui::AnimationStatus::completed) letBehindGo();
+    });
     spring_ = std::make_unique<SpringMotion>(root().scheduler(), 0, [this] { refresh(); });
     char id[8];
     std::snprintf(id, sizeof id, "%05x",
@@ -115,6 +122,7 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
   }
   void dispose() override {
     unwatch();
+    behind_.reset();
     fade_.reset();
     spring_.reset();
   }
@@ -246,6 +254,37 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
     portal_.show();
     watch();
     focusQueryAfterFrame(3);
+    if (!(tokens() && tokens()->reducedMotion())) takeBehindAfterFrame();
+  }
+
+  // During the opening fade the backdrop is one blurred picture of what lies behind, taken at half the
+  // pixel ratio after the first frame, instead of blurring the live window on every frame of the fade.
+  void takeBehindAfterFrame() {
+    std::weak_ptr<int> alive = life();
+    root().addPostFrameCallback([this, alive] {
+      if (!alive.expired() && mounted()) takeBehind();
+    });
+    root().scheduleFrame();
+  }
+
+  void takeBehind() {
+    if (!component().open || !portal_.isShowing() || fade_->value() >= 1) return;
+    std::shared_ptr<const Tokens> t = tokens();
+    ui::OverlayState* overlay = ui::Overlay::of(context(), true);
+    if (!t || !overlay) return;
+    double ratio = root().media().devicePixelRatio / 2;
+    std::shared_ptr<cairo_surface_t> image = ui::snapshot(overlay->context(), ratio);
+    if (!image) return;
+    double sigma = t->len("vendrel-blur-sm") * ratio;
+    ui::gaussianBlur(image.get(), sigma, sigma);
+    setState([&] { behind_ = std::move(image); });
+  }
+
+  // The picture goes once the live blur takes over; a frame still drawing it keeps its own reference.
+  void letBehindGo() {
+    if (!behind_) return;
+    behind_.reset();
+    if (mounted()) setState();
   }
 
   // The field is built in the overlay a frame or two after opening; ask again until it is there.
@@ -260,6 +299,7 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
   }
 
   void closed() {
+    letBehindGo();
     fade_->stop();
     spring_->stop();
     unwatch();
@@ -330,13 +370,23 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
 
     ui::Color overlay = toUi(t.color("vendrel-overlay"));
     auto dim = make<ui::ColoredBox>(overlay.withAlpha(overlay.a * f));
+    ui::Child under;
+    if (behind_ && f < 1) {
+      std::shared_ptr<cairo_surface_t> picture = behind_;
+      under = ui::keyed(ui::Key("vendrel-palette-behind"),
+                        make<ui::CustomPaint>(
+                            [picture, f](ui::Canvas& canvas, ui::Size size) {
+                              canvas.drawImage(picture.get(), {0, 0, size.width, size.height}, f);
+                            },
+                            make<ui::SizedBox>(std::numeric_limits<double>::infinity(),
+                                               std::numeric_limits<double>::infinity())));
+    } else {
+      under = make<GlassBackdrop>(t.len("vendrel-blur-sm"), 1, 0, f);
+    }
     ui::GestureCallbacks outside;
     outside.onTap = [this] { requestClose(); };
     auto backdrop = make<ui::ExcludeSemantics>(make<ui::GestureDetector>(
-        outside,
-        make<ui::Stack>(
-            ui::Children{ui::Positioned::fill(make<GlassBackdrop>(t.len("vendrel-blur-sm"), 1, 0, f)),
-                         ui::Positioned::fill(dim)}),
+        outside, make<ui::Stack>(ui::Children{ui::Positioned::fill(under), ui::Positioned::fill(dim)}),
         ui::HitBehavior::opaque));
 
     double maxWidth = t.lenOf(VendrelCommandPalette::widthOf(component().size));
@@ -353,7 +403,8 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
     stack->fit = ui::StackFit::expand;
     ui::Child tree = make<TokensScope>(rootTokens, stack);
     tree = make<VendrelLocale>(language, tree);
-    return make<VendrelDirectionality>(rtl, tree);
+    // While open, a screen reader reaches the palette and nothing behind it.
+    return make<ui::BlockSemantics>(make<VendrelDirectionality>(rtl, tree));
   }
 
   ui::Child panelOf(const Tokens& t, double p, const std::string& language, double maxHeight) {
@@ -384,12 +435,15 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
     scope->onKey = [](ui::FocusNode&, const ui::KeyEvent&) { return ui::KeyResult::ignored; };
     auto absorb = make<ui::Listener>(scope);
     absorb->behavior = ui::HitBehavior::opaque;
+    // Pressing the panel is not pressing outside its query field.
+    auto region = make<ui::TapRegion>(absorb);
+    region->group = ui::TapRegion::kEditableText;
     ui::SemanticsProperties dialog;
     dialog.role = ui::SemanticsRole::dialog;
     dialog.label = label;
     dialog.container = true;
     auto body = make<ui::Semantics>(
-        dialog, make<VendrelDefaultTextStyle>(base, make<VendrelTextInk>(t.color("vendrel-text"), absorb)));
+        dialog, make<VendrelDefaultTextStyle>(base, make<VendrelTextInk>(t.color("vendrel-text"), region)));
     auto painted = make<ui::CustomPaint>(
         [under, glass](ui::Canvas& canvas, ui::Size size) {
           under.paint(canvas, size);
@@ -586,6 +640,7 @@ class PaletteState : public ui::State<VendrelCommandPalette> {
   std::unique_ptr<ui::AnimationController> fade_;
   std::unique_ptr<SpringMotion> spring_;
   ui::OverlayPortalController portal_;
+  std::shared_ptr<cairo_surface_t> behind_;
   ui::FocusScopeNode scopeNode_{"VendrelCommandPalette"};
   ui::FocusNode queryNode_{"VendrelCommandPalette query"};
   ui::ListController list_;

@@ -6,6 +6,7 @@
 #include "engine/ui/overlay.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/semantics.h"
+#include "engine/ui/tap_region.h"
 #include "engine/ui/ui_root.h"
 #include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/kit_box_painter.h"
@@ -269,7 +270,12 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
     if (c.overlay)
       for (ui::Child& extra : c.overlay(context, *this))
         stack.push_back(extra);
-    auto field = make<ui::Stack>(stack);
+    // The field, its handles and its toolbar count as one for presses: a press anywhere else puts the
+    // toolbar away, and the press still reaches what lies under it.
+    auto region = make<ui::TapRegion>(make<ui::Stack>(stack));
+    region->group = ui::TapRegion::kEditableText;
+    region->onTapOutside = [this](const ui::PointerEvent&) { hideToolbarAfterFrame(); };
+    ui::Child field = region;
 
     return make<ui::OverlayPortal>(
         portal_, [this](ui::BuildContext& overlayContext) { return selectionOverlay(overlayContext); },
@@ -418,16 +424,6 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
     std::shared_ptr<const Tokens> tokens = VendrelTheme::maybeOf(context());
     if (!tokens) return make<ui::SizedBox>(0.0, 0.0);
     ui::Children layers;
-    // A press anywhere else puts the toolbar away; the press still reaches what lies under it.
-    auto dismiss = make<ui::Listener>(make<ui::SizedBox>(std::nullopt, std::nullopt));
-    dismiss->behavior = ui::HitBehavior::translucent;
-    dismiss->onDown = [this](const ui::PointerEvent&) {
-      std::weak_ptr<int> alive = life();
-      root().runOutsideFrame([this, alive] {
-        if (!alive.expired()) showToolbar(false);
-      });
-    };
-    layers.push_back(ui::Positioned::fill(dismiss));
     if (showHandles_) {
       if (auto g = e->selectionGeometry()) {
         VendrelTextSelectionControls controls(toUi(tokens->color("vendrel-accent-solid")));
@@ -454,6 +450,14 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
     auto stack = make<ui::Stack>(layers);
     stack->fit = ui::StackFit::expand;
     return make<TokensScope>(tokens, stack);
+  }
+
+  void hideToolbarAfterFrame() {
+    if (!toolbarShown_) return;
+    std::weak_ptr<int> alive = life();
+    root().runOutsideFrame([this, alive] {
+      if (!alive.expired()) showToolbar(false);
+    });
   }
 
   void dragHandle(ui::Offset global, bool startHandle, bool collapsed) {

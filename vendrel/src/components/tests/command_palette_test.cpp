@@ -217,6 +217,62 @@ TEST_F(PaletteTest, TheQueryKeepsFocusAsTheFirstLetterReplacesThePlaceholder) {
   EXPECT_EQ(h.root().focus().primaryFocus()->debugLabel, "VendrelCommandPalette query");
 }
 
+// Open, the palette is all a screen reader reaches; closed, the page is back.
+TEST_F(PaletteTest, WhileOpenThePageBehindIsHiddenFromScreenReaders) {
+  show();
+  auto reachable = [this](const std::string& label) {
+    h.root().semantics().update(*h.root().rootElement());
+    return h.root().semantics().findByLabel(label) != nullptr;
+  };
+  EXPECT_TRUE(reachable("Before"));
+  openPalette();
+  EXPECT_FALSE(reachable("Before"));
+  EXPECT_TRUE(reachable(VendrelCommandPalette::labelIn("en")));
+  EXPECT_NE(current(), "none");
+  h.key(ui::keys::escape);
+  h.settle();
+  EXPECT_TRUE(reachable("Before"));
+}
+
+// The opening fade shows one blurred picture of the window behind; the live blur takes over once the
+// fade is done. Mid-fade it is written to build/vendrel_palette_opening.png.
+TEST_F(PaletteTest, TheOpeningFadeShowsABlurredPictureOfTheWindowBehind) {
+  show();
+  open = true;
+  show();
+  h.pump();
+  h.pump();
+  EXPECT_FALSE(h.byType<GlassBackdrop>().found());
+  EXPECT_TRUE(h.byKey(ui::Key("vendrel-palette-behind")).found());
+  h.advance(ui::ms(60));
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/vendrel_palette_opening.png"));
+  h.advance(ui::ms(400));
+  EXPECT_TRUE(h.byType<GlassBackdrop>().found());
+  EXPECT_FALSE(h.byKey(ui::Key("vendrel-palette-behind")).found());
+  // Closing and opening again takes a new picture.
+  h.key(ui::keys::escape);
+  h.settle();
+  open = true;
+  show();
+  h.pump();
+  h.pump();
+  EXPECT_TRUE(h.byKey(ui::Key("vendrel-palette-behind")).found());
+  h.advance(ui::ms(400));
+}
+
+TEST_F(PaletteTest, WithReducedMotionNoPictureIsTaken) {
+  auto media = h.root().media();
+  media.reduceMotion = true;
+  h.root().setMedia(media);
+  show();
+  open = true;
+  show();
+  for (int frame = 0; frame < 3; ++frame) {
+    h.pump();
+    EXPECT_FALSE(h.byKey(ui::Key("vendrel-palette-behind")).found());
+  }
+}
+
 TEST(PaletteTextTest, LabelsAndHintsByLanguage) {
   EXPECT_EQ(VendrelCommandPalette::labelIn("de"), "Befehlspalette");
   EXPECT_EQ(VendrelCommandPalette::labelIn("it"), "Command palette");

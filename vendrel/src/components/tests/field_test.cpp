@@ -185,6 +185,26 @@ TEST_F(FieldTest, LongPressOnAWordShowsTheToolbarWithItsItems) {
   EXPECT_EQ(h.host().clipboard.value_or(""), "hello");
 }
 
+// The toolbar and handles belong with their field: pressing them keeps the toolbar, pressing anywhere
+// else puts it away.
+TEST_F(FieldTest, OnlyAPressOutsideTheFieldAndItsToolbarPutsTheToolbarAway) {
+  auto field = core();
+  field->defaultValue = "hello world";
+  show(field);
+  ui::Offset word = h.byType<ui::EditableText>().rect().topLeft() + ui::Offset{12, 8};
+  touchLongPress(word);
+  ASSERT_TRUE(h.byType<VendrelTextSelectionToolbar>().found());
+  ui::Rect bar = h.byType<KitBox>().rect();
+  // A press on the toolbar's edge, between buttons' hit areas or not, is inside.
+  int p = h.down({bar.left + 1, bar.top + 1}, ui::PointerKind::mouse);
+  h.up(p, ui::PointerKind::mouse);
+  h.settle();
+  EXPECT_TRUE(h.byType<VendrelTextSelectionToolbar>().found());
+  h.tap({380, 190});
+  h.settle();
+  EXPECT_FALSE(h.byType<VendrelTextSelectionToolbar>().found());
+}
+
 TEST_F(FieldTest, ReplacingTheOutsideControllerWithNoneKeepsTheText) {
   ui::TextEditingController outside("kept text");
   auto field = core();
@@ -400,6 +420,38 @@ TEST(SelectionToolbarTest, OpensBelowTheSelectionNearTheTopOfTheWindow) {
   h.pump(themed(make<VendrelTextSelectionToolbar>(ui::ContextMenuAnchors{{200, 200}, std::nullopt},
                                                   std::vector<ui::ContextMenuItem>{})));
   EXPECT_FALSE(h.byType<KitBox>().found());
+}
+
+// More actions than the window is wide: the toolbar keeps to the margins and its row scrolls sideways; a
+// short toolbar stays as narrow as its buttons.
+TEST(SelectionToolbarTest, ARowTooWideForTheWindowScrollsSideways) {
+  ui::Harness h{{200, 300}};
+  std::string ran;
+  auto items = [&](int n) {
+    std::vector<ui::ContextMenuItem> list;
+    for (int i = 0; i < n; ++i) {
+      std::string label = "Action " + std::to_string(i);
+      list.push_back({ui::ContextMenuItemKind::copy, label, [&ran, label] { ran = label; }});
+    }
+    return list;
+  };
+  h.pump(themed(make<VendrelTextSelectionToolbar>(ui::ContextMenuAnchors{{100, 200}, std::nullopt}, items(1))));
+  double narrow = h.byType<KitBox>().rect().width;
+  EXPECT_LT(narrow, 120);
+
+  h.pump(themed(make<VendrelTextSelectionToolbar>(ui::ContextMenuAnchors{{100, 200}, std::nullopt}, items(6))));
+  ui::Rect bar = h.byType<KitBox>().rect();
+  EXPECT_GE(bar.left, 8);
+  EXPECT_LE(bar.right(), 192);
+  ui::Rect last = h.byText("Action 5").rect();
+  EXPECT_GT(last.left, bar.right());
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/vendrel_toolbar_overflow.png"));
+  h.drag({bar.right() - 10, bar.center().y}, {-600, 0}, 12);
+  h.settle();
+  last = h.byText("Action 5").rect();
+  EXPECT_LE(last.right(), bar.right());
+  h.tap(h.byText("Action 5"));
+  EXPECT_EQ(ran, "Action 5");
 }
 
 TEST(SelectionHandleTest, TheTipSitsOnThePoint) {
