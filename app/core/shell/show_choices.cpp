@@ -186,7 +186,8 @@ void showChoices(ui::BuildContext& context, std::vector<Choice> choices, std::op
       }
       return ui::KeyResult::ignored;
     };
-    return focus;
+    // A screen reader stays inside the open sheet, as the pointer does.
+    return std::make_shared<ui::BlockSemantics>(focus);
   });
   shown->entry = entry;
   overlay->insert(entry);
@@ -235,7 +236,7 @@ void showDrawer(ui::BuildContext& context, const std::string& key,
       return ui::KeyResult::ignored;
     };
     (void)shown;
-    return focus;
+    return std::make_shared<ui::BlockSemantics>(focus);
   });
   shown->entry = entry;
   overlay->insert(entry);

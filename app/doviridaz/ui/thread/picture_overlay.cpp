@@ -309,7 +309,7 @@ void showPictureOverlay(ui::BuildContext& context, PictureOverlayArgs args, std:
     if (closed) closed();
   };
   auto entry = std::make_shared<ui::OverlayEntry>([tokens, args, close](ui::BuildContext&) -> ui::Child {
-    return make<vendrel::TokensScope>(tokens, make<PictureOverlay>(args, close));
+    return make<ui::BlockSemantics>(make<vendrel::TokensScope>(tokens, make<PictureOverlay>(args, close)));
   });
   *slot = entry;
   overlay->insert(entry);

@@ -15,6 +15,7 @@
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/navigator.h"
+#include "engine/ui/semantics.h"
 #include "vendrel/src/components/toast.h"
 #include "vendrel/src/components/ui_types.h"
 
@@ -200,9 +201,13 @@ TEST_F(AccountSectionTest, TheSignOutSheetFitsTheDevice) {
     EXPECT_TRUE(title.ends_with(c.ending));
     EXPECT_TRUE(h.byText(title).found());
     EXPECT_EQ(h.byText("Sign out and delete everything here").found(), c.deleteOffered);
+    // A screen reader stays inside the sheet while it is open.
+    EXPECT_TRUE(h.root().semantics().findByLabel("Sign out"));
+    EXPECT_FALSE(h.root().semantics().findByLabel("Signed in on these devices"));
     h.key(ui::keys::escape);
     settle();
     EXPECT_FALSE(h.byText(title).found());
+    EXPECT_TRUE(h.root().semantics().findByLabel("Signed in on these devices"));
   }
   EXPECT_TRUE(account->calls.empty());
 }
