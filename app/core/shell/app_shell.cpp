@@ -5,7 +5,7 @@
 #include "app/core/facade/sms.h"
 #include "app/core/records/conversation_page.h"
 #include "app/core/shell/archive_words.h"
-#include "app/core/shell/key_command.h"
+#include "app/core/shell/keys.h"
 #include "app/core/shell/nav_items.h"
 #include "app/core/shell/nav_rail.h"
 #include "app/core/shell/pane_root.h"
@@ -595,7 +595,7 @@ void AppShellState::goTo(const NavPlace& target) {
 bool AppShellState::handleKey(const ui::KeyEvent& event) {
   if (!mounted() || switcherOpen_) return false;
   if (event.type != ui::KeyType::down) return false;
-  std::optional<KeyCommand> command = commandFor(event, typing(root()));
+  std::optional<KeyCommand> command = Keys::instance().commandFor(event, typing(root()));
   if (!command) return false;
   const std::set<std::string> present = shellPages().present();
   switch (*command) {
@@ -674,7 +674,7 @@ bool AppShellState::stepConversation(int stepBy) {
   for (size_t i = 0; i < order.size(); ++i) {
     if (paneThread_ == order[i]) here = static_cast<int>(i);
   }
-  int next = stepTo(static_cast<int>(order.size()), here, stepBy);
+  int next = Keys::stepTo(static_cast<int>(order.size()), here, stepBy);
   if (next != here) list->open(order[next]);
   return true;
 }
