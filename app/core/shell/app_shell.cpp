@@ -16,6 +16,7 @@
 #include "app/core/shell/shell_ink.h"
 #include "app/core/shell/shell_layout.h"
 #include "app/core/shell/shell_pages.h"
+#include "app/core/shell/shell_reactions.h"
 #include "app/core/shell/show_choices.h"
 #include "app/core/shell/split_handle.h"
 #include "app/core/shell/zelko_page.h"
@@ -176,9 +177,11 @@ void AppShellState::initState() {
   listening_.push_back(unreadCount.listen(rebuild));
   listening_.push_back(archivedUnread.listen(rebuild));
   placeSoon();
+  reactions_ = std::make_unique<ShellReactions>(*this);
 }
 
 void AppShellState::dispose() {
+  reactions_.reset();
   root().focus().removeGlobalKeyHandler(keyHandler_);
   listening_.clear();
   if (current() == this) current() = nullptr;
