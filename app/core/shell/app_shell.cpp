@@ -6,6 +6,7 @@
 #include "app/core/records/conversation_page.h"
 #include "app/core/shell/archive_words.h"
 #include "app/core/shell/keys.h"
+#include "app/core/shell/page_arrival.h"
 #include "app/core/shell/nav_items.h"
 #include "app/core/shell/nav_rail.h"
 #include "app/core/shell/pane_root.h"
@@ -219,7 +220,8 @@ void AppShellState::show(ui::Child page, ShowOptions options) {
     return;
   }
   auto route = std::make_shared<ui::PageRoute>([page](ui::BuildContext& context) -> ui::Child {
-    return std::make_shared<PaneRoot>(AppShell::wideOf(context), page);
+    const bool wide = AppShell::wideOf(context);
+    return std::make_shared<PaneRoot>(wide, std::make_shared<PageArrival>(wide, page));
   });
   const bool hadPage = paneRoute_ != nullptr;
   paneRoute_ = route;
