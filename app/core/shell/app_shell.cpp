@@ -6,9 +6,9 @@
 #include "app/core/records/conversation_page.h"
 #include "app/core/shell/archive_words.h"
 #include "app/core/shell/keys.h"
-#include "app/core/shell/page_arrival.h"
 #include "app/core/shell/nav_items.h"
 #include "app/core/shell/nav_rail.h"
+#include "app/core/shell/page_arrival.h"
 #include "app/core/shell/pane_root.h"
 #include "app/core/shell/pane_width.h"
 #include "app/core/shell/quick_switch.h"
@@ -285,8 +285,10 @@ void AppShellState::go(const std::string& target, bool selectAll) {
   if (target == "archive") {
     archiveSelectAll_ = selectAll;
     auto route = std::make_shared<ui::PageRoute>([selectAll](ui::BuildContext& context) -> ui::Child {
-      return keyedPage(selectAll ? "archive-select" : "archive",
-                       shellPages().conversations(context, true, selectAll));
+      return keyedPage(
+          selectAll ? "archive-select" : "archive",
+          std::make_shared<PageArrival>(false, shellPages().conversations(context, true, selectAll),
+                                        PageArrival::kSideSlide));
     });
     archiveRoute_ = route;
     std::weak_ptr<int> alive = life();
@@ -352,7 +354,8 @@ void AppShellState::settingsList() {
   ui::NavigatorState* side = sideNavigator();
   if (!side || settingsRoute_ || !shellPages().settingsList) return;
   auto route = std::make_shared<ui::PageRoute>([](ui::BuildContext& context) -> ui::Child {
-    return keyedPage("settings", shellPages().settingsList(context));
+    return keyedPage("settings", std::make_shared<PageArrival>(AppShell::wideOf(context),
+                                                               shellPages().settingsList(context)));
   });
   settingsRoute_ = route;
   std::weak_ptr<int> alive = life();

@@ -25,7 +25,7 @@ class PageArrivalState : public ui::State<PageArrival> {
  public:
   void initState() override {
     const bool still = root().media().reduceMotion;
-    controller_ = std::make_unique<ui::AnimationController>(root().scheduler(), PageArrival::kOpening, 0, 1,
+    controller_ = std::make_unique<ui::AnimationController>(root().scheduler(), component().opening, 0, 1,
                                                             still ? 1 : 0);
     listening_ = controller_->addListener([this] {
       if (mounted()) setState();

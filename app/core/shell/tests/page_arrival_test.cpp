@@ -18,12 +18,13 @@ struct Frame {
 
 class PageArrivalTest : public ::testing::Test {
  protected:
-  void show(bool wide, bool still) {
+  void show(bool wide, bool still, ui::Micros opening = PageArrival::kOpening) {
     ui::MediaData media;
     media.size = {400, 300};
     media.reduceMotion = still;
     h.root().setMedia(media);
-    h.pump(std::make_shared<PageArrival>(wide, ui::keyed("page", std::make_shared<ui::SizedBox>(100, 100))));
+    h.pump(std::make_shared<PageArrival>(wide, ui::keyed("page", std::make_shared<ui::SizedBox>(100, 100)),
+                                         opening));
   }
   Frame frame() {
     const auto& opacity = static_cast<const ui::Opacity&>(h.byType<ui::Opacity>().first().component());
@@ -55,6 +56,12 @@ TEST_F(PageArrivalTest, AloneThePageSlidesInFromTheRightEdge) {
   h.advance(ui::ms(200));
   EXPECT_EQ(frame().left, 0);
   EXPECT_EQ(frame().opacity, 1);
+}
+
+TEST_F(PageArrivalTest, TheArchiveSlidesInFaster) {
+  show(false, false, PageArrival::kSideSlide);
+  h.advance(ui::ms(224));  // the first frame starts the clock: done by 200 ms after it, short of 260
+  EXPECT_EQ(frame().left, 0);
 }
 
 TEST_F(PageArrivalTest, LessMotionMeansNoMotion) {
