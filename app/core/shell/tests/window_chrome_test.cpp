@@ -4,8 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/facade/memory_calls.h"
+#include "app/core/facade/sms.h"
 #include "app/core/shell/header_marks.h"
 #include "app/core/shell/whole_window.h"
+#include "app/core/shell/zelko_page.h"
+#include "app/core/state/app_state.h"
+#include "app/core/state/zelko_doviridaz_app.h"
 #include "base/failure.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
@@ -63,6 +68,19 @@ TEST_F(HeaderEndTest, MarksSayWhenTheyComeMoveChangeAndGo) {
     EXPECT_EQ(said() > 0, c.says) << c.what;
   }
   EXPECT_EQ(HeaderEnd::marks(), 0u);
+}
+
+TEST(HeaderEndInPages, ThePageScaffoldMarksWhereItsHeaderEnds) {
+  Sms sms;
+  sms.install(std::make_shared<MemoryCalls>());
+  AppState settings{sms};
+  ui::Harness h{{400, 300}};
+  h.pump(std::make_shared<ZelkoDoviridazApp>(settings, std::make_shared<ZelkoPage>("Inbox", nullptr)));
+  h.settle();
+  ASSERT_EQ(h.byType<HeaderEnd>().size(), 1u);
+  EXPECT_EQ(HeaderEnd::marks(), 1u);
+  EXPECT_EQ(h.byType<HeaderEnd>().rect().top,
+            h.byText("Inbox").rect().bottom() + (56 - h.byText("Inbox").rect().height) / 2);
 }
 
 TEST(TopBarLightsTest, OnlyWhenAsked) {
