@@ -5,9 +5,10 @@
 #include "app/core/facade/sms.h"
 #include "app/core/records/conversation_page.h"
 #include "app/core/shell/archive_words.h"
-#include "app/core/shell/key_command.h"
+#include "app/core/shell/keys.h"
 #include "app/core/shell/nav_items.h"
 #include "app/core/shell/nav_rail.h"
+#include "app/core/shell/page_arrival.h"
 #include "app/core/shell/pane_root.h"
 #include "app/core/shell/pane_width.h"
 #include "app/core/shell/quick_switch.h"
@@ -16,6 +17,7 @@
 #include "app/core/shell/shell_ink.h"
 #include "app/core/shell/shell_layout.h"
 #include "app/core/shell/shell_pages.h"
+#include "app/core/shell/shell_reactions.h"
 #include "app/core/shell/show_choices.h"
 #include "app/core/shell/split_handle.h"
 #include "app/core/shell/zelko_page.h"
@@ -176,9 +178,11 @@ void AppShellState::initState() {
   listening_.push_back(unreadCount.listen(rebuild));
   listening_.push_back(archivedUnread.listen(rebuild));
   placeSoon();
+  reactions_ = std::make_unique<ShellReactions>(*this);
 }
 
 void AppShellState::dispose() {
+  reactions_.reset();
   root().focus().removeGlobalKeyHandler(keyHandler_);
   listening_.clear();
   if (current() == this) current() = nullptr;
@@ -216,7 +220,8 @@ void AppShellState::show(ui::Child page, ShowOptions options) {
     return;
   }
   auto route = std::make_shared<ui::PageRoute>([page](ui::BuildContext& context) -> ui::Child {
-    return std::make_shared<PaneRoot>(AppShell::wideOf(context), page);
+    const bool wide = AppShell::wideOf(context);
+    return std::make_shared<PaneRoot>(wide, std::make_shared<PageArrival>(wide, page));
   });
   const bool hadPage = paneRoute_ != nullptr;
   paneRoute_ = route;
@@ -280,8 +285,10 @@ void AppShellState::go(const std::string& target, bool selectAll) {
   if (target == "archive") {
     archiveSelectAll_ = selectAll;
     auto route = std::make_shared<ui::PageRoute>([selectAll](ui::BuildContext& context) -> ui::Child {
-      return keyedPage(selectAll ? "archive-select" : "archive",
-                       shellPages().conversations(context, true, selectAll));
+      return keyedPage(
+          selectAll ? "archive-select" : "archive",
+          std::make_shared<PageArrival>(false, shellPages().conversations(context, true, selectAll),
+                                        PageArrival::kSideSlide));
     });
     archiveRoute_ = route;
     std::weak_ptr<int> alive = life();
@@ -347,7 +354,8 @@ void AppShellState::settingsList() {
   ui::NavigatorState* side = sideNavigator();
   if (!side || settingsRoute_ || !shellPages().settingsList) return;
   auto route = std::make_shared<ui::PageRoute>([](ui::BuildContext& context) -> ui::Child {
-    return keyedPage("settings", shellPages().settingsList(context));
+    return keyedPage("settings", std::make_shared<PageArrival>(AppShell::wideOf(context),
+                                                               shellPages().settingsList(context)));
   });
   settingsRoute_ = route;
   std::weak_ptr<int> alive = life();
@@ -595,7 +603,7 @@ void AppShellState::goTo(const NavPlace& target) {
 bool AppShellState::handleKey(const ui::KeyEvent& event) {
   if (!mounted() || switcherOpen_) return false;
   if (event.type != ui::KeyType::down) return false;
-  std::optional<KeyCommand> command = commandFor(event, typing(root()));
+  std::optional<KeyCommand> command = Keys::instance().commandFor(event, typing(root()));
   if (!command) return false;
   const std::set<std::string> present = shellPages().present();
   switch (*command) {
@@ -674,7 +682,7 @@ bool AppShellState::stepConversation(int stepBy) {
   for (size_t i = 0; i < order.size(); ++i) {
     if (paneThread_ == order[i]) here = static_cast<int>(i);
   }
-  int next = stepTo(static_cast<int>(order.size()), here, stepBy);
+  int next = Keys::stepTo(static_cast<int>(order.size()), here, stepBy);
   if (next != here) list->open(order[next]);
   return true;
 }

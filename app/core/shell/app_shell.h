@@ -19,6 +19,7 @@
 namespace core {
 
 class AppShellState;
+class ShellReactions;
 
 // A request from a page to show something in the aside band beside it.
 struct ShellAside {
@@ -152,6 +153,7 @@ class AppShellState : public engine::ui::State<AppShell> {
   bool placeQueued_ = false, restoring_ = false;
   int keyHandler_ = 0;
   std::vector<Notifier::Listening> listening_;
+  std::unique_ptr<ShellReactions> reactions_;
 };
 
 }  // namespace core

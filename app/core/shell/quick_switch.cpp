@@ -5,8 +5,7 @@
 namespace core {
 
 std::vector<vendrel::CommandDescriptor> switchCommands(const std::vector<SwitchConversation>& conversations,
-                                                       const std::set<std::string>& present,
-                                                       const KeyBindings& own) {
+                                                       const std::set<std::string>& present) {
   std::vector<vendrel::CommandDescriptor> entries;
   size_t count = std::min<size_t>(conversations.size(), 400);
   entries.reserve(count + 8);
@@ -44,7 +43,8 @@ std::vector<vendrel::CommandDescriptor> switchCommands(const std::vector<SwitchC
     entry.id = std::string("go:") + place.id;
     entry.title = place.label;
     entry.group = "Go to";
-    entry.shortcut = bindingOf(place.command, own).label();
+    if (std::optional<KeyBinding> binding = Keys::instance().of(place.command))
+      entry.shortcut = binding->label();
     entries.push_back(std::move(entry));
   }
   return entries;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/shell/key_command.h"
+#include "app/core/shell/keys.h"
 #include "vendrel/src/logic/command_ranking.h"
 
 namespace core {
@@ -21,10 +21,10 @@ struct SwitchConversation {
 };
 
 // The switcher's entries: at most the first 400 conversations, then the places of "Go to" that exist
-// (`present` holds the destination ids that have a screen), each with its shortcut.
+// (`present` holds the destination ids that have a screen), each with its shortcut as `Keys` binds it now
+// (none for a command whose key the user took away).
 std::vector<vendrel::CommandDescriptor> switchCommands(const std::vector<SwitchConversation>& conversations,
-                                                       const std::set<std::string>& present,
-                                                       const KeyBindings& own = {});
+                                                       const std::set<std::string>& present);
 
 // What a chosen entry means: a conversation, or a place.
 struct SwitchTarget {

@@ -1,8 +1,10 @@
 #include "app/core/shell/zelko_page.h"
 
+#include "app/core/shell/header_marks.h"
 #include "app/core/shell/icon_tap.h"
 #include "app/core/shell/pane_root.h"
 #include "app/core/shell/shell_ink.h"
+#include "app/core/shell/whole_window.h"
 #include "app/core/words/tr.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/media.h"
@@ -63,13 +65,14 @@ ui::Child ZelkoPage::build(ui::BuildContext& context) const {
   if (bare) {
     column.push_back(std::make_shared<ui::SizedBox>(std::nullopt, ink.space(3)));
   } else {
-    column.push_back(
-        std::make_shared<ui::SizedBox>(std::nullopt, ink.rem(3.5), std::make_shared<ui::Row>(bar)));
+    column.push_back(std::make_shared<WindowDragArea>(
+        std::make_shared<ui::SizedBox>(std::nullopt, ink.rem(3.5), std::make_shared<ui::Row>(bar))));
   }
   if (rule)
     column.push_back(
         ui::keyed("page-rule", std::make_shared<ui::SizedBox>(std::nullopt, ink.hairline,
                                                               std::make_shared<ui::ColoredBox>(ink.rule))));
+  column.push_back(std::make_shared<HeaderEnd>());
   column.push_back(std::make_shared<ui::Expanded>(
       body ? body : std::make_shared<ui::SizedBox>(std::nullopt, std::nullopt)));
   if (footer) {

@@ -60,6 +60,12 @@ base::Task<people::Buddy> StorePeopleService::add(std::string handle) {
   co_return shown(person);
 }
 
+base::Task<people::Buddy> StorePeopleService::addByLink(std::string handle,
+                                                        std::optional<std::string> keyPrefix) {
+  const Buddy person = co_await requests_.add(std::move(handle), std::move(keyPrefix));
+  co_return shown(person);
+}
+
 base::Task<void> StorePeopleService::accept(people::Buddy buddy) {
   const Buddy person = stored(buddy);
   co_await requests_.accept(person);

@@ -28,6 +28,7 @@ class StorePeopleService : public people::PeopleService {
 
   base::Task<people::BuddyLookup> lookup(std::string handle) override;
   base::Task<people::Buddy> add(std::string handle) override;
+  base::Task<people::Buddy> addByLink(std::string handle, std::optional<std::string> keyPrefix) override;
   base::Task<void> accept(people::Buddy buddy) override;
   base::Task<void> decline(people::Buddy buddy) override;
   base::Task<void> remove(people::Buddy buddy) override;

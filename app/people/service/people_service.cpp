@@ -58,6 +58,12 @@ base::Task<Buddy> PeopleService::add(std::string) {
   co_return Buddy{};
 }
 
+base::Task<Buddy> PeopleService::addByLink(std::string handle, std::optional<std::string> keyPrefix) {
+  if (keyPrefix) throw zelko::Failure("This link's key can't be checked here, so no request was sent.");
+  Buddy person = co_await add(std::move(handle));
+  co_return person;
+}
+
 base::Task<void> PeopleService::chooseMove(Buddy, Claim) {
   throw zelko::Failure("Friends by username aren't available in this app yet.");
   co_return;

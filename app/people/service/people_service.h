@@ -96,10 +96,15 @@ class PeopleService : public core::Notifier {
   virtual std::vector<Buddy> known() const { return {}; }
   // The user's own username, none until claimed.
   virtual std::optional<std::string> ownUsername() const { return std::nullopt; }
+  // The name the user shows others, none while the profile has none here.
+  virtual std::optional<std::string> ownDisplayName() const { return std::nullopt; }
   virtual base::Task<void> claimUsername(std::string name);
   virtual base::Task<BuddyLookup> lookup(std::string handle);
   // Sends a friend request, or accepts a waiting one; answers the person's record.
   virtual base::Task<Buddy> add(std::string handle);
+  // The same for the person an add-me link names. With a key prefix, nothing is sent unless the relay's
+  // answer for the name carries that key; a service that cannot check keys refuses such links.
+  virtual base::Task<Buddy> addByLink(std::string handle, std::optional<std::string> keyPrefix);
   // A request stored but not delivered yet, and the relay's reason.
   virtual bool unreached(const Buddy&) const { return false; }
   virtual std::string unreachedWhy(const Buddy&) const { return {}; }

@@ -1,4 +1,4 @@
-#include "app/settings/services/keys.h"
+#include "app/core/shell/keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include "app/core/state/app_state.h"
 #include "engine/ui/focus.h"
 
-namespace services {
+namespace core {
 namespace {
 
 namespace ui = engine::ui;
@@ -273,7 +273,7 @@ const std::optional<KeyBinding>* Keys::customOf(KeyCommand command) const {
   return nullptr;
 }
 
-void Keys::start(core::AppState& state) {
+void Keys::start(AppState& state) {
   state_ = &state;
   custom_.clear();
   auto parsed = base::parseJson(state.choice("keys", "{}"));
@@ -404,4 +404,4 @@ void Keys::setPushToTalk(bool on) {
   notifyListeners();
 }
 
-}  // namespace services
+}  // namespace core

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "app/core/facade/memory_calls.h"
+#include "app/core/facade/sms.h"
+#include "app/core/shell/app_shell.h"
+#include "app/core/state/app_state.h"
+#include "app/core/state/zelko_doviridaz_app.h"
+#include "app/people/service/people_service.h"
+#include "app/people/ui/invite/invite_people_sheet.h"
+#include "app/people/ui/invite/space_invite.h"
+#include "app/people/ui/invite/text_invites.h"
+#include "base/main_loop.h"
+#include "engine/ui/harness.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/media.h"
+#include "vendrel/src/components/directionality.h"
+
+namespace people {
+namespace {
+
+namespace ui = engine::ui;
+using Json = base::Json;
+
+class SomeFriends : public PeopleService {
+ public:
+  std::vector<Buddy> friends() const override { return buddies; }
+  std::vector<Buddy> buddies;
+};
+
+class InVoice : public SpaceVoice {
+ public:
+  std::vector<std::string> inChannel(const std::string&) const override { return {"f1"}; }
+  base::Task<std::vector<Buddy>> share(SpaceChannel, std::vector<Buddy> friends) override {
+    for (const Buddy& one : friends)
+      invited.push_back(one.id);
+    co_return std::vector<Buddy>{};
+  }
+  void blendAdd(ui::BuildContext&, const SpaceChannel& channel) override { blended.push_back(channel.name); }
+  std::vector<std::string> invited, blended;
+};
+
+class InviteSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::Sms::instance().install(calls);
+    PeopleService::install(service);
+    SpaceVoice::install(voice);
+    calls->answer("searchContacts", Json::array({Json{{"address", "+1 555 010 0001"}, {"name", "Carla"}},
+                                                 Json{{"address", ""}, {"name", "Nobody"}}}));
+  }
+  void TearDown() override {
+    PeopleService::install(nullptr);
+    SpaceVoice::install(nullptr);
+  }
+  // Opens the sheet from inside the shell, or from a bare page where there is none.
+  void start(SpaceChannel channel = lounge, bool inShell = true) {
+    h.root().setMedia(media());
+    ui::Child home = std::make_shared<core::AppShell>();
+    if (!inShell) {
+      home = std::make_shared<vendrel::BuildHere>([this](ui::BuildContext& here) -> ui::Child {
+        bare = &here;
+        return std::make_shared<ui::SizedBox>(100, 40);
+      });
+    }
+    h.pump(std::make_shared<core::ZelkoDoviridazApp>(settings, home));
+    settle();
+    showSpaceInvite(inShell ? core::AppShellState::current()->context() : *bare, channel);
+    settle();
+  }
+  ui::BuildContext* bare = nullptr;
+  static ui::MediaData media() {
+    ui::MediaData data;
+    data.size = {900, 800};
+    return data;
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) {
+      base::drain();
+      h.settle();
+    }
+  }
+  bool shown() { return h.byKey("invite-people-sheet").found(); }
+
+  static inline const SpaceChannel lounge{"Lounge", std::nullopt, false, "https://x.example/s/1", "r1"};
+  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>();
+  std::shared_ptr<SomeFriends> service = std::make_shared<SomeFriends>();
+  std::shared_ptr<InVoice> voice = std::make_shared<InVoice>();
+  core::Sms sms;
+  core::AppState settings{sms};
+  ui::Harness h{{900, 800}};
+};
+
+TEST_F(InviteSheetTest, WithoutFriendsTheHintAndThenTheContacts) {
+  calls->hold(true);
+  start();
+  ASSERT_TRUE(shown());
+  EXPECT_TRUE(h.byText("On Corvel").found());
+  EXPECT_TRUE(
+      h.byText("No friends here yet. Add someone by their username and you can invite them in one press.")
+          .found());
+  EXPECT_TRUE(h.byKey("invite-add-friend").found());
+  EXPECT_TRUE(h.byText("Looking through your contacts…").found());
+  calls->release();
+  settle();
+  EXPECT_FALSE(h.byText("Looking through your contacts…").found());
+  EXPECT_TRUE(h.byText("Contacts · invited by text").found());
+  EXPECT_TRUE(h.byKey("invite-n:5550100001").found());
+  EXPECT_FALSE(h.byText("Nobody").found());  // a contact without a number is no one to text
+  EXPECT_TRUE(h.byText("Send invites").found());
+  h.tap(h.byKey("invite-send"));
+  settle();
+  EXPECT_FALSE(h.byKey("invite-ask").found());  // disabled while nothing is chosen
+}
+
+TEST_F(InviteSheetTest, AFriendInTheSpaceCannotBeChosenAndFriendsAloneSendAtOnce) {
+  service->buddies = {Buddy{"f1", "ana", "", "", "yes", "ok", ""},
+                      Buddy{"f2", "bo", "Bo", "", "yes", "ok", ""}};
+  start();
+  EXPECT_TRUE(h.byText("In the space").found());
+  h.tap(h.byKey("invite-b:f1"));
+  settle();
+  EXPECT_TRUE(h.byText("Send invites").found());
+  h.tap(h.byKey("invite-b:f2"));
+  settle();
+  EXPECT_TRUE(h.byText("Send invite").found());
+  EXPECT_TRUE(h.byText("@bo · in the app").found());
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/people_invite_sheet.png"));
+  h.tap(h.byKey("invite-send"));
+  settle();
+  EXPECT_EQ(voice->invited, (std::vector<std::string>{"f2"}));
+  EXPECT_FALSE(shown());
+  EXPECT_TRUE(h.byText("Invited Bo").found());
+}
+
+TEST_F(InviteSheetTest, TextsAreAskedAboutFirstAndATypedNumberStaysChosen) {
+  start();
+  h.tap(h.byKey("invite-search"));
+  h.typeText("+1 555 010 0099");
+  settle();
+  ASSERT_TRUE(h.byKey("invite-n:5550100099").found());
+  EXPECT_TRUE(h.byText("Not in your contacts · by text").found());
+  h.tap(h.byKey("invite-n:5550100099"));
+  settle();
+  for (int i = 0; i < 15; ++i)
+    h.key(ui::keys::backspace);
+  h.typeText("zzz");
+  settle();
+  EXPECT_TRUE(h.byText("Nobody called \"zzz\". Type a whole number to text an invite to it.").found());
+  EXPECT_TRUE(h.byText("Send invite").found());
+  EXPECT_TRUE(h.byText("By text").found());
+  h.tap(h.byKey("invite-send"));
+  settle();
+  ASSERT_TRUE(h.byKey("invite-ask").found());
+  EXPECT_TRUE(h.byText("Send an invite by text?").found());
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/people_invite_ask.png"));
+  h.tap(h.byKey("invite-back"));
+  settle();
+  EXPECT_FALSE(h.byKey("invite-ask").found());
+  h.tap(h.byKey("invite-send"));
+  settle();
+  h.tap(h.byKey("invite-confirm"));
+  settle();
+  ASSERT_EQ(calls->count("send"), 1u);
+  EXPECT_FALSE(shown());
+  EXPECT_TRUE(h.byText("Invited +1 555 010 0099").found());
+}
+
+TEST_F(InviteSheetTest, CopyClosesFirstAndToldTheCopiedWords) {
+  start();
+  h.tap(h.byKey("invite-copy"));
+  settle();
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(h.host().clipboard, "https://x.example/s/1");
+  EXPECT_TRUE(h.byText("Invite link copied. Anyone with it can join Lounge from a browser.").found());
+}
+
+TEST_F(InviteSheetTest, TextingAnInviteOutsideTheShellSharesTheWords) {
+  start(lounge, false);
+  h.tap(h.byKey("invite-text"));
+  settle();
+  EXPECT_FALSE(shown());
+  ASSERT_EQ(calls->count("shareText"), 1u);
+  for (const auto& call : calls->log()) {
+    if (call.method != "shareText") continue;
+    EXPECT_EQ(call.arguments.value("subject", ""), "Lounge");
+    EXPECT_EQ(call.arguments.value("text", ""), "Join me in Lounge on Corvel: https://x.example/s/1");
+  }
+}
+
+TEST_F(InviteSheetTest, GroupSpacesOpenNothingAndBlendedOnesTheBlendSheet) {
+  SpaceChannel group = lounge;
+  group.groupId = "g1";
+  start(group);
+  EXPECT_FALSE(shown());
+  SpaceChannel blended = lounge;
+  blended.blended = true;
+  showSpaceInvite(core::AppShellState::current()->context(), blended);
+  settle();
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(voice->blended, (std::vector<std::string>{"Lounge"}));
+}
+
+}  // namespace
+}  // namespace people
