@@ -1,0 +1,175 @@
+#include "app/doviridaz/ui/parts/avatar.h"
+
+#include "app/core/shell/person_face.h"
+#include "app/core/shell/shell_ink.h"
+#include "app/core/shell/when_texts.h"
+#include "app/doviridaz/presence/presence_dot.h"
+#include "app/doviridaz/ui/parts/presence_dot_view.h"
+#include "app/settings/kit/page_text.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/semantics.h"
+#include "vendrel/src/components/app_icon.h"
+#include "vendrel/src/components/vendrel_theme.h"
+
+namespace doviridaz {
+
+namespace ui = engine::ui;
+
+namespace {
+
+ui::Color uiOf(vendrel::Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+const Presence& appPresence() {
+  static const Presence presence;
+  return presence;
+}
+
+// Only a single person with an address has a presence of their own.
+bool followsPresence(const Avatar& a) {
+  return a.showPresence && a.people.size() == 1 && !a.people.front().address.empty();
+}
+
+template <typename T, typename... A>
+std::shared_ptr<T> make(A&&... args) {
+  return std::make_shared<T>(std::forward<A>(args)...);
+}
+
+ui::Child face(const core::Person& person, double size, bool square) {
+  auto f = make<core::PersonFace>(person, size);
+  f->square = square;
+  return f;
+}
+
+// A face in a ring of the background colour, so it stands out over the face below it.
+ui::Child ringed(const vendrel::Tokens& tokens, const core::Person& person, double size) {
+  const double ring = tokens.lenOf("0.125rem");
+  ui::BoxDecoration box;
+  box.fill = ui::Brush(uiOf(tokens.color("vendrel-bg")));
+  box.radius = ui::Radius::all(size / 2);
+  return make<ui::SizedBox>(
+      size, size,
+      make<ui::DecoratedBox>(
+          box, make<ui::Padding>(ui::EdgeInsets::all(ring), face(person, size - 2 * ring, false))));
+}
+
+ui::Child positioned(ui::Child child, std::optional<double> left, std::optional<double> top,
+                     std::optional<double> right, std::optional<double> bottom) {
+  auto p = make<ui::Positioned>(std::move(child));
+  p->left = left;
+  p->top = top;
+  p->right = right;
+  p->bottom = bottom;
+  return p;
+}
+
+// A group's face under the bevelled chrome: the people icon on the hue's wash.
+class GroupTile : public ui::StatelessComponent {
+ public:
+  explicit GroupTile(double size) : size(size) {}
+  ui::Child build(ui::BuildContext& context) const override {
+    const auto& tokens = vendrel::VendrelTheme::of(context);
+    auto icon = make<vendrel::AppIcon>(core::iconNamed("users"), 0.55 * size);
+    icon->color = settings::settingsHue(tokens);
+    ui::BoxDecoration box;
+    box.fill = ui::Brush(uiOf(settings::settingsHueWash(tokens)));
+    return make<ui::SizedBox>(size, size, make<ui::DecoratedBox>(box, make<ui::Center>(icon)));
+  }
+  double size;
+};
+
+ui::Child faceOf(const vendrel::Tokens& tokens, const std::vector<core::Person>& people, double size) {
+  const core::Person none{};
+  if (settings::bevel(tokens)) {
+    if (people.size() < 2) return face(people.empty() ? none : people.front(), size, true);
+    // The tile and its icon take the first person's hue.
+    return make<vendrel::VendrelScope>(vendrel::Classes{},
+                                       vendrel::Attrs{{"hue", core::when::hueFor(people.front().address)}},
+                                       make<GroupTile>(size));
+  }
+  if (people.size() < 2) return face(people.empty() ? none : people.front(), size, false);
+  const double small = 0.68 * size;
+  return make<ui::SizedBox>(
+      size, size,
+      make<ui::Stack>(
+          ui::Children{positioned(face(people[0], small, false), 0.0, 0.0, std::nullopt, std::nullopt),
+                       positioned(ringed(tokens, people[1], small), std::nullopt, std::nullopt, 0.0, 0.0)}));
+}
+
+// The face with its marks: the presence dot at the bottom end corner, the badge at the top end corner.
+ui::Child withMarks(const vendrel::Tokens& tokens, const Avatar& a, ui::Child shown,
+                    const std::optional<InboxPresence>& presence) {
+  ui::Children layers{make<ui::SizedBox>(a.size, a.size, std::move(shown))};
+  const double dot = (a.inList ? 0.3 : 0.28) * a.size;
+  const double out = a.inList ? 0.0 : -0.04 * a.size;
+  if (presence)
+    layers.push_back(positioned(make<PresenceDot>(*presence, dot), std::nullopt, std::nullopt, out, out));
+  if (a.networkMark) {
+    const double badge = (a.inList ? 0.4 : 0.36) * a.size;
+    const double ring = tokens.lenOf("0.0625rem");
+    ui::BoxDecoration box;
+    box.fill = ui::Brush(a.markColor ? *a.markColor : uiOf(tokens.color("vendrel-bg")));
+    box.radius = ui::Radius::all(badge / 2);
+    auto backed = make<ui::SizedBox>(
+        badge, badge,
+        make<ui::DecoratedBox>(
+            box, make<ui::Padding>(ui::EdgeInsets::all(ring), make<ui::Center>(a.networkMark))));
+    layers.push_back(positioned(backed, std::nullopt, out, out, std::nullopt));
+  }
+  return make<ui::SizedBox>(a.size, a.size, make<ui::Stack>(std::move(layers)));
+}
+
+class AvatarState : public ui::State<Avatar> {
+ public:
+  void initState() override { follow(); }
+  void didUpdateComponent(const Avatar&) override { follow(); }
+  void dispose() override { listening_.cancel(); }
+
+  ui::Child build(ui::BuildContext& context) override {
+    const Avatar& a = component();
+    const auto& tokens = vendrel::VendrelTheme::of(context);
+    std::optional<InboxPresence> presence;
+    if (followsPresence(a)) {
+      presence = source().of(a.people.front().address);
+      if (presence && !presence->active()) presence.reset();
+    }
+    ui::Child shown = faceOf(tokens, a.people, a.size);
+    if (presence || a.networkMark) shown = withMarks(tokens, a, shown, presence);
+    ui::SemanticsProperties node;
+    node.role = ui::SemanticsRole::image;
+    node.label = avatarLabel(a.people, presence);
+    return make<ui::Semantics>(node, make<ui::ExcludeSemantics>(shown));
+  }
+
+ private:
+  const Presence& source() const { return component().presence ? *component().presence : appPresence(); }
+
+  void follow() {
+    listening_.cancel();
+    if (!followsPresence(component())) return;
+    listening_ = source().changes().listen([this] { setState(); });
+  }
+
+  core::Notifier::Listening listening_;
+};
+
+}  // namespace
+
+std::string avatarLabel(const std::vector<core::Person>& people,
+                        const std::optional<InboxPresence>& presence) {
+  std::string out;
+  for (const auto& p : people)
+    out += (out.empty() ? "" : ", ") + p.label();
+  if (presence && presence->active()) {
+    const std::string state = presenceDotLook(*presence, 1).label;
+    out += (out.empty() ? "" : ", ") + state;
+  }
+  return out;
+}
+
+std::unique_ptr<ui::StateBase> Avatar::createState() const {
+  return std::make_unique<AvatarState>();
+}
+
+}  // namespace doviridaz
