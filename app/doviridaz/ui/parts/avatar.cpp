@@ -1,12 +1,22 @@
 #include "app/doviridaz/ui/parts/avatar.h"
 
+#include <cairo.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "app/core/facade/sms.h"
 #include "app/core/shell/person_face.h"
 #include "app/core/shell/shell_ink.h"
 #include "app/core/shell/when_texts.h"
 #include "app/doviridaz/presence/presence_dot.h"
 #include "app/doviridaz/ui/parts/presence_dot_view.h"
+#include "app/doviridaz/ui/thread/picture_decode.h"
 #include "app/settings/kit/page_text.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/media.h"
 #include "engine/ui/semantics.h"
 #include "vendrel/src/components/app_icon.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -36,14 +46,60 @@ std::shared_ptr<T> make(A&&... args) {
   return std::make_shared<T>(std::forward<A>(args)...);
 }
 
-ui::Child face(const core::Person& person, double size, bool square) {
+// Decoded pictures by photo and width in device pixels.
+using Pictures = std::map<std::pair<std::string, int>, Surface>;
+
+// Only this many device pixels of a face are decoded, whatever the ratio says.
+int pixelsFor(double size, double ratio) {
+  return std::max(1, static_cast<int>(std::ceil(size * ratio)));
+}
+
+struct Faces {
+  const Pictures& pictures;
+  double ratio;
+  // Asked for each drawn face whose picture is not decoded yet.
+  std::function<void(const std::string& photo, int px)> want;
+};
+
+ui::Child face(const Faces& faces, const core::Person& person, double size, bool square) {
+  if (person.photo && !person.photo->empty()) {
+    const int px = pixelsFor(size, faces.ratio);
+    auto found = faces.pictures.find({*person.photo, px});
+    if (found != faces.pictures.end()) {
+      Surface picture = found->second;
+      const double radius = square ? size * 0.2 : size / 2;
+      return make<ui::CustomPaint>(
+          [picture, size, radius](ui::Canvas& canvas, ui::Size) {
+            const double w = cairo_image_surface_get_width(picture.get());
+            const double h = cairo_image_surface_get_height(picture.get());
+            if (w <= 0 || h <= 0) return;
+            // Covers the face, centred, cut to its shape.
+            const double fit = std::max(size / w, size / h);
+            canvas.save();
+            canvas.clipRRect({0, 0, size, size}, ui::Radius::all(radius));
+            canvas.drawImage(picture.get(), {(size - w * fit) / 2, (size - h * fit) / 2, w * fit, h * fit});
+            canvas.restore();
+          },
+          nullptr, ui::Size{size, size});
+    }
+    faces.want(*person.photo, px);
+  }
   auto f = make<core::PersonFace>(person, size);
   f->square = square;
   return f;
 }
 
+// Fetches a contact picture and decodes it aside at the width it is shown.
+base::Task<std::optional<Surface>> facePicture(core::Sms* sms, std::string photo, int px) {
+  std::optional<base::Bytes> bytes = co_await sms->photo(photo);
+  if (!bytes || bytes->empty()) co_return std::nullopt;
+  base::Bytes kept = std::move(*bytes);
+  std::optional<Surface> decoded = co_await decodeAside(std::move(kept), px);
+  co_return decoded;
+}
+
 // A face in a ring of the background colour, so it stands out over the face below it.
-ui::Child ringed(const vendrel::Tokens& tokens, const core::Person& person, double size) {
+ui::Child ringed(const Faces& faces, const vendrel::Tokens& tokens, const core::Person& person, double size) {
   const double ring = tokens.lenOf("0.125rem");
   ui::BoxDecoration box;
   box.fill = ui::Brush(uiOf(tokens.color("vendrel-bg")));
@@ -51,7 +107,7 @@ ui::Child ringed(const vendrel::Tokens& tokens, const core::Person& person, doub
   return make<ui::SizedBox>(
       size, size,
       make<ui::DecoratedBox>(
-          box, make<ui::Padding>(ui::EdgeInsets::all(ring), face(person, size - 2 * ring, false))));
+          box, make<ui::Padding>(ui::EdgeInsets::all(ring), face(faces, person, size - 2 * ring, false))));
 }
 
 ui::Child positioned(ui::Child child, std::optional<double> left, std::optional<double> top,
@@ -79,22 +135,23 @@ class GroupTile : public ui::StatelessComponent {
   double size;
 };
 
-ui::Child faceOf(const vendrel::Tokens& tokens, const std::vector<core::Person>& people, double size) {
+ui::Child faceOf(const Faces& faces, const vendrel::Tokens& tokens, const std::vector<core::Person>& people,
+                 double size) {
   const core::Person none{};
   if (settings::bevel(tokens)) {
-    if (people.size() < 2) return face(people.empty() ? none : people.front(), size, true);
+    if (people.size() < 2) return face(faces, people.empty() ? none : people.front(), size, true);
     // The tile and its icon take the first person's hue.
     return make<vendrel::VendrelScope>(vendrel::Classes{},
                                        vendrel::Attrs{{"hue", core::when::hueFor(people.front().address)}},
                                        make<GroupTile>(size));
   }
-  if (people.size() < 2) return face(people.empty() ? none : people.front(), size, false);
+  if (people.size() < 2) return face(faces, people.empty() ? none : people.front(), size, false);
   const double small = 0.68 * size;
   return make<ui::SizedBox>(
       size, size,
-      make<ui::Stack>(
-          ui::Children{positioned(face(people[0], small, false), 0.0, 0.0, std::nullopt, std::nullopt),
-                       positioned(ringed(tokens, people[1], small), std::nullopt, std::nullopt, 0.0, 0.0)}));
+      make<ui::Stack>(ui::Children{
+          positioned(face(faces, people[0], small, false), 0.0, 0.0, std::nullopt, std::nullopt),
+          positioned(ringed(faces, tokens, people[1], small), std::nullopt, std::nullopt, 0.0, 0.0)}));
 }
 
 // The face with its marks: the presence dot at the bottom end corner, the badge at the top end corner.
@@ -134,7 +191,9 @@ class AvatarState : public ui::State<Avatar> {
       presence = source().of(a.people.front().address);
       if (presence && !presence->active()) presence.reset();
     }
-    ui::Child shown = faceOf(tokens, a.people, a.size);
+    const Faces faces{pictures_, ui::MediaData::of(context).devicePixelRatio,
+                      [this](const std::string& photo, int px) { fetch(photo, px); }};
+    ui::Child shown = faceOf(faces, tokens, a.people, a.size);
     if (presence || a.networkMark) shown = withMarks(tokens, a, shown, presence);
     ui::SemanticsProperties node;
     node.role = ui::SemanticsRole::image;
@@ -151,7 +210,21 @@ class AvatarState : public ui::State<Avatar> {
     listening_ = source().changes().listen([this] { setState(); });
   }
 
+  void fetch(const std::string& photo, int px) {
+    if (!asked_.insert({photo, px}).second) return;
+    core::Sms* sms = component().sms ? component().sms : &core::Sms::instance();
+    auto coming = facePicture(sms, photo, px);
+    std::weak_ptr<int> alive = life();
+    coming.whenDone([this, alive, coming, photo, px] {
+      if (alive.expired() || coming.hasError()) return;
+      // A picture that is missing or no picture leaves the initials.
+      if (auto picture = coming.result()) setState([&] { pictures_[{photo, px}] = *picture; });
+    });
+  }
+
   core::Notifier::Listening listening_;
+  Pictures pictures_;
+  std::set<std::pair<std::string, int>> asked_;
 };
 
 }  // namespace

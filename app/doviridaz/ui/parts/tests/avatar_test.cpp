@@ -4,8 +4,11 @@
 
 #include <map>
 
+#include "app/core/facade/memory_calls.h"
+#include "app/core/facade/sms.h"
 #include "app/core/shell/person_face.h"
 #include "app/doviridaz/ui/parts/presence_dot_view.h"
+#include "app/doviridaz/ui/thread/tests/thread_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
@@ -163,6 +166,41 @@ TEST_F(AvatarTest, Picture) {
   show({of({person("@ann", "Ann Lee")}), of({person("@bo", "Bo")}, 40), listed,
         of({person("@ann", "Ann Lee"), person("@bo", "Bo")}), of({person("+15550100", "")}, 32)});
   h.writePng("avatars.png");
+}
+
+TEST_F(AvatarTest, APictureTakesThePlaceOfTheInitialsOnceDecoded) {
+  core::Sms sms;
+  auto calls = std::make_shared<core::MemoryCalls>();
+  sms.install(calls);
+  std::vector<std::string> asked;
+  calls->on("photo", [&](const base::Json& args) -> base::Json {
+    asked.push_back(args.at("uri").get<std::string>());
+    if (args.at("uri") == "content://gone") return nullptr;
+    if (args.at("uri") == "content://junk") return base::Json::binary({1, 2, 3});
+    return base::Json::binary(testing::pngOf(300, 200));
+  });
+  core::Person ann = person("@ann", "Ann Lee");
+  ann.photo = "content://ann";
+  core::Person gone = person("@bo", "Bo");
+  gone.photo = "content://gone";
+  core::Person junk = person("@cy", "Cy");
+  junk.photo = "content://junk";
+  std::vector<std::shared_ptr<Avatar>> avatars{of({ann}), of({gone}), of({junk}), of({junk, ann})};
+  for (auto& a : avatars)
+    a->sms = &sms;
+  show(avatars);
+  EXPECT_EQ(h.byType<core::PersonFace>().size(), 5u);
+  testing::drain(h);
+  // Ann's two faces now show her picture; the missing and broken ones keep their initials.
+  EXPECT_EQ(h.byType<core::PersonFace>().size(), 3u);
+  EXPECT_TRUE(spoken("Ann Lee"));
+  // The facade keeps the bytes: one ask serves both sizes, and showing the faces again asks nothing.
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "content://ann"), 1);
+  show(avatars);
+  testing::drain(h, 3);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), "content://ann"), 1);
+  EXPECT_EQ(h.byType<core::PersonFace>().size(), 3u);
+  h.writePng("avatar_pictures.png");
 }
 
 TEST(PresenceDotPart, KeysAndLabelsByState) {
