@@ -13,6 +13,9 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
+#include "vendrel/src/components/app_icon.h"
+#include "vendrel/src/components/pango_face_measurer.h"
+#include "vendrel/src/components/vendrel_theme.h"
 
 namespace doviridaz {
 namespace {
@@ -201,6 +204,30 @@ TEST_F(AvatarTest, APictureTakesThePlaceOfTheInitialsOnceDecoded) {
   EXPECT_EQ(std::count(asked.begin(), asked.end(), "content://ann"), 1);
   EXPECT_EQ(h.byType<core::PersonFace>().size(), 3u);
   h.writePng("avatar_pictures.png");
+}
+
+TEST_F(AvatarTest, BevelledChromeSquaresTheFaceAndTilesGroups) {
+  // The app's own sheets with the bevelled chrome asked last.
+  static const auto bevelled = [] {
+    auto sheet = std::make_shared<vendrel::TokenSheet>(*settings::testing::settingsSheet());
+    sheet->append(vendrel::TokenSheet::parse(":root { --app-chrome-style: bevel; }").rules());
+    return std::shared_ptr<const vendrel::TokenSheet>(sheet);
+  }();
+  static auto typography = std::make_shared<const vendrel::VendrelTypography>();
+  vendrel::installPangoFaceMeasurer();
+  auto one = of({person("@ann", "Ann")});
+  auto group = of({person("@ann", "Ann"), person("@bo", "Bo")});
+  one->presence = group->presence = &presence;
+  auto row = std::make_shared<ui::Row>(ui::Children{one, group});
+  row->mainAxisSize = ui::MainAxisSize::min;
+  h.pump(std::make_shared<vendrel::VendrelTheme>(
+      std::nullopt, bevelled, vendrel::Attrs{{"platform", "desktop"}, {"theme", "light"}}, typography,
+      std::make_shared<ui::Align>(ui::Alignment::topLeft(), row)));
+  ASSERT_EQ(h.byType<core::PersonFace>().size(), 1u);
+  EXPECT_TRUE(static_cast<const core::PersonFace&>(h.byType<core::PersonFace>().first().component()).square);
+  EXPECT_EQ(h.byType<vendrel::AppIcon>().size(), 1u);
+  EXPECT_TRUE(spoken("Ann, Bo"));
+  h.writePng("avatars_bevel.png");
 }
 
 TEST(PresenceDotPart, KeysAndLabelsByState) {
