@@ -19,6 +19,7 @@
 #include "engine/ui/media.h"
 #include "engine/ui/semantics.h"
 #include "vendrel/src/components/app_icon.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/vendrel_theme.h"
 
 namespace doviridaz {
@@ -57,6 +58,7 @@ int pixelsFor(double size, double ratio) {
 struct Faces {
   const Pictures& pictures;
   double ratio;
+  bool rightToLeft;
   // Asked for each drawn face whose picture is not decoded yet.
   std::function<void(const std::string& photo, int px)> want;
 };
@@ -110,12 +112,13 @@ ui::Child ringed(const Faces& faces, const vendrel::Tokens& tokens, const core::
           box, make<ui::Padding>(ui::EdgeInsets::all(ring), face(faces, person, size - 2 * ring, false))));
 }
 
-ui::Child positioned(ui::Child child, std::optional<double> left, std::optional<double> top,
-                     std::optional<double> right, std::optional<double> bottom) {
+// Placed by its start and end edges, which swap sides in right-to-left text.
+ui::Child positioned(bool rightToLeft, ui::Child child, std::optional<double> start,
+                     std::optional<double> top, std::optional<double> end, std::optional<double> bottom) {
   auto p = make<ui::Positioned>(std::move(child));
-  p->left = left;
+  p->left = rightToLeft ? end : start;
   p->top = top;
-  p->right = right;
+  p->right = rightToLeft ? start : end;
   p->bottom = bottom;
   return p;
 }
@@ -149,19 +152,21 @@ ui::Child faceOf(const Faces& faces, const vendrel::Tokens& tokens, const std::v
   const double small = 0.68 * size;
   return make<ui::SizedBox>(
       size, size,
-      make<ui::Stack>(ui::Children{
-          positioned(face(faces, people[0], small, false), 0.0, 0.0, std::nullopt, std::nullopt),
-          positioned(ringed(faces, tokens, people[1], small), std::nullopt, std::nullopt, 0.0, 0.0)}));
+      make<ui::Stack>(ui::Children{positioned(faces.rightToLeft, face(faces, people[0], small, false), 0.0,
+                                              0.0, std::nullopt, std::nullopt),
+                                   positioned(faces.rightToLeft, ringed(faces, tokens, people[1], small),
+                                              std::nullopt, std::nullopt, 0.0, 0.0)}));
 }
 
 // The face with its marks: the presence dot at the bottom end corner, the badge at the top end corner.
-ui::Child withMarks(const vendrel::Tokens& tokens, const Avatar& a, ui::Child shown,
+ui::Child withMarks(const vendrel::Tokens& tokens, bool rightToLeft, const Avatar& a, ui::Child shown,
                     const std::optional<InboxPresence>& presence) {
   ui::Children layers{make<ui::SizedBox>(a.size, a.size, std::move(shown))};
   const double dot = (a.inList ? 0.3 : 0.28) * a.size;
   const double out = a.inList ? 0.0 : -0.04 * a.size;
   if (presence)
-    layers.push_back(positioned(make<PresenceDot>(*presence, dot), std::nullopt, std::nullopt, out, out));
+    layers.push_back(
+        positioned(rightToLeft, make<PresenceDot>(*presence, dot), std::nullopt, std::nullopt, out, out));
   if (a.networkMark) {
     const double badge = (a.inList ? 0.4 : 0.36) * a.size;
     const double ring = tokens.lenOf("0.0625rem");
@@ -172,7 +177,7 @@ ui::Child withMarks(const vendrel::Tokens& tokens, const Avatar& a, ui::Child sh
         badge, badge,
         make<ui::DecoratedBox>(
             box, make<ui::Padding>(ui::EdgeInsets::all(ring), make<ui::Center>(a.networkMark))));
-    layers.push_back(positioned(backed, std::nullopt, out, out, std::nullopt));
+    layers.push_back(positioned(rightToLeft, backed, std::nullopt, out, out, std::nullopt));
   }
   return make<ui::SizedBox>(a.size, a.size, make<ui::Stack>(std::move(layers)));
 }
@@ -191,10 +196,11 @@ class AvatarState : public ui::State<Avatar> {
       presence = source().of(a.people.front().address);
       if (presence && !presence->active()) presence.reset();
     }
-    const Faces faces{pictures_, ui::MediaData::of(context).devicePixelRatio,
+    const bool rightToLeft = vendrel::VendrelDirectionality::isRightToLeft(context);
+    const Faces faces{pictures_, ui::MediaData::of(context).devicePixelRatio, rightToLeft,
                       [this](const std::string& photo, int px) { fetch(photo, px); }};
     ui::Child shown = faceOf(faces, tokens, a.people, a.size);
-    if (presence || a.networkMark) shown = withMarks(tokens, a, shown, presence);
+    if (presence || a.networkMark) shown = withMarks(tokens, rightToLeft, a, shown, presence);
     ui::SemanticsProperties node;
     node.role = ui::SemanticsRole::image;
     node.label = avatarLabel(a.people, presence);

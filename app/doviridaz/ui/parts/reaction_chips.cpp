@@ -9,6 +9,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/render_component.h"
 #include "engine/ui/text_components.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/vendrel_theme.h"
 
@@ -25,8 +26,10 @@ ui::Color uiOf(vendrel::Color c) {
 // Lays its children in rows from the start, starting a new row when the next one would not fit.
 class ChipFlow : public ui::RenderComponent {
  public:
-  ChipFlow(double gap, ui::Children children) : RenderComponent(std::move(children)), gap(gap) {}
+  ChipFlow(double gap, bool rightToLeft, ui::Children children)
+      : RenderComponent(std::move(children)), gap(gap), rightToLeft(rightToLeft) {}
   double gap;
+  bool rightToLeft;
   ui::Size layout(ui::RenderElement& self, const ui::Constraints& c) const override {
     double x = 0, y = 0, rowHeight = 0, width = 0;
     for (size_t i = 0; i < self.childCount(); ++i) {
@@ -42,7 +45,14 @@ class ChipFlow : public ui::RenderComponent {
       rowHeight = std::max(rowHeight, size.height);
       x += size.width + gap;
     }
-    return c.constrain({width, y + rowHeight});
+    const ui::Size size = c.constrain({width, y + rowHeight});
+    if (rightToLeft) {
+      for (size_t i = 0; i < self.childCount(); ++i) {
+        ui::Element& chip = self.child(i);
+        chip.setOffset({size.width - chip.offset().x - chip.size().width, chip.offset().y});
+      }
+    }
+    return size;
   }
 };
 
@@ -120,7 +130,8 @@ ui::Child ReactionChips::build(ui::BuildContext& context) const {
     row.push_back(chipButton(ChipLook{false, "+", ""}, core::Words::instance().say("Add a reaction"), false,
                              onAdd, "reaction-chip-add"));
   }
-  return std::make_shared<ChipFlow>(tokens.space(1), std::move(row));
+  return std::make_shared<ChipFlow>(tokens.space(1), vendrel::VendrelDirectionality::isRightToLeft(context),
+                                    std::move(row));
 }
 
 }  // namespace doviridaz

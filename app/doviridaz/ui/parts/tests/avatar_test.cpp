@@ -14,6 +14,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
 #include "vendrel/src/components/app_icon.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pango_face_measurer.h"
 #include "vendrel/src/components/vendrel_theme.h"
 
@@ -123,6 +124,21 @@ TEST_F(AvatarTest, APresenceChangeRedrawsTheDot) {
   h.pump();
   EXPECT_TRUE(h.byKey(ui::Key("presence-online")).found());
   EXPECT_TRUE(spoken("Ann, Online on Corvel"));
+}
+
+TEST_F(AvatarTest, TheDotSitsAtTheBottomEndCorner) {
+  sources.ids = {{"@ann", "A"}};
+  sources.own["A"] = {true, false, false, {}};
+  for (bool rightToLeft : {false, true}) {
+    auto avatar = of({person("@ann", "Ann")});
+    avatar->presence = &presence;
+    h.pump(settings::testing::themed(
+        std::make_shared<vendrel::VendrelDirectionality>(rightToLeft, std::make_shared<ui::Center>(avatar))));
+    const ui::Rect face = h.byType<Avatar>().rect();
+    const ui::Rect dot = h.byKey(ui::Key("presence-online")).rect();
+    EXPECT_GT(dot.center().y, face.center().y) << rightToLeft;
+    EXPECT_EQ(dot.center().x > face.center().x, !rightToLeft) << rightToLeft;
+  }
 }
 
 TEST_F(AvatarTest, GroupsShowTwoFacesAndNoDot) {

@@ -8,6 +8,7 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pressable.h"
 
 namespace doviridaz {
@@ -91,6 +92,18 @@ TEST_F(ChipsTest, ManyChipsWrapIntoRows) {
   const double last = h.byKey(ui::Key("reaction-chip-add")).rect().top;
   EXPECT_GT(last, first);
   EXPECT_LE(h.byType<ReactionChips>().rect().right(), 400 - 60 + 0.5);
+}
+
+TEST_F(ChipsTest, RightToLeftChipsStartAtTheRight) {
+  auto part = std::make_shared<ReactionChips>(std::vector<ReactionChip>{{1, "👍", false}, {2, "🔥", true}});
+  part->onAdd = [this] { ++added; };
+  h.pump(settings::testing::themed(std::make_shared<vendrel::VendrelDirectionality>(
+      true, std::make_shared<ui::Align>(ui::Alignment{1, -1}, part))));
+  const ui::Rect first = h.byKey(ui::Key("reaction-chip-👍")).rect();
+  EXPECT_NEAR(first.right(), 400, 0.5);
+  EXPECT_LT(h.byKey(ui::Key("reaction-chip-🔥")).rect().left, first.left);
+  EXPECT_LT(h.byKey(ui::Key("reaction-chip-add")).rect().left,
+            h.byKey(ui::Key("reaction-chip-🔥")).rect().left);
 }
 
 TEST(WhoReacted, TwelveNamesThenHowManyMore) {
