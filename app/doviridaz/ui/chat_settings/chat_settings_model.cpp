@@ -73,6 +73,7 @@ base::Task<void> ChatSettingsModel::load() {
 }
 
 std::string ChatSettingsModel::title() const {
+  if (auto bound = appGroup()) return bound->title();
   if (conversation_ && conversation_->name) return *conversation_->name;
   if (people_.empty()) return "Conversation";
   return core::Conversation::peopleTitle(people_);
@@ -157,12 +158,32 @@ std::string ChatSettingsModel::groupNameNote() const {
 }
 
 base::Task<void> ChatSettingsModel::saveName(std::string text) {
+  auto stored = storedName();
+  std::function<base::Task<void>(std::string)> save = [this](std::string name) {
+    return sms_.setThreadName(thread_, std::move(name));
+  };
+  co_await saveNameWith(std::move(text), std::move(stored), std::move(save));
+}
+
+base::Task<void> ChatSettingsModel::saveGroupName(std::string text) {
+  auto bound = appGroup();
+  if (!bound) co_return;
+  const std::string id = bound->id;
+  auto stored = bound->name;
+  std::function<base::Task<void>(std::string)> save = [this, id](std::string name) {
+    return groups_->rename(id, std::move(name));
+  };
+  co_await saveNameWith(std::move(text), std::move(stored), std::move(save));
+}
+
+base::Task<void> ChatSettingsModel::saveNameWith(std::string text, std::string stored,
+                                                 std::function<base::Task<void>(std::string)> save) {
   co_await base::boundTo(lifetime_);
   const std::string name(base::trimmed(text));
-  if (name == storedName()) co_return;
+  if (name == stored) co_return;
   bool saved = true;
   try {
-    co_await sms_.setThreadName(thread_, name);
+    co_await save(name);
   } catch (const base::Cancelled&) {
     throw;
   } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The settings page of one conversation: header, people, look and its own switches.
+// The settings page of one conversation: header, an app group's name and members or a phone group's name,
+// people, and its own switches.
 
 #include <cstdint>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/core/facade/sms.h"
 #include "app/core/records/person.h"
 #include "app/core/state/app_state.h"
+#include "app/doviridaz/ui/chat_settings/chat_groups.h"
 #include "engine/ui/component.h"
 
 namespace doviridaz {
@@ -22,6 +24,8 @@ class ChatSettingsScreen : public engine::ui::StatefulComponent {
   core::AppState* state;
   std::int64_t thread;
   std::vector<core::Person> people;
+  // The friend-group service; an app group bound to the thread brings its name and members sections.
+  ChatGroups* groups = &ChatGroups::absent();
 };
 
 }  // namespace doviridaz
