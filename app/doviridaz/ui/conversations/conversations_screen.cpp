@@ -7,6 +7,7 @@
 #include "app/doviridaz/ui/conversations/conversation_row.h"
 #include "app/doviridaz/ui/conversations/list_notices.h"
 #include "app/doviridaz/ui/conversations/space_rows.h"
+#include "app/doviridaz/ui/conversations/swipe_actions.h"
 #include "app/settings/kit/app_colors.h"
 #include "corvel_icons/src/lucide_icon.h"
 #include "engine/ui/layout.h"
@@ -258,8 +259,25 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
         ask(model_->menuOf(*record, [this](ChoiceSheet next) { ask(std::move(next)); }));
     };
     row->key = ui::Key(threadKey(id));
-    cached = {record, selecting, selected, row};
-    return row;
+    auto swipe =
+        make<SwipeActions>(row,
+                           SwipeAction{record->archived ? "Unarchive" : "Archive",
+                                       record->archived ? "archive-restore" : "archive",
+                                       [this, record] { model_->archive(*record); }},
+                           SwipeAction{record->pinned ? "Unpin" : "Pin", record->pinned ? "pin-off" : "pin",
+                                       [this, record] { model_->pin(*record); }},
+                           [this, record] {
+                             model_->confirmDelete(*record, true, component().state,
+                                                   [this](ChoiceSheet next) { ask(std::move(next)); });
+                           });
+    // Swiping is off while selecting: rows toggle instead.
+    swipe->enabled = !selecting;
+    const auto& tokens = vendrel::VendrelTheme::of(context());
+    swipe->inset = ui::EdgeInsets::symmetric(tokens.space(2), tokens.lenOf("0.1875rem"));
+    swipe->radius = tokens.lenOf("1rem");
+    swipe->key = ui::Key("swipe-" + std::to_string(id));
+    cached = {record, selecting, selected, swipe};
+    return swipe;
   }
 
   // A space or an outside chat, drawn as a conversation row over its placeholder conversation.
