@@ -3,6 +3,7 @@
 #include <iostream>
 #include <unordered_map>
 
+#include "app/core/state/ink_overrides.h"
 #include "app/doviridaz/ui/conversations/conversation_list_model.h"
 #include "app/doviridaz/ui/conversations/conversation_row.h"
 #include "app/doviridaz/ui/conversations/list_notices.h"
@@ -273,8 +274,11 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     // Swiping is off while selecting: rows toggle instead.
     swipe->enabled = !selecting;
     const auto& tokens = vendrel::VendrelTheme::of(context());
-    swipe->inset = ui::EdgeInsets::symmetric(tokens.space(2), tokens.lenOf("0.1875rem"));
-    swipe->radius = tokens.lenOf("1rem");
+    // The swipe frame: flush and square in the dial-up look, else the card row's inset and corners.
+    if (!core::isBevelChrome(tokens)) {
+      swipe->inset = ui::EdgeInsets::symmetric(tokens.space(2), tokens.lenOf("0.1875rem"));
+      swipe->radius = tokens.lenOf("1rem");
+    }
     swipe->key = ui::Key("swipe-" + std::to_string(id));
     cached = {record, selecting, selected, swipe};
     return swipe;
