@@ -3,6 +3,7 @@
 #include <iostream>
 #include <unordered_map>
 
+#include "app/core/shell/dialup_colors.h"
 #include "app/core/state/ink_overrides.h"
 #include "app/doviridaz/ui/conversations/conversation_list_model.h"
 #include "app/doviridaz/ui/conversations/conversation_row.h"
@@ -11,6 +12,7 @@
 #include "app/doviridaz/ui/conversations/swipe_actions.h"
 #include "app/settings/kit/app_colors.h"
 #include "corvel_icons/src/lucide_icon.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/lazy_list.h"
 #include "engine/ui/pointer_components.h"
@@ -93,6 +95,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     const auto& rows = model_->arrange();
     const double side = tokens.space(4);
 
+    const bool dialup = core::isBevelChrome(tokens);
     ui::Children page;
     page.push_back(
         make<ui::Padding>(ui::EdgeInsets{side, tokens.space(3), side, tokens.space(2)}, titleBar(tokens)));
@@ -100,7 +103,11 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     search->placeholder = c.archived ? "Search archived" : "Search messages";
     search->onChanged = [this](const std::string& text) { model_->setQuery(text); };
     search->key = ui::Key("list-search");
-    page.push_back(make<ui::Padding>(ui::EdgeInsets{side, 0, side, tokens.space(2)}, search));
+    ui::Child searchRow = search;
+    if (dialup) searchRow = sunken(tokens, search, 2);
+    page.push_back(make<ui::Padding>(
+        ui::EdgeInsets{tokens.space(2), dialup ? tokens.space(2) : 0, tokens.space(2), tokens.space(2)},
+        searchRow));
 
     ui::Child body;
     if (!model_->loaded()) {
@@ -112,11 +119,17 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     } else {
       body = listOf(tokens, rows);
     }
+    // In the dial-up look the list sits in a sunken panel on the chrome.
+    if (dialup)
+      body = make<ui::Padding>(ui::EdgeInsets{tokens.space(1), 0, tokens.space(1), tokens.space(1)},
+                               sunken(tokens, body, 2));
     page.push_back(make<ui::Expanded>(body));
     if (!toasts_.empty()) page.push_back(toastBar(tokens));
     auto column = make<ui::Column>(page);
     column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
-    auto paged = make<ui::ColoredBox>(vendrel::toUi(tokens.color("app-paper")), column);
+    const auto ground =
+        dialup ? core::DialupColors::of(tokens).chrome : vendrel::toUi(tokens.color("app-paper"));
+    auto paged = make<ui::ColoredBox>(ground, column);
     if (!sheet_) return paged;
     auto stack = make<ui::Stack>(ui::Children{paged, sheetOf(tokens, *sheet_)});
     stack->fit = ui::StackFit::expand;
@@ -174,6 +187,26 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     return make<ui::Stack>(ui::Children{ui::Positioned::fill(scrim), bottom});
   }
 
+  // A bevelled well of the retro chrome: a dark rim above and to the left, a light one below and to the
+  // right.
+  static ui::Child sunken(const vendrel::Tokens& tokens, ui::Child child, int rings) {
+    const auto colors = core::DialupColors::of(tokens);
+    ui::Child inside = make<ui::ColoredBox>(colors.paper, child);
+    for (int ring = 0; ring < rings; ++ring) {
+      const ui::Color dark = ring == 0 ? colors.bevelDark : colors.bevelLo;
+      const ui::Color light = ring == 0 ? colors.chrome : colors.bevelHi;
+      inside = make<ui::CustomPaint>(
+          [dark, light](ui::Canvas& canvas, ui::Size size) {
+            canvas.fillRect({0, 0, size.width, 1}, ui::Brush(dark));
+            canvas.fillRect({0, 0, 1, size.height}, ui::Brush(dark));
+            canvas.fillRect({0, size.height - 1, size.width, 1}, ui::Brush(light));
+            canvas.fillRect({size.width - 1, 0, 1, size.height}, ui::Brush(light));
+          },
+          make<ui::Padding>(ui::EdgeInsets::all(1), inside));
+    }
+    return inside;
+  }
+
   ui::Child titleBar(const vendrel::Tokens& tokens) {
     const auto ink = tokens.color("app-ink");
     if (model_->selecting()) {
@@ -191,7 +224,10 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
               tokens, "Delete", [this] { model_->removeSelected(); }, ui::Key("selection-delete"),
               settings::AppColors::danger(tokens))});
     }
-    return make<ui::Text>(component().archived ? "Archived" : "Messages",
+    const bool dialup = core::isBevelChrome(tokens);
+    return make<ui::Text>(component().archived ? "Archived"
+                          : dialup             ? "Chat List"
+                                               : "Messages",
                           styleOf(tokens, tokens.fontSize("xl"), "bold", ink));
   }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/facade/memory_calls.h"
+#include "app/doviridaz/ui/conversations/conversations_screen.h"
 #include "app/settings/tests/settings_test_support.h"
+#include "base/main_loop.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 
@@ -83,6 +86,33 @@ TEST(ConversationRowDialup, TheRetroChromeDrawsFlatLinesWithSuffixesAndNoBadge) 
   EXPECT_TRUE(h.byText("Dee (@)").found());
   EXPECT_TRUE(h.byText("» They agreed on Friday").found());
   ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/conversation_row_dialup.png"));
+}
+
+TEST(ConversationListDialup, ThePageIsTheChatListOnTheChrome) {
+  core::Sms sms;
+  auto calls = std::make_shared<core::MemoryCalls>();
+  sms.install(calls);
+  for (std::int64_t id : {1, 2, 3})
+    calls->threads()[id] = core::Json{{"id", id},
+                                      {"date", 1'765'000'000'000 - id * 3'600'000},
+                                      {"snippet", "hello"},
+                                      {"unread", id == 1},
+                                      {"people", core::Json::array({{{"name", id == 1   ? "Ann"
+                                                                              : id == 2 ? "Bo"
+                                                                                        : "Cy"},
+                                                                     {"address", "+1"}}})}};
+  ListNeighbours neighbours;
+  ui::Harness h({420, 500});
+  h.pump(bevelled(std::make_shared<ConversationsScreen>(sms, neighbours)));
+  for (int i = 0; i < 6; ++i) {
+    base::drain();
+    h.pump();
+  }
+  h.settle();
+  EXPECT_TRUE(h.byText("Chat List").found());
+  EXPECT_FALSE(h.byText("Messages").found());
+  EXPECT_TRUE(h.byText("Ann (new)").found());
+  ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/conversation_list_dialup.png"));
 }
 
 }  // namespace
