@@ -8,6 +8,7 @@
 #include "app/doviridaz/ui/conversations/conversation_list_model.h"
 #include "app/doviridaz/ui/conversations/conversation_row.h"
 #include "app/doviridaz/ui/conversations/list_notices.h"
+#include "app/doviridaz/ui/conversations/refreshable_list.h"
 #include "app/doviridaz/ui/conversations/space_rows.h"
 #include "app/doviridaz/ui/conversations/swipe_actions.h"
 #include "app/settings/kit/app_colors.h"
@@ -501,7 +502,8 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
       model_->hold().touch();
       return false;
     };
-    return watched;
+    // Pulling the list down past its top reloads it.
+    return make<RefreshableList>(controller_, watched, [this] { model_->load(); });
   }
 
   ui::Child toastBar(const vendrel::Tokens& tokens) {
