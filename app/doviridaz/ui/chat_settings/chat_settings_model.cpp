@@ -197,6 +197,47 @@ base::Task<void> ChatSettingsModel::saveNameWith(std::string text, std::string s
   co_await load();
 }
 
+bool ChatSettingsModel::showsPrivacy() const {
+  if (group() || people_.empty()) return false;
+  // Without the people service there is no friend or blocked record; the friendship comes from the sealing
+  // state alone.
+  if (sms_.standalone()) return !sms_.paired() && !e2e_.friendState.empty();
+  return true;
+}
+
+std::string ChatSettingsModel::encryptionIcon() const {
+  if (e2e_.on()) return e2e_.verified ? "shield-check" : "lock";
+  return "key-round";
+}
+
+std::string ChatSettingsModel::encryptionDetail() const {
+  const std::string name = people_.empty() ? std::string() : people_.front().label();
+  const bool canOff = sms_.can("e2eOff");
+  if (e2e_.state == "on") {
+    if (e2e_.plain > 0) {
+      std::string text = "On, but " + name + "'s last " +
+                         (e2e_.plain == 1 ? std::string("text") : std::to_string(e2e_.plain) + " texts") +
+                         " came without it. They may not be able to read what you send.";
+      if (!canOff) text += " It is turned off from the phone.";
+      return text;
+    }
+    if (canOff)
+      return e2e_.verified ? "On, and the safety number is verified."
+                           : "On. Compare the safety number to be sure nobody is in the middle.";
+    return e2e_.verified ? "On, and the safety number is verified. It is turned off from the phone."
+                         : "On. It is turned off, and its safety number compared, from the phone.";
+  }
+  if (e2e_.state == "pending")
+    return e2e_.changed ? name + " sent a NEW key. Review it before accepting."
+                        : name + " sent their key and waits for your yes.";
+  if (e2e_.state == "offered") return "Your key was sent. It starts when " + name + " accepts.";
+  if (sms_.can("e2eOffer"))
+    return e2e_.hasZelko
+               ? name + " has Corvel too: your texts can go sealed so only your two phones read them."
+               : "Off. It needs " + name + " to have Corvel too.";
+  return "Off. It is turned on from the phone.";
+}
+
 std::string ChatSettingsModel::bubble() const {
   return state_.choice("bubble_" + std::to_string(thread_), "");
 }

@@ -66,6 +66,13 @@ class ChatSettingsModel {
   // An admin names the app group for every member.
   base::Task<void> saveGroupName(std::string text);
 
+  // Privacy: shown for one person outside a group; in standalone mode only while a friendship stands.
+  bool showsPrivacy() const;
+  // The "Encryption" row: absent in standalone mode.
+  bool showsEncryption() const { return !sms_.standalone(); }
+  std::string encryptionIcon() const;
+  std::string encryptionDetail() const;
+
   std::string bubble() const;
   void setBubble(const std::string& id);
 

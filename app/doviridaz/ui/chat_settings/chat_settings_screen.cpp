@@ -79,6 +79,9 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
       if (model_->showsPhoneGroupName()) parts.push_back(groupNameSection());
       parts.push_back(peopleSection());
     }
+    if (model_->showsPrivacy()) {
+      if (auto privacy = privacySection()) parts.push_back(privacy);
+    }
     parts.push_back(conversationSection());
     std::vector<ui::Sliver> slivers;
     for (auto& part : parts)
@@ -208,6 +211,31 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
       rows.push_back(row);
     }
     return make<settings::PaneSection>(model_->peopleTitle(), rows);
+  }
+
+  // The privacy rows this page can stand behind; none makes no section.
+  ui::Child privacySection() {
+    ui::Children rows;
+    if (model_->showsEncryption()) {
+      auto row = make<settings::SettingRow>("Encryption");
+      row->icon = settings::settingsIcon(model_->encryptionIcon());
+      row->detail = model_->encryptionDetail();
+      const auto& c = component();
+      if (c.sms->can("e2eOffer") && c.showEncryptionChoices && !c.people.empty()) {
+        row->onPress = [this] {
+          std::weak_ptr<int> alive = life();
+          component().showEncryptionChoices(component().people.front(), model_->e2e(), [this, alive] {
+            if (!alive.expired()) model_->load();
+          });
+        };
+      }
+      row->key = ui::Key("chat-encryption");
+      rows.push_back(row);
+    }
+    if (rows.empty()) return nullptr;
+    auto section = make<settings::PaneSection>("Privacy", rows);
+    section->key = ui::Key("chat-privacy");
+    return section;
   }
 
   ui::Child conversationSection() {

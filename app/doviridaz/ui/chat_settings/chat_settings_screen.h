@@ -4,8 +4,10 @@
 // people, and its own switches.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "app/core/facade/e2e_state.h"
 #include "app/core/facade/sms.h"
 #include "app/core/records/person.h"
 #include "app/core/state/app_state.h"
@@ -26,6 +28,10 @@ class ChatSettingsScreen : public engine::ui::StatefulComponent {
   std::vector<core::Person> people;
   // The friend-group service; an app group bound to the thread brings its name and members sections.
   ChatGroups* groups = &ChatGroups::absent();
+  // The encryption choices of the network screens, given the person, the sealing state and the way to
+  // reload; without them the "Encryption" row only tells the state.
+  std::function<void(const core::Person&, const core::E2eState&, std::function<void()> reload)>
+      showEncryptionChoices;
 };
 
 }  // namespace doviridaz
