@@ -1,5 +1,7 @@
 #include "app/doviridaz/ui/chat_settings/chat_settings_model.h"
 
+#include "app/looks/app_state_choices.h"
+#include "app/looks/chat_background.h"
 #include "base/text.h"
 
 namespace doviridaz {
@@ -236,6 +238,17 @@ std::string ChatSettingsModel::encryptionDetail() const {
                ? name + " has Corvel too: your texts can go sealed so only your two phones read them."
                : "Off. It needs " + name + " to have Corvel too.";
   return "Off. It is turned on from the phone.";
+}
+
+std::string ChatSettingsModel::lookNote() const {
+  return sms_.paired() ? "For this conversation alone, on this computer. The phone keeps what it wears there."
+                       : "For this conversation alone. Every other conversation keeps what it wears.";
+}
+
+std::string ChatSettingsModel::backgroundLabel() const {
+  looks::AppStateChoices choices(state_);
+  auto own = looks::ChatBackground::own(choices, thread_);
+  return own ? own->label() : "Same as every chat";
 }
 
 std::string ChatSettingsModel::bubble() const {

@@ -73,6 +73,10 @@ class ChatSettingsModel {
   std::string encryptionIcon() const;
   std::string encryptionDetail() const;
 
+  // The look of this conversation alone.
+  std::string lookNote() const;
+  std::string backgroundLabel() const;
+
   std::string bubble() const;
   void setBubble(const std::string& id);
 

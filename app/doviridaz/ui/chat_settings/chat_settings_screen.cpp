@@ -3,6 +3,7 @@
 #include "app/core/shell/show_choices.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_model.h"
 #include "app/doviridaz/ui/chat_settings/group_members.h"
+#include "app/looks/bubble_colors.h"
 #include "app/settings/kit/app_colors.h"
 #include "app/settings/kit/page_text.h"
 #include "app/settings/kit/pane_section.h"
@@ -11,7 +12,9 @@
 #include "engine/ui/lazy_list.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
+#include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/ui_types.h"
+#include "vendrel/src/components/vendrel_color_picker.h"
 #include "vendrel/src/components/vendrel_input.h"
 #include "vendrel/src/components/vendrel_switch.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -79,6 +82,7 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
       if (model_->showsPhoneGroupName()) parts.push_back(groupNameSection());
       parts.push_back(peopleSection());
     }
+    parts.push_back(lookSection(tokens));
     if (model_->showsPrivacy()) {
       if (auto privacy = privacySection()) parts.push_back(privacy);
     }
@@ -213,6 +217,54 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
     return make<settings::PaneSection>(model_->peopleTitle(), rows);
   }
 
+  ui::Child lookSection(const vendrel::Tokens& tokens) {
+    auto background = make<settings::SettingRow>("Chat background");
+    background->icon = settings::settingsIcon("image");
+    background->value = model_->backgroundLabel();
+    if (component().pickBackground)
+      background->onPress = [this] { component().pickBackground(component().thread); };
+    background->key = ui::Key("chat-background");
+    auto bubbles = make<settings::SettingRow>("Your bubbles here");
+    bubbles->icon = settings::settingsIcon("palette");
+    bubbles->layout = settings::SettingRowLayout::stacked;
+    bubbles->control = swatches(tokens);
+    auto section = make<settings::PaneSection>("Look", ui::Children{background, bubbles});
+    section->note = model_->lookNote();
+    return section;
+  }
+
+  // The bubble colours for this conversation, "Same" first (the colour of every conversation).
+  ui::Child swatches(const vendrel::Tokens& tokens) {
+    const std::string chosen = model_->bubble();
+    const double side = tokens.lenOf("1.75rem");
+    const auto ring = vendrel::toUi(tokens.color("app-ink"));
+    const auto rule = vendrel::toUi(tokens.color("app-rule"));
+    ui::Children cells;
+    auto cell = [&](const std::string& id, const std::string& name, vendrel::Color fill) {
+      const bool on = id == chosen;
+      const auto paint = vendrel::toUi(fill);
+      auto swatch = make<vendrel::VendrelPressable>(
+          [side, on, paint, ring, rule](ui::BuildContext&, const vendrel::PressState&) -> ui::Child {
+            ui::BoxDecoration dot;
+            dot.fill = ui::Brush(paint);
+            dot.radius = ui::Radius::all(side / 2);
+            dot.borderColor = on ? ring : rule;
+            dot.borderWidth = on ? 3 : 1;
+            return make<ui::SizedBox>(side, side, make<ui::DecoratedBox>(dot));
+          });
+      swatch->onTap = [this, id] {
+        model_->setBubble(id);
+        setState();
+      };
+      swatch->semanticLabel = name + (on ? ", chosen" : "");
+      cells.push_back(ui::keyed(ui::Key("bubble-" + (id.empty() ? std::string("same") : id)), swatch));
+    };
+    cell("", "Same", tokens.color("app-paper-3"));
+    for (const auto& colour : looks::bubbleColors())
+      cell(colour.id, colour.name, looks::bubbleOf(tokens, colour.id).first);
+    return make<vendrel::WrapRow>(tokens.space(2), tokens.space(2), std::move(cells));
+  }
+
   // The privacy rows this page can stand behind; none makes no section.
   ui::Child privacySection() {
     ui::Children rows;
@@ -259,7 +311,18 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
     archive->icon = settings::settingsIcon(archived ? "archive-restore" : "archive");
     archive->onPress = [this] { model_->flipArchived(); };
     archive->key = ui::Key("archive-row");
-    return make<settings::PaneSection>("This conversation", ui::Children{mute, pin, archive});
+    ui::Children rows{mute, pin, archive};
+    if (component().exportTexts) {
+      auto exporting = make<settings::SettingRow>("Export conversation");
+      exporting->icon = settings::settingsIcon("download");
+      exporting->detail = "Every message as Markdown or JSON, with its pictures and files if you like.";
+      exporting->onPress = [this] {
+        component().exportTexts(component().thread, model_->exportTitle(), component().people);
+      };
+      exporting->key = ui::Key("chat-export");
+      rows.push_back(exporting);
+    }
+    return make<settings::PaneSection>("This conversation", rows);
   }
 
   std::unique_ptr<ChatSettingsModel> model_;

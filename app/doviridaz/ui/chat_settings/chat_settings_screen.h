@@ -32,6 +32,12 @@ class ChatSettingsScreen : public engine::ui::StatefulComponent {
   // reload; without them the "Encryption" row only tells the state.
   std::function<void(const core::Person&, const core::E2eState&, std::function<void()> reload)>
       showEncryptionChoices;
+  // The background picker of the appearance editors, for this thread; without it the row only names the
+  // background.
+  std::function<void(std::int64_t thread)> pickBackground;
+  // The export of chats; without it the page offers no export.
+  std::function<void(std::int64_t thread, const std::string& title, const std::vector<core::Person>& people)>
+      exportTexts;
 };
 
 }  // namespace doviridaz

@@ -116,5 +116,32 @@ TEST(ChatPrivacy, ThePrivacySectionAndItsEncryptionRow) {
   EXPECT_FALSE(alone.byKey(ui::Key("chat-privacy")).found());
 }
 
+TEST(ChatLook, BackgroundNamedAndBubblesChosenForThisConversationAlone) {
+  core::Sms sms;
+  auto calls = std::make_shared<core::MemoryCalls>(core::CallsKind::link);
+  sms.install(calls);
+  calls->threads()[7] = Json{{"id", 7}, {"date", 1000}};
+  core::AppState state;
+  ui::Harness h({480, 1100});
+  h.pump(settings::testing::themed(
+      std::make_shared<ChatSettingsScreen>(sms, state, 7, std::vector<core::Person>{ann()})));
+  for (int i = 0; i < 6; ++i) {
+    base::drain();
+    h.pump();
+  }
+  h.settle();
+  EXPECT_TRUE(h.byText("Same as every chat").found());
+  EXPECT_TRUE(h.byText("For this conversation alone, on this computer. The phone keeps what it wears there.")
+                  .found());
+  h.tap(h.byKey(ui::Key("bubble-indigo")));
+  h.settle();
+  EXPECT_EQ(state.choice("bubble_7", ""), "indigo");
+  ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/chat_settings_look.png"));
+  h.tap(h.byKey(ui::Key("bubble-same")));
+  h.settle();
+  EXPECT_EQ(state.choice("bubble_7", "unset"), "");
+  EXPECT_FALSE(h.byKey(ui::Key("chat-export")).found()) << "no export without the export of chats";
+}
+
 }  // namespace
 }  // namespace doviridaz
