@@ -33,7 +33,7 @@ struct ChatRailTest : ::testing::Test {
     ScrollMemory::forgetAll("");
     RowHeights::forgetAll("");
   }
-  ui::Child screen(int count) {
+  ui::Child screen(int count, bool bevel = false) {
     auto list = std::make_shared<ChatListView>(
         controller, "rail-test", count,
         [](int i) -> ui::Child {
@@ -41,7 +41,17 @@ struct ChatRailTest : ::testing::Test {
                            std::make_shared<ui::SizedBox>(std::nullopt, 40.0));
         },
         [](int i) { return "m:" + std::to_string(i); });
-    return settings::testing::themed(std::make_shared<ChatRail>(controller, marksOf(count), "sms:7", list));
+    auto rail = std::make_shared<ChatRail>(controller, marksOf(count), "sms:7", list);
+    if (!bevel) return settings::testing::themed(rail);
+    // The retro chrome's bevel: the rail stands aside.
+    static auto sheet = [] {
+      auto out = std::make_shared<vendrel::TokenSheet>(*settings::testing::settingsSheet());
+      out->append(vendrel::TokenSheet::parse(":root { --app-chrome-style: bevel; }").rules());
+      return std::shared_ptr<const vendrel::TokenSheet>(out);
+    }();
+    static auto typography = std::make_shared<const vendrel::VendrelTypography>();
+    return std::make_shared<vendrel::VendrelTheme>(
+        std::nullopt, sheet, vendrel::Attrs{{"platform", "desktop"}, {"theme", "light"}}, typography, rail);
   }
 };
 
@@ -76,6 +86,18 @@ TEST_F(ChatRailTest, AMousePressOnTheRailTakesTheListToThatMessage) {
   // The tick at y from the top stands for mark (offset + H - y) / 6 - 0.5, with the swell's spread.
   EXPECT_GT(middle, 60);
   EXPECT_LT(middle, 120);
+}
+
+TEST_F(ChatRailTest, TheBevelledChromeHidesTheRail) {
+  h.pump(screen(300, true));
+  h.settle();
+  EXPECT_FALSE(h.byKey(ui::Key("chat-rail")).found());
+  h.pump(screen(300));
+  h.settle();
+  EXPECT_TRUE(h.byKey(ui::Key("chat-rail")).found());
+  h.pump(screen(300, true));
+  h.settle();
+  EXPECT_FALSE(h.byKey(ui::Key("chat-rail")).found());
 }
 
 TEST_F(ChatRailTest, TheWheelOverTheRailScrollsTheList) {
