@@ -70,6 +70,11 @@ class ComposeScreenState : public ui::State<ComposeScreen> {
       if (alive.expired()) return;
       // A pick clears the field; the field follows the model's text.
       if (field_.text() != model_->text()) field_.setText(model_->text());
+      // After a pick the field is made anew, and so takes the focus again.
+      if (model_->picked().size() != lastPicked_) {
+        lastPicked_ = model_->picked().size();
+        ++picks_;
+      }
       setState();
     };
     model_->onOpen = [this, alive](std::int64_t thread, const std::vector<core::Person>& people,
@@ -155,15 +160,12 @@ class ComposeScreenState : public ui::State<ComposeScreen> {
   ui::Child toField() {
     auto field = make<vendrel::VendrelInput>(vendrel::VendrelFieldSize::md, vendrel::VendrelInputType::text);
     field->controller = &field_;
-    field->focusNode = &focus_;
     field->autofocus = true;
     field->placeholder = model_->picked().empty() ? "Name or number" : "Add someone else";
     field->semanticLabel = "To";
-    field->onSubmitted = [this](const std::string&) {
-      model_->submit();
-      focus_.requestFocus();
-    };
-    return ui::keyed(ui::Key("compose-to"), field);
+    field->onSubmitted = [this](const std::string&) { model_->submit(); };
+    return ui::keyed(ui::Key("to-" + std::to_string(picks_)),
+                     make<ui::Padding>(ui::EdgeInsets{}, ui::keyed(ui::Key("compose-to"), field)));
   }
 
   static ui::Child icon(const char* name, double size, vendrel::Color color) {
@@ -182,10 +184,8 @@ class ComposeScreenState : public ui::State<ComposeScreen> {
         ui::Sliver::list(static_cast<int>(hits->size()), [this, &tokens, hits](int i) -> ui::Child {
           const auto& hit = (*hits)[static_cast<std::size_t>(i)];
           const core::Person person = hit.person;
-          return contactRow(tokens, "contact-" + person.address, person, hit.detail, [this, person] {
-            model_->add(person);
-            focus_.requestFocus();
-          });
+          return contactRow(tokens, "contact-" + person.address, person, hit.detail,
+                            [this, person] { model_->add(person); });
         }));
     slivers.push_back(
         ui::Sliver::list(static_cast<int>(people->size()), [this, &tokens, people](int i) -> ui::Child {
@@ -230,7 +230,8 @@ class ComposeScreenState : public ui::State<ComposeScreen> {
 
   std::unique_ptr<ComposeModel> model_;
   ui::TextEditingController field_;
-  ui::FocusNode focus_;
+  std::size_t lastPicked_ = 0;
+  int picks_ = 0;
   int fieldListener_ = 0;
   ui::ListController list_;
 };

@@ -79,7 +79,7 @@ TEST_F(ComposeScreenTest, OpensWithThePlatformsAnswerAndPicksIntoChips) {
   wait(h);
   EXPECT_EQ(h.byKey(ui::Key("chip-+15550101")).size(), 1u) << "picked once";
 
-  h.tap(h.byKey(ui::Key("compose-to")));
+  // The field has the focus again after a pick.
   h.typeText("+1 (555) 010-9");
   wait(h);
   EXPECT_TRUE(h.byText("Send to +1 (555) 010-9").found());
