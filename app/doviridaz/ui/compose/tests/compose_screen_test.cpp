@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
+#include "engine/ui/semantics.h"
 
 namespace doviridaz {
 namespace {
@@ -109,7 +110,11 @@ TEST_F(ComposeScreenTest, ATappedChipGoesAndEnterWithANameAndNobodyPickedDoesNot
   h.tap(h.byKey(ui::Key("contact-+15550102")));
   wait(h);
   ASSERT_TRUE(h.byKey(ui::Key("chip-+15550102")).found());
-  h.tap(h.byKey(ui::Key("chip-+15550102")));
+  // The chip says what a press does, and a screen reader can press it.
+  h.root().semantics().update(*h.root().rootElement());
+  const auto* chip = h.root().semantics().findByLabel("Remove Bo");
+  ASSERT_TRUE(chip);
+  EXPECT_TRUE(h.root().semantics().perform(chip->id, ui::SemanticsAction::tap));
   wait(h);
   EXPECT_FALSE(h.byKey(ui::Key("chip-+15550102")).found());
   EXPECT_TRUE(h.byText("Name or number").found());

@@ -7,6 +7,7 @@
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/semantics.h"
 #include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pressable.h"
 
@@ -125,7 +126,12 @@ TEST_F(PickerTest, AStickerTapClosesWithItsPathAndThePackIsRemembered) {
   h.settle();
   EXPECT_EQ(choices.values["sticker_pack"], "party");
   EXPECT_FALSE(h.byKey(ui::Key("sticker-assets/stickers/zelko/1.png")).found());
-  h.tap(h.byKey(ui::Key("sticker-assets/stickers/party/2.png")));
+  // A screen reader finds the sticker by its pack and place, and can pick it.
+  h.root().semantics().update(*h.root().rootElement());
+  ASSERT_TRUE(h.root().semantics().findByLabel("Party stickers"));
+  const auto* second = h.root().semantics().findByLabel("Party sticker 2");
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(h.root().semantics().perform(second->id, ui::SemanticsAction::tap));
   h.settle();
   EXPECT_FALSE(h.byKey(ui::Key("sticker-sheet")).found());
   EXPECT_EQ(answers, 1);

@@ -9,6 +9,7 @@
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/semantics.h"
 
 namespace doviridaz {
 namespace {
@@ -66,6 +67,8 @@ TEST_F(ChatRailTest, ALongChatShowsTheRailAndAShortOneDoesNot) {
   EXPECT_DOUBLE_EQ(rail.width, 38);
   EXPECT_DOUBLE_EQ(rail.height, 540);  // 90% of 600, a multiple of six
   EXPECT_DOUBLE_EQ(rail.right(), 420);
+  h.root().semantics().update(*h.root().rootElement());
+  EXPECT_TRUE(h.root().semantics().findByLabel("Map of this chat"));
 }
 
 TEST_F(ChatRailTest, AMousePressOnTheRailTakesTheListToThatMessage) {
