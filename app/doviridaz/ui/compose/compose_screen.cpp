@@ -1,8 +1,10 @@
 #include "app/doviridaz/ui/compose/compose_screen.h"
 
+#include "app/core/shell/dialup_colors.h"
 #include "app/core/shell/zelko_page.h"
 #include "app/core/state/ink_overrides.h"
 #include "app/doviridaz/ui/compose/compose_model.h"
+#include "app/doviridaz/ui/conversations/dialup_pieces.h"
 #include "corvel_icons/src/lucide_icon.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/layout.h"
@@ -95,17 +97,27 @@ class ComposeScreenState : public ui::State<ComposeScreen> {
   ui::Child build(ui::BuildContext& context) override {
     const auto& tokens = vendrel::VendrelTheme::of(context);
     const double pad = tokens.space(3);
+    // The dial-up look: the page on the chrome, the field in a well and the results in a sunken panel.
+    const bool dialup = core::isBevelChrome(tokens);
     ui::Children column;
     if (!model_->picked().empty())
-      column.push_back(make<ui::Padding>(ui::EdgeInsets{pad, pad, pad, 0}, chips(tokens)));
-    column.push_back(make<ui::Padding>(ui::EdgeInsets::all(pad), toField()));
-    column.push_back(make<ui::Expanded>(results(tokens)));
+      column.push_back(make<ui::Padding>(ui::EdgeInsets{pad, pad, pad, 0}, chips(tokens, dialup)));
+    ui::Child field = toField();
+    if (dialup) field = sunkenPanel(tokens, field);
+    column.push_back(make<ui::Padding>(ui::EdgeInsets::all(pad), field));
+    ui::Child found = results(tokens);
+    const bool any = !model_->hits().empty() || !model_->networkHits().empty();
+    if (dialup && any)
+      found = make<ui::Padding>(ui::EdgeInsets{pad, 0, pad, pad}, sunkenPanel(tokens, found));
+    column.push_back(make<ui::Expanded>(found));
     auto body = make<ui::Column>(std::move(column));
     body->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
-    auto page = make<core::ZelkoPage>("New message", body);
+    ui::Child shown = body;
+    if (dialup) shown = make<ui::ColoredBox>(core::DialupColors::of(tokens).chrome, body);
+    auto page = make<core::ZelkoPage>("New message", shown);
     page->back = static_cast<bool>(component().onBack);
     page->onBack = component().onBack;
-    page->actions = {nextButton(tokens)};
+    page->actions = {dialup ? dialupNext(tokens) : nextButton(tokens)};
     return page;
   }
 
@@ -129,9 +141,16 @@ class ComposeScreenState : public ui::State<ComposeScreen> {
     return ui::keyed(ui::Key("compose-next"), pill);
   }
 
-  ui::Child chips(const vendrel::Tokens& tokens) {
+  ui::Child dialupNext(const vendrel::Tokens& tokens) {
+    std::function<void()> next;
+    if (model_->canGoNext()) next = [this] { model_->next(); };
+    return ui::keyed(ui::Key("compose-next"),
+                     make<ui::Padding>(ui::EdgeInsets{}, raisedButton(tokens, "Next", std::move(next))));
+  }
+
+  ui::Child chips(const vendrel::Tokens& tokens, bool square) {
     ui::Children chips;
-    const double radius = tokens.lenOf("1rem");
+    const double radius = square ? 0 : tokens.lenOf("1rem");
     const auto paper2 = vendrel::toUi(tokens.color("app-paper-2"));
     const auto paper3 = vendrel::toUi(tokens.color("app-paper-3"));
     const double face = tokens.lenOf("1.5rem");

@@ -7,6 +7,7 @@
 #include "app/core/state/ink_overrides.h"
 #include "app/doviridaz/ui/conversations/conversation_list_model.h"
 #include "app/doviridaz/ui/conversations/conversation_row.h"
+#include "app/doviridaz/ui/conversations/dialup_pieces.h"
 #include "app/doviridaz/ui/conversations/list_notices.h"
 #include "app/doviridaz/ui/conversations/refreshable_list.h"
 #include "app/doviridaz/ui/conversations/space_rows.h"
@@ -105,7 +106,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     search->onChanged = [this](const std::string& text) { model_->setQuery(text); };
     search->key = ui::Key("list-search");
     ui::Child searchRow = search;
-    if (dialup) searchRow = sunken(tokens, search, 2);
+    if (dialup) searchRow = sunkenPanel(tokens, search, 2);
     page.push_back(make<ui::Padding>(
         ui::EdgeInsets{tokens.space(2), dialup ? tokens.space(2) : 0, tokens.space(2), tokens.space(2)},
         searchRow));
@@ -123,7 +124,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     // In the dial-up look the list sits in a sunken panel on the chrome.
     if (dialup)
       body = make<ui::Padding>(ui::EdgeInsets{tokens.space(1), 0, tokens.space(1), tokens.space(1)},
-                               sunken(tokens, body, 2));
+                               sunkenPanel(tokens, body, 2));
     page.push_back(make<ui::Expanded>(body));
     if (!toasts_.empty()) page.push_back(toastBar(tokens));
     auto column = make<ui::Column>(page);
@@ -186,26 +187,6 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     bottom->right = 0.0;
     bottom->bottom = 0.0;
     return make<ui::Stack>(ui::Children{ui::Positioned::fill(scrim), bottom});
-  }
-
-  // A bevelled well of the retro chrome: a dark rim above and to the left, a light one below and to the
-  // right.
-  static ui::Child sunken(const vendrel::Tokens& tokens, ui::Child child, int rings) {
-    const auto colors = core::DialupColors::of(tokens);
-    ui::Child inside = make<ui::ColoredBox>(colors.paper, child);
-    for (int ring = 0; ring < rings; ++ring) {
-      const ui::Color dark = ring == 0 ? colors.bevelDark : colors.bevelLo;
-      const ui::Color light = ring == 0 ? colors.chrome : colors.bevelHi;
-      inside = make<ui::CustomPaint>(
-          [dark, light](ui::Canvas& canvas, ui::Size size) {
-            canvas.fillRect({0, 0, size.width, 1}, ui::Brush(dark));
-            canvas.fillRect({0, 0, 1, size.height}, ui::Brush(dark));
-            canvas.fillRect({0, size.height - 1, size.width, 1}, ui::Brush(light));
-            canvas.fillRect({size.width - 1, 0, 1, size.height}, ui::Brush(light));
-          },
-          make<ui::Padding>(ui::EdgeInsets::all(1), inside));
-    }
-    return inside;
   }
 
   ui::Child titleBar(const vendrel::Tokens& tokens) {

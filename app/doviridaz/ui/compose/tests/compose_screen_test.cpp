@@ -32,7 +32,7 @@ class ComposeScreenTest : public ::testing::Test {
     });
   }
   void TearDown() override { base::Clock::setCurrent(nullptr); }
-  ui::Child screen() {
+  ui::Child screen(bool bevel = false) {
     auto page = std::make_shared<ComposeScreen>(sms, networks, std::string("Join me on Corvel"));
     page->onOpen = [this](std::int64_t thread, const std::vector<core::Person>& people,
                           const std::optional<std::string>& draft) {
@@ -40,7 +40,15 @@ class ComposeScreenTest : public ::testing::Test {
       openedWith = people.size();
       openedDraft = draft;
     };
-    return settings::testing::themed(page);
+    if (!bevel) return settings::testing::themed(page);
+    static auto sheet = [] {
+      auto out = std::make_shared<vendrel::TokenSheet>(*settings::testing::settingsSheet());
+      out->append(vendrel::TokenSheet::parse(":root { --app-chrome-style: bevel; }").rules());
+      return std::shared_ptr<const vendrel::TokenSheet>(out);
+    }();
+    static auto typography = std::make_shared<const vendrel::VendrelTypography>();
+    return std::make_shared<vendrel::VendrelTheme>(
+        std::nullopt, sheet, vendrel::Attrs{{"platform", "desktop"}, {"theme", "light"}}, typography, page);
   }
   void wait(ui::Harness& h, int ms = 200) {
     clock.advance(milliseconds(ms));
@@ -118,6 +126,19 @@ TEST_F(ComposeScreenTest, ATappedChipGoesAndEnterWithANameAndNobodyPickedDoesNot
   wait(h);
   EXPECT_FALSE(h.byKey(ui::Key("chip-+15550102")).found());
   EXPECT_TRUE(h.byText("Name or number").found());
+}
+
+TEST_F(ComposeScreenTest, TheDialupLookStandsOnTheChromeWithARaisedNext) {
+  ui::Harness h({480, 720});
+  h.pump(screen(true));
+  wait(h);
+  h.tap(h.byKey(ui::Key("contact-+15550101")));
+  wait(h);
+  ASSERT_TRUE(h.byText("Next").found());
+  ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/compose_screen_dialup.png"));
+  h.tap(h.byKey(ui::Key("compose-next")));
+  wait(h);
+  EXPECT_EQ(opened, 42);
 }
 
 }  // namespace
