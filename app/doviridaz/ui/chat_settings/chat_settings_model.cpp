@@ -1,5 +1,7 @@
 #include "app/doviridaz/ui/chat_settings/chat_settings_model.h"
 
+#include "app/looks/app_state_choices.h"
+#include "app/looks/chat_background.h"
 #include "base/text.h"
 
 namespace doviridaz {
@@ -73,6 +75,7 @@ base::Task<void> ChatSettingsModel::load() {
 }
 
 std::string ChatSettingsModel::title() const {
+  if (auto bound = appGroup()) return bound->title();
   if (conversation_ && conversation_->name) return *conversation_->name;
   if (people_.empty()) return "Conversation";
   return core::Conversation::peopleTitle(people_);
@@ -157,12 +160,32 @@ std::string ChatSettingsModel::groupNameNote() const {
 }
 
 base::Task<void> ChatSettingsModel::saveName(std::string text) {
+  auto stored = storedName();
+  std::function<base::Task<void>(std::string)> save = [this](std::string name) {
+    return sms_.setThreadName(thread_, std::move(name));
+  };
+  co_await saveNameWith(std::move(text), std::move(stored), std::move(save));
+}
+
+base::Task<void> ChatSettingsModel::saveGroupName(std::string text) {
+  auto bound = appGroup();
+  if (!bound) co_return;
+  const std::string id = bound->id;
+  auto stored = bound->name;
+  std::function<base::Task<void>(std::string)> save = [this, id](std::string name) {
+    return groups_->rename(id, std::move(name));
+  };
+  co_await saveNameWith(std::move(text), std::move(stored), std::move(save));
+}
+
+base::Task<void> ChatSettingsModel::saveNameWith(std::string text, std::string stored,
+                                                 std::function<base::Task<void>(std::string)> save) {
   co_await base::boundTo(lifetime_);
   const std::string name(base::trimmed(text));
-  if (name == storedName()) co_return;
+  if (name == stored) co_return;
   bool saved = true;
   try {
-    co_await sms_.setThreadName(thread_, name);
+    co_await save(name);
   } catch (const base::Cancelled&) {
     throw;
   } catch (...) {
@@ -174,6 +197,58 @@ base::Task<void> ChatSettingsModel::saveName(std::string text) {
   }
   toast(name.empty() ? "Name removed" : "Named " + name);
   co_await load();
+}
+
+bool ChatSettingsModel::showsPrivacy() const {
+  if (group() || people_.empty()) return false;
+  // Without the people service there is no friend or blocked record; the friendship comes from the sealing
+  // state alone.
+  if (sms_.standalone()) return !sms_.paired() && !e2e_.friendState.empty();
+  return true;
+}
+
+std::string ChatSettingsModel::encryptionIcon() const {
+  if (e2e_.on()) return e2e_.verified ? "shield-check" : "lock";
+  return "key-round";
+}
+
+std::string ChatSettingsModel::encryptionDetail() const {
+  const std::string name = people_.empty() ? std::string() : people_.front().label();
+  const bool canOff = sms_.can("e2eOff");
+  if (e2e_.state == "on") {
+    if (e2e_.plain > 0) {
+      std::string text = "On, but " + name + "'s last " +
+                         (e2e_.plain == 1 ? std::string("text") : std::to_string(e2e_.plain) + " texts") +
+                         " came without it. They may not be able to read what you send.";
+      if (!canOff) text += " It is turned off from the phone.";
+      return text;
+    }
+    if (canOff)
+      return e2e_.verified ? "On, and the safety number is verified."
+                           : "On. Compare the safety number to be sure nobody is in the middle.";
+    return e2e_.verified ? "On, and the safety number is verified. It is turned off from the phone."
+                         : "On. It is turned off, and its safety number compared, from the phone.";
+  }
+  if (e2e_.state == "pending")
+    return e2e_.changed ? name + " sent a NEW key. Review it before accepting."
+                        : name + " sent their key and waits for your yes.";
+  if (e2e_.state == "offered") return "Your key was sent. It starts when " + name + " accepts.";
+  if (sms_.can("e2eOffer"))
+    return e2e_.hasZelko
+               ? name + " has Corvel too: your texts can go sealed so only your two phones read them."
+               : "Off. It needs " + name + " to have Corvel too.";
+  return "Off. It is turned on from the phone.";
+}
+
+std::string ChatSettingsModel::lookNote() const {
+  return sms_.paired() ? "For this conversation alone, on this computer. The phone keeps what it wears there."
+                       : "For this conversation alone. Every other conversation keeps what it wears.";
+}
+
+std::string ChatSettingsModel::backgroundLabel() const {
+  looks::AppStateChoices choices(state_);
+  auto own = looks::ChatBackground::own(choices, thread_);
+  return own ? own->label() : "Same as every chat";
 }
 
 std::string ChatSettingsModel::bubble() const {

@@ -13,6 +13,7 @@
 #include "app/core/facade/sms.h"
 #include "app/core/records/conversation.h"
 #include "app/core/state/app_state.h"
+#include "app/doviridaz/ui/chat_settings/chat_groups.h"
 #include "base/stream.h"
 #include "base/task.h"
 
@@ -35,8 +36,12 @@ class ChatSettingsModel {
   // The clipboard: plain text for copied addresses.
   std::function<void(const std::string&)> copy;
 
+  // The friend-group service; without it no conversation has an app group.
+  void useGroups(ChatGroups& groups) { groups_ = &groups; }
+  std::optional<Group> appGroup() const { return groups_->ofThread(thread_); }
+
   base::Task<void> load();
-  bool group() const { return people_.size() >= 2; }
+  bool group() const { return people_.size() >= 2 || appGroup().has_value(); }
   std::string title() const;
   // The line under the title while texts are sealed, else none.
   std::optional<std::string> sealedLine() const;
@@ -53,11 +58,24 @@ class ChatSettingsModel {
   std::string exportTitle() const;
 
   // The name of a group of phone texts, kept by the facade.
-  bool showsPhoneGroupName() const { return group() && sms_.can("threadName"); }
+  bool showsPhoneGroupName() const { return !appGroup() && group() && sms_.can("threadName"); }
   std::string groupNameNote() const;
   std::string storedName() const { return conversation_ && conversation_->name ? *conversation_->name : ""; }
   std::string namePlaceholder() const { return core::Conversation::peopleTitle(people_); }
   base::Task<void> saveName(std::string text);
+  // An admin names the app group for every member.
+  base::Task<void> saveGroupName(std::string text);
+
+  // Privacy: shown for one person outside a group; in standalone mode only while a friendship stands.
+  bool showsPrivacy() const;
+  // The "Encryption" row: absent in standalone mode.
+  bool showsEncryption() const { return !sms_.standalone(); }
+  std::string encryptionIcon() const;
+  std::string encryptionDetail() const;
+
+  // The look of this conversation alone.
+  std::string lookNote() const;
+  std::string backgroundLabel() const;
 
   std::string bubble() const;
   void setBubble(const std::string& id);
@@ -68,11 +86,14 @@ class ChatSettingsModel {
  private:
   void changed();
   void toast(std::string text, bool danger = false);
+  base::Task<void> saveNameWith(std::string text, std::string stored,
+                                std::function<base::Task<void>(std::string)> save);
 
   core::Sms& sms_;
   core::AppState& state_;
   std::int64_t thread_;
   std::vector<core::Person> people_;
+  ChatGroups* groups_ = &ChatGroups::absent();
   std::optional<core::Conversation> conversation_;
   core::E2eState e2e_;
   bool rcs_ = false;

@@ -1,13 +1,17 @@
 #pragma once
 
-// The settings page of one conversation: header, people, look and its own switches.
+// The settings page of one conversation: header, an app group's name and members or a phone group's name,
+// people, and its own switches.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "app/core/facade/e2e_state.h"
 #include "app/core/facade/sms.h"
 #include "app/core/records/person.h"
 #include "app/core/state/app_state.h"
+#include "app/doviridaz/ui/chat_settings/chat_groups.h"
 #include "engine/ui/component.h"
 
 namespace doviridaz {
@@ -22,6 +26,18 @@ class ChatSettingsScreen : public engine::ui::StatefulComponent {
   core::AppState* state;
   std::int64_t thread;
   std::vector<core::Person> people;
+  // The friend-group service; an app group bound to the thread brings its name and members sections.
+  ChatGroups* groups = &ChatGroups::absent();
+  // The encryption choices of the network screens, given the person, the sealing state and the way to
+  // reload; without them the "Encryption" row only tells the state.
+  std::function<void(const core::Person&, const core::E2eState&, std::function<void()> reload)>
+      showEncryptionChoices;
+  // The background picker of the appearance editors, for this thread; without it the row only names the
+  // background.
+  std::function<void(std::int64_t thread)> pickBackground;
+  // The export of chats; without it the page offers no export.
+  std::function<void(std::int64_t thread, const std::string& title, const std::vector<core::Person>& people)>
+      exportTexts;
 };
 
 }  // namespace doviridaz

@@ -25,6 +25,8 @@ class NetworkPeople {
   // The ready networks, in registry order.
   virtual std::vector<std::string> readyNetworks() { return {}; }
   virtual base::Task<std::vector<NetworkPerson>> findPeople(std::string network, std::string text);
+  // Starts a chat with a person found on a network; only people a ready network gave can reach it.
+  virtual void open(const NetworkPerson& /*person*/) {}
 };
 
 }  // namespace doviridaz

@@ -585,7 +585,6 @@ ChoiceSheet ConversationListModel::menuOf(const Conversation& conversation,
   if (c.unread) choices.push_back({"Mark as read", "check-check", [this, c] { markRead(c); }});
   choices.push_back({c.pinned ? "Unpin" : "Pin to top", c.pinned ? "pin-off" : "pin", [this, c] { pin(c); }});
   if (auto snooze = snoozeChoice("text:" + std::to_string(c.id), c.title(), ask)) choices.push_back(*snooze);
-  if (auto snooze = snoozeChoice("text:" + std::to_string(c.id), c.title(), ask)) choices.push_back(*snooze);
   choices.push_back(
       {c.muted ? "Unmute" : "Mute notifications", c.muted ? "bell" : "bell-off", [this, c] { mute(c); }});
   choices.push_back({c.archived ? "Unarchive" : "Archive", c.archived ? "archive-restore" : "archive",
@@ -651,6 +650,28 @@ ChoiceSheet ConversationListModel::deleteQuestion(const Conversation& conversati
   const Conversation c = conversation;
   return {"Delete every message with " + c.title() + "? This can't be undone.",
           {{"Delete", "trash", [this, c] { remove(c); }, true}}};
+}
+
+void ConversationListModel::confirmDelete(const Conversation& conversation, bool slid, core::AppState* state,
+                                          const std::function<void(ChoiceSheet)>& ask) {
+  if (!sms_.can("deleteThreads")) {
+    toast({"Update Corvel on your phone to delete from here."});
+    return;
+  }
+  const Conversation c = conversation;
+  if (slid && state && state->choice(kDeleteAsk, "") == "off") {
+    remove(c);
+    return;
+  }
+  auto sheet = deleteQuestion(c);
+  if (slid && state)
+    sheet.choices.push_back({"Delete, and don't ask again", "trash",
+                             [this, c, state] {
+                               state->set(kDeleteAsk, "off");
+                               remove(c);
+                             },
+                             true});
+  if (ask) ask(std::move(sheet));
 }
 
 ChoiceSheet ConversationListModel::deleteSelectedQuestion() {

@@ -15,6 +15,7 @@
 #include "app/core/facade/phone_status.h"
 #include "app/core/facade/sms.h"
 #include "app/core/feed/conversation_feed.h"
+#include "app/core/state/app_state.h"
 #include "app/doviridaz/ui/conversations/list_choices.h"
 #include "app/doviridaz/ui/conversations/list_hold.h"
 #include "app/doviridaz/ui/conversations/list_neighbours.h"
@@ -106,6 +107,11 @@ class ConversationListModel {
   // The row menu; a choice that needs a question first hands its sheet to `ask`.
   ChoiceSheet menuOf(const Conversation& conversation, std::function<void(ChoiceSheet)> ask);
   ChoiceSheet deleteQuestion(const Conversation& conversation);
+  // Deleting from the menu asks; a swipe (`slid`) deletes at once while "delete_ask" is "off", and otherwise
+  // also offers to stop asking.
+  void confirmDelete(const Conversation& conversation, bool slid, core::AppState* state,
+                     const std::function<void(ChoiceSheet)>& ask);
+  static constexpr const char* kDeleteAsk = "delete_ask";
   // Snoozing: drops snoozed rows (unless searching) and puts rows back from a snooze first.
   std::vector<ListRow> snoozing(std::vector<ListRow> rows);
   std::optional<ListChoice> snoozeChoice(const std::string& key, const std::string& title,

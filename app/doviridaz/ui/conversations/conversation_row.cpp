@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/core/shell/dialup_colors.h"
+#include "app/core/state/ink_overrides.h"
 #include "app/doviridaz/ui/conversations/list_when.h"
 #include "app/settings/kit/app_colors.h"
 #include "base/text.h"
@@ -110,8 +112,129 @@ std::string ConversationRow::badgeText(std::optional<int> count, bool mentioned)
   return (mentioned ? "@" : "") + number;
 }
 
+std::string ConversationRow::dialupSuffix(std::optional<int> count, bool mentioned) {
+  const bool counted = count && *count >= 1;
+  if (!counted) return mentioned ? " (@)" : " (new)";
+  return std::string(" (") + (mentioned ? "@" : "") + std::to_string(*count) + ")";
+}
+
+ui::Child ConversationRow::dialup(const vendrel::Tokens& tokens) const {
+  const core::Conversation& c = conversation;
+  const auto colors = core::DialupColors::of(tokens);
+  const bool lit = selected;
+  const ui::Color ink = lit ? colors.onHighlight : colors.ink;
+  const ui::Color ink3 = lit ? colors.onHighlight : colors.ink3;
+  const auto danger = vendrel::toUi(settings::AppColors::danger(tokens));
+  auto styled = [&](double size, const std::string& weight, ui::Color color, bool italic = false) {
+    vendrel::TextOptions options;
+    options.weight = weight;
+    auto style = vendrel::toUi(tokens.textAt(size, options));
+    style.color = color;
+    if (italic) style.style = ui::FontStyle::italic;
+    return style;
+  };
+  auto mark = [&](const char* name, ui::Color color) -> ui::Child {
+    const auto* found = corvel_icons::findLucideIcon(name);
+    if (!found) return make<ui::SizedBox>(13.0, 13.0);
+    auto view = make<vendrel::AppIcon>(*found, 13);
+    view->color = vendrel::Color{color.r, color.g, color.b, color.a};
+    return make<ui::Padding>(ui::EdgeInsets{4, 0, 0, 0}, view);
+  };
+
+  ui::Child face;
+  if (selecting) {
+    ui::BoxDecoration well;
+    well.fill = ui::Brush(colors.paper);
+    well.borderColor = colors.bevelLo;
+    well.borderWidth = 2;
+    ui::Child check =
+        selected ? icon("check", 14, tokens.color("app-ink")) : ui::Child(make<ui::SizedBox>(14.0, 14.0));
+    face = make<ui::SizedBox>(24.0, 24.0,
+                              make<ui::Center>(make<ui::SizedBox>(
+                                  20.0, 20.0, make<ui::DecoratedBox>(well, make<ui::Center>(check)))));
+  } else {
+    face = faceOf(tokens, c.title(), 24);
+  }
+
+  ui::Children titleLine;
+  std::string name = c.title();
+  if (c.unread) name += dialupSuffix(unreadCount, mentioned);
+  auto title = make<ui::Text>(name, styled(16, c.unread ? "bold" : "regular", ink));
+  title->options.maxLines = 1;
+  title->options.ellipsis = true;
+  titleLine.push_back(make<ui::Flexible>(title));
+  if (c.encrypted) titleLine.push_back(mark("lock", ink3));
+  if (c.pinned) titleLine.push_back(mark("pin", ink3));
+  if (c.muted) titleLine.push_back(mark("bell-off", ink3));
+  if (c.blocked) titleLine.push_back(mark("ban", danger));
+  ui::Children titleEnds{make<ui::Expanded>(make<ui::Row>(titleLine))};
+  if (inVoice && *inVoice > 0) {
+    const auto online = vendrel::toUi(settings::AppColors::online(tokens));
+    titleEnds.push_back(mark("headphones", online));
+    titleEnds.push_back(make<ui::Text>(" " + std::to_string(*inVoice), styled(12, "bold", online)));
+  } else if (showTime) {
+    titleEnds.push_back(make<ui::Text>(listWhen(c.date, now), styled(12, "regular", ink3)));
+  }
+
+  // The preview: a draft, else a summary (never beside a failed send), else "Not sent", else the snippet.
+  ui::Children previewLine;
+  auto previewStyle = styled(15, "regular", ink3);
+  previewStyle.height = 1.3;
+  if (c.draft && !base::trimmed(*c.draft).empty()) {
+    auto lead = previewStyle;
+    lead.color = danger;
+    previewLine.push_back(make<ui::Text>("Draft: ", lead));
+    previewLine.push_back(make<ui::Flexible>(oneLineText(oneLine(*c.draft), previewStyle)));
+  } else if (summary && !c.error) {
+    auto italic = previewStyle;
+    italic.style = ui::FontStyle::italic;
+    previewLine.push_back(make<ui::Flexible>(oneLineText("» " + *summary, italic)));
+  } else if (c.error) {
+    auto failed = previewStyle;
+    failed.color = danger;
+    previewLine.push_back(make<ui::Text>("Not sent", failed));
+  } else {
+    previewLine.push_back(
+        make<ui::Flexible>(oneLineText(oneLine(core::replyShown(c.snippet)), previewStyle)));
+  }
+
+  auto texts = make<ui::Column>(ui::Children{make<ui::Row>(titleEnds), make<ui::Row>(previewLine)});
+  texts->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+  texts->mainAxisSize = ui::MainAxisSize::min;
+  auto content =
+      make<ui::Row>(ui::Children{face, make<ui::SizedBox>(8.0, std::nullopt), make<ui::Expanded>(texts)});
+  content->crossAxisAlignment = ui::CrossAxisAlignment::start;
+
+  const auto highlight = colors.highlight;
+  const auto pressedFill = vendrel::toUi(tokens.color("app-paper-3"));
+  const auto rule = vendrel::toUi(tokens.color("app-rule"));
+  auto pressable =
+      make<vendrel::VendrelPressable>([content, lit, highlight, pressedFill, rule](
+                                          ui::BuildContext&, const vendrel::PressState& press) -> ui::Child {
+        ui::BoxDecoration ground;
+        if (lit)
+          ground.fill = ui::Brush(highlight);
+        else if (press.pressed)
+          ground.fill = ui::Brush(pressedFill);
+        auto row =
+            make<ui::DecoratedBox>(ground, make<ui::Padding>(ui::EdgeInsets::symmetric(8, 6), content));
+        ui::BoxDecoration line;
+        line.fill = ui::Brush(rule);
+        auto below = make<ui::SizedBox>(std::nullopt, 1.0, make<ui::DecoratedBox>(line));
+        auto column = make<ui::Column>(ui::Children{row, below});
+        column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+        column->mainAxisSize = ui::MainAxisSize::min;
+        return column;
+      });
+  pressable->onTap = onTap;
+  pressable->onMenu = onSecondaryTap ? onSecondaryTap : onLongPress;
+  if (selecting) pressable->semanticLabel = c.title() + ", " + (selected ? "selected" : "not selected");
+  return pressable;
+}
+
 ui::Child ConversationRow::build(ui::BuildContext& context) const {
   const auto& tokens = vendrel::VendrelTheme::of(context);
+  if (core::isBevelChrome(tokens)) return dialup(tokens);
   const core::Conversation& c = conversation;
   const std::string title = c.title();
   const double faceSide = tokens.lenOf("3rem");

@@ -10,6 +10,10 @@
 #include "app/core/records/conversation.h"
 #include "engine/ui/component.h"
 
+namespace vendrel {
+class Tokens;
+}
+
 namespace doviridaz {
 
 class ConversationRow : public engine::ui::StatelessComponent {
@@ -38,6 +42,12 @@ class ConversationRow : public engine::ui::StatelessComponent {
   };
   static Preview previewOf(const core::Conversation& conversation, const std::optional<std::string>& summary);
   static std::string badgeText(std::optional<int> count, bool mentioned);
+  // What follows an unread name in the dial-up look: " (new)", " (@)" or the full count in parentheses.
+  static std::string dialupSuffix(std::optional<int> count, bool mentioned);
+
+ private:
+  // The dial-up look of the retro chrome: flat lines on the chrome with a rule under each row.
+  engine::ui::Child dialup(const vendrel::Tokens& tokens) const;
 };
 
 }  // namespace doviridaz

@@ -3,12 +3,18 @@
 #include <iostream>
 #include <unordered_map>
 
+#include "app/core/shell/dialup_colors.h"
+#include "app/core/state/ink_overrides.h"
 #include "app/doviridaz/ui/conversations/conversation_list_model.h"
 #include "app/doviridaz/ui/conversations/conversation_row.h"
+#include "app/doviridaz/ui/conversations/dialup_pieces.h"
 #include "app/doviridaz/ui/conversations/list_notices.h"
+#include "app/doviridaz/ui/conversations/refreshable_list.h"
 #include "app/doviridaz/ui/conversations/space_rows.h"
+#include "app/doviridaz/ui/conversations/swipe_actions.h"
 #include "app/settings/kit/app_colors.h"
 #include "corvel_icons/src/lucide_icon.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/lazy_list.h"
 #include "engine/ui/pointer_components.h"
@@ -91,6 +97,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     const auto& rows = model_->arrange();
     const double side = tokens.space(4);
 
+    const bool dialup = core::isBevelChrome(tokens);
     ui::Children page;
     page.push_back(
         make<ui::Padding>(ui::EdgeInsets{side, tokens.space(3), side, tokens.space(2)}, titleBar(tokens)));
@@ -98,7 +105,11 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     search->placeholder = c.archived ? "Search archived" : "Search messages";
     search->onChanged = [this](const std::string& text) { model_->setQuery(text); };
     search->key = ui::Key("list-search");
-    page.push_back(make<ui::Padding>(ui::EdgeInsets{side, 0, side, tokens.space(2)}, search));
+    ui::Child searchRow = search;
+    if (dialup) searchRow = sunkenPanel(tokens, search, 2);
+    page.push_back(make<ui::Padding>(
+        ui::EdgeInsets{tokens.space(2), dialup ? tokens.space(2) : 0, tokens.space(2), tokens.space(2)},
+        searchRow));
 
     ui::Child body;
     if (!model_->loaded()) {
@@ -110,11 +121,17 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     } else {
       body = listOf(tokens, rows);
     }
+    // In the dial-up look the list sits in a sunken panel on the chrome.
+    if (dialup)
+      body = make<ui::Padding>(ui::EdgeInsets{tokens.space(1), 0, tokens.space(1), tokens.space(1)},
+                               sunkenPanel(tokens, body, 2));
     page.push_back(make<ui::Expanded>(body));
     if (!toasts_.empty()) page.push_back(toastBar(tokens));
     auto column = make<ui::Column>(page);
     column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
-    auto paged = make<ui::ColoredBox>(vendrel::toUi(tokens.color("app-paper")), column);
+    const auto ground =
+        dialup ? core::DialupColors::of(tokens).chrome : vendrel::toUi(tokens.color("app-paper"));
+    auto paged = make<ui::ColoredBox>(ground, column);
     if (!sheet_) return paged;
     auto stack = make<ui::Stack>(ui::Children{paged, sheetOf(tokens, *sheet_)});
     stack->fit = ui::StackFit::expand;
@@ -189,7 +206,10 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
               tokens, "Delete", [this] { model_->removeSelected(); }, ui::Key("selection-delete"),
               settings::AppColors::danger(tokens))});
     }
-    return make<ui::Text>(component().archived ? "Archived" : "Messages",
+    const bool dialup = core::isBevelChrome(tokens);
+    return make<ui::Text>(component().archived ? "Archived"
+                          : dialup             ? "Chat List"
+                                               : "Messages",
                           styleOf(tokens, tokens.fontSize("xl"), "bold", ink));
   }
 
@@ -258,8 +278,28 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
         ask(model_->menuOf(*record, [this](ChoiceSheet next) { ask(std::move(next)); }));
     };
     row->key = ui::Key(threadKey(id));
-    cached = {record, selecting, selected, row};
-    return row;
+    auto swipe =
+        make<SwipeActions>(row,
+                           SwipeAction{record->archived ? "Unarchive" : "Archive",
+                                       record->archived ? "archive-restore" : "archive",
+                                       [this, record] { model_->archive(*record); }},
+                           SwipeAction{record->pinned ? "Unpin" : "Pin", record->pinned ? "pin-off" : "pin",
+                                       [this, record] { model_->pin(*record); }},
+                           [this, record] {
+                             model_->confirmDelete(*record, true, component().state,
+                                                   [this](ChoiceSheet next) { ask(std::move(next)); });
+                           });
+    // Swiping is off while selecting: rows toggle instead.
+    swipe->enabled = !selecting;
+    const auto& tokens = vendrel::VendrelTheme::of(context());
+    // The swipe frame: flush and square in the dial-up look, else the card row's inset and corners.
+    if (!core::isBevelChrome(tokens)) {
+      swipe->inset = ui::EdgeInsets::symmetric(tokens.space(2), tokens.lenOf("0.1875rem"));
+      swipe->radius = tokens.lenOf("1rem");
+    }
+    swipe->key = ui::Key("swipe-" + std::to_string(id));
+    cached = {record, selecting, selected, swipe};
+    return swipe;
   }
 
   // A space or an outside chat, drawn as a conversation row over its placeholder conversation.
@@ -443,7 +483,8 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
       model_->hold().touch();
       return false;
     };
-    return watched;
+    // Pulling the list down past its top reloads it.
+    return make<RefreshableList>(controller_, watched, [this] { model_->load(); });
   }
 
   ui::Child toastBar(const vendrel::Tokens& tokens) {

@@ -41,7 +41,7 @@ class ChatSettingsScreenTest : public ::testing::Test {
 };
 
 TEST_F(ChatSettingsScreenTest, ShowsStoredSwitchesAndCopiesAnAddress) {
-  ui::Harness h({480, 800});
+  ui::Harness h({480, 1200});
   h.pump(screen());
   settle(h);
   EXPECT_TRUE(h.byText("Ann Lee").found());
