@@ -151,7 +151,9 @@ Limbs powerOfTwo(int count) {
 // from (n, a), batched 62 at a time into a 2×2 matrix of signed 64-bit entries found from the low words
 // alone. The matrix is then applied to the whole f and g (kept exact, in signed limbs of 62 bits) and to the
 // pair (d, e) with f ≡ d·a·c, g ≡ e·a·c mod n, kept as residues. When g has reached 0, f = ±1 and
-// a⁻¹ = ±d·c. Twelve batches (744 steps) are more than the 741 the method needs for 256-bit numbers.
+// a⁻¹ = ±d·c. Twelve batches (744 steps) cover the 741 steps Bernstein and Yang prove enough for 256-bit
+// numbers, and more so the 590 known enough when delta starts at ½, as here (zeta = −1). Steps after g
+// reached 0 leave f and the answer as they are.
 constexpr int stepsPerBatch = 62;
 constexpr int batches = 12;
 constexpr u64 low62 = (u64{1} << 62) - 1;
