@@ -5,6 +5,8 @@
 
 #include "app/net/sealing/net_crypto.h"
 #include "crypto/fast_gcm.h"
+#include "crypto/p256.h"
+#include "crypto/p256_order_inverse.h"
 
 namespace {
 
@@ -90,6 +92,14 @@ void verifyP256(benchmark::State& state) {
     benchmark::DoNotOptimize(net::NetCrypto::verify(keys.publicKey(), message, signature));
 }
 BENCHMARK(verifyP256);
+
+// The k⁻¹ step of signing alone.
+void inverseModOrderP256(benchmark::State& state) {
+  const base::Bytes k = crypto::p256::randomScalar();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(crypto::p256::inverseModOrder(k));
+}
+BENCHMARK(inverseModOrderP256);
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "crypto/p256_order_inverse.h"
 #include "crypto/rfc6979.h"
 #include "crypto/sha256.h"
 
@@ -51,19 +52,13 @@ void need(bool ok) {
 struct Curve {
   EC_GROUP* group = nullptr;
   BIGNUM* p = nullptr;
-  BIGNUM* nMinus2 = nullptr;
   const BIGNUM* n = nullptr;
-  BN_MONT_CTX* orderMont = nullptr;
   Curve() {
     group = EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1);
     p = BN_new();
-    nMinus2 = BN_new();
-    need(group != nullptr && p != nullptr && nMinus2 != nullptr &&
-         EC_GROUP_get_curve(group, p, nullptr, nullptr, nullptr) == 1);
+    need(group != nullptr && p != nullptr && EC_GROUP_get_curve(group, p, nullptr, nullptr, nullptr) == 1);
     n = EC_GROUP_get0_order(group);
-    orderMont = EC_GROUP_get_mont_data(group);
-    need(n != nullptr && orderMont != nullptr && BN_copy(nMinus2, n) != nullptr &&
-         BN_sub_word(nMinus2, 2) == 1);
+    need(n != nullptr);
   }
 };
 
@@ -257,16 +252,18 @@ base::Bytes signDigest(base::ByteView scalar, base::ByteView digest) {
   for (;;) {
     base::Bytes kBytes = nonces.next();
     Bn k = number(kBytes, true);
+    // k⁻¹ mod n on our own fixed-length path: OpenSSL's general constant-time exponentiation took as long
+    // as a third of the signature.
+    std::array<std::uint8_t, 32> inverseBytes = inverseModOrder(kBytes);
     base::wipe(kBytes);
+    Bn kInverse = number(inverseBytes, true);
+    base::wipe(inverseBytes.data(), inverseBytes.size());
     // R = k·G on OpenSSL's constant-time path for secret scalars; r = x(R) mod n is public.
     Point big = point();
     need(EC_POINT_mul(c.group, big.get(), k.get(), nullptr, nullptr, ctx.get()) == 1);
     Bn r = xOf(big.get(), ctx.get());
     need(BN_nnmod(r.get(), r.get(), c.n, ctx.get()) == 1);
     if (BN_is_zero(r.get())) continue;
-    // k⁻¹ = k^(n−2) mod n by Fermat, with a fixed-window ladder whose run does not depend on k.
-    Bn kInverse = fresh(true);
-    need(BN_mod_exp_mont_consttime(kInverse.get(), k.get(), c.nMinus2, c.n, ctx.get(), c.orderMont) == 1);
     // s = k⁻¹(e + r·d) in OpenSSL's fixed-length Montgomery arithmetic. It refuses our k⁻¹ and r only when s
     // comes out 0, and then the next nonce is due.
     ERR_clear_error();

@@ -30,6 +30,20 @@ void copyBeneath(cairo_surface_t* source, const BackdropMemo::Area& area, std::u
   }
 }
 
+cairo_surface_t* scaledUp(const ReducedBlur& blur, const BackdropMemo::Area& area) {
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
+  cairo_t* cr = cairo_create(out);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_scale(cr, blur.reduce, blur.reduce);
+  cairo_set_source_surface(cr, blur.image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(out);
+  return out;
+}
+
 }  // namespace
 
 BackdropMemo::~BackdropMemo() {
@@ -37,13 +51,15 @@ BackdropMemo::~BackdropMemo() {
 }
 
 void BackdropMemo::clear() {
-  for (Entry& e : entries_)
+  for (Entry& e : entries_) {
     cairo_surface_destroy(e.blur.image);
+    if (e.fullSize) cairo_surface_destroy(e.fullSize);
+  }
   entries_.clear();
 }
 
 ReducedBlur BackdropMemo::blurred(cairo_surface_t* source, const Area& area, double sigma,
-                                  const std::optional<ColorMatrix>& matrix) {
+                                  const std::optional<ColorMatrix>& matrix, bool fullSizeWhenKept) {
   ++clock_;
   cairo_surface_flush(source);
   const long pixels = static_cast<long>(area.width) * area.height;
@@ -52,6 +68,10 @@ ReducedBlur BackdropMemo::blurred(cairo_surface_t* source, const Area& area, dou
   });
   if (same != entries_.end() && sameBeneath(source, area, same->beneath)) {
     same->lastUse = clock_;
+    if (fullSizeWhenKept && same->blur.reduce > 1) {
+      if (!same->fullSize) same->fullSize = scaledUp(same->blur, area);
+      return {cairo_surface_reference(same->fullSize), 1};
+    }
     return {cairo_surface_reference(same->blur.image), same->blur.reduce};
   }
   const int sourceStride = cairo_image_surface_get_stride(source) / 4;
@@ -61,7 +81,7 @@ ReducedBlur BackdropMemo::blurred(cairo_surface_t* source, const Area& area, dou
                                 matrix ? &*matrix : nullptr);
   if (same == entries_.end()) {
     if (entries_.size() < maxEntries) {
-      entries_.push_back({area, sigma, matrix, {}, {nullptr, 1}, 0});
+      entries_.push_back({area, sigma, matrix, {}, {nullptr, 1}, nullptr, 0});
       same = entries_.end() - 1;
     } else {
       same = std::min_element(entries_.begin(), entries_.end(),
@@ -72,6 +92,8 @@ ReducedBlur BackdropMemo::blurred(cairo_surface_t* source, const Area& area, dou
   // costs no fresh window-sized allocation per frame.
   Entry& entry = *same;
   cairo_surface_destroy(entry.blur.image);
+  if (entry.fullSize) cairo_surface_destroy(entry.fullSize);
+  entry.fullSize = nullptr;
   entry.area = area;
   entry.sigma = sigma;
   entry.matrix = matrix;

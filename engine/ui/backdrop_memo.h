@@ -22,10 +22,12 @@ class BackdropMemo {
   };
 
   // The blurred image of `area` of `source` (ARGB32), found when the same area held the same pixels for
-  // the same filter last time, else made by blurAndFilterReduced and kept. The caller destroys its
-  // reference to the image.
+  // the same filter last time, else made by blurAndFilterReduced and kept. With `fullSizeWhenKept`, a blur
+  // found kept comes scaled up to the area's size (bilinear, edges padded, as a painter scaling it would
+  // sample it), made once and kept beside it, so an unchanged frame is a plain copy. The caller destroys
+  // its reference to the image.
   ReducedBlur blurred(cairo_surface_t* source, const Area& area, double sigma,
-                      const std::optional<ColorMatrix>& matrix);
+                      const std::optional<ColorMatrix>& matrix, bool fullSizeWhenKept = false);
 
   void clear();
 
@@ -47,6 +49,7 @@ class BackdropMemo {
     std::optional<ColorMatrix> matrix;
     std::vector<std::uint32_t> beneath;
     ReducedBlur blur;
+    cairo_surface_t* fullSize;  // blur scaled up to the area, or null until a kept blur is asked for so
     unsigned long lastUse;
   };
   std::vector<Entry> entries_;

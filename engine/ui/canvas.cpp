@@ -362,7 +362,10 @@ void Canvas::backdropFilter(const Rect& rect, double sigma, const std::optional<
   }
   ReducedBlur blur{nullptr, 1};
   if (cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
-    blur = BackdropMemo::ofThisThread().blurred(image, {l, t, r - l, b - t}, devSigma, matrix);
+    // A kept blur may come already scaled up when painting it back is a whole-pixel move in device space,
+    // where copying those pixels puts down exactly what scaling on the way would.
+    const bool wholePixels = sx == 1 && sy == 1 && gx == std::floor(gx) && gy == std::floor(gy);
+    blur = BackdropMemo::ofThisThread().blurred(image, {l, t, r - l, b - t}, devSigma, matrix, wholePixels);
     cairo_surface_unmap_image(target, image);
   } else {
     cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r - l, b - t);

@@ -308,6 +308,36 @@ TEST(PaintTest, AKeptBackdropIsUsedOnlyWhileWhatLiesBeneathIsTheSame) {
   for (cairo_surface_t* s : {first, again, changed, fresh}) cairo_surface_destroy(s);
 }
 
+// A wide frost over stripes, blurred at a reduced size and scaled up as it is painted; `left` may fall
+// between pixels.
+cairo_surface_t* wideFrost(double left) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 240, 120);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0.1, 0.3, 0.7);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0.9, 0.6, 0.2);
+  for (int x = 0; x < 240; x += 30)
+    cairo_rectangle(cr, x, 0, 12, 120);
+  cairo_fill(cr);
+  Canvas canvas(cr);
+  canvas.backdropFilter({left, 7, 200, 100}, 20, saturateMatrix(1.8));
+  cairo_destroy(cr);
+  return s;
+}
+
+TEST(PaintTest, AKeptWideBackdropPaintsWhatTheFirstFramePainted) {
+  for (double left : {10.0, 10.5}) {
+    BackdropMemo::ofThisThread().clear();
+    cairo_surface_t* first = wideFrost(left);   // blurred and scaled up on the way
+    cairo_surface_t* second = wideFrost(left);  // found kept, scaled up once
+    cairo_surface_t* third = wideFrost(left);   // found kept at full size
+    EXPECT_EQ(worstDifference(first, second), 0) << left;
+    EXPECT_EQ(worstDifference(first, third), 0) << left;
+    for (cairo_surface_t* s : {first, second, third})
+      cairo_surface_destroy(s);
+  }
+}
+
 TEST(PaintTest, KeptShadowsPaintWhatFreshOnesPaint) {
   auto cards = [] {
     Children children;
