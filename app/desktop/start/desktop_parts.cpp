@@ -1,0 +1,81 @@
+#include <gio/gio.h>
+
+#include "app/core/facade/sms.h"
+#include "app/core/state/app_state.h"
+#include "app/desktop/notices/desk_notices.h"
+#include "app/desktop/notices/gio_notifier.h"
+#include "app/desktop/standalone/gm_web.h"
+#include "app/desktop/start/app_net_ground.h"
+#include "app/desktop/start/desktop_main.h"
+#include "app/looks/app_state_choices.h"
+#include "app/looks/gst_sound_channel.h"
+#include "app/looks/sounds.h"
+#include "app/net/service/net.h"
+#include "app/settings/lock/app_lock.h"
+#include "app/settings/services/analytics.h"
+#include "app/settings/services/keys.h"
+
+namespace desktop {
+
+namespace {
+
+// The people services of this build: the network over the app's ground; the rest come as they are built.
+PeopleServices peopleOfThisBuild() {
+  PeopleServices people;
+  people.net = [](core::AppState& state) -> base::Task<void> {
+    static AppNetGround* ground = nullptr;
+    if (!ground) ground = new AppNetGround(state, core::Sms::instance());
+    co_await net::Net::instance().start(*ground);
+  };
+  return people;
+}
+
+}  // namespace
+
+DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWindow* window) {
+  DeskStartParts parts;
+  parts.show = std::move(show);
+  parts.window = window;
+  parts.people = peopleOfThisBuild();
+  parts.appLock = [](core::AppState& state, std::filesystem::path folder, bool standalone,
+                     std::shared_ptr<SecretStore> keys) -> base::Task<void> {
+    settings::AppLock::Start how;
+    how.folder = std::move(folder);
+    how.keys = std::move(keys);
+    how.standalone = standalone;
+    co_await settings::AppLock::start(state, how);
+  };
+  parts.webLink = [](std::filesystem::path folder) {
+    static base::Subscription forwarded = GmWeb::instance().changes().listen(
+        [](const std::int64_t& thread) { core::Sms::instance().changed().add(thread); });
+    GmWeb::instance().start(folder);
+  };
+  parts.sounds = [](core::AppState& state) {
+    static looks::AppStateChoices* choices = new looks::AppStateChoices(state);
+    looks::Sounds::instance().setState(choices);
+    looks::Sounds::instance().setChannel(looks::GstSoundChannel::create());
+  };
+  parts.notices = [](core::AppState& state) {
+    static GioNotifier* notifier = nullptr;
+    GApplication* application = g_application_get_default();
+    if (application && !notifier)
+      notifier = new GioNotifier(application, [](const std::string& key) {
+        if (auto notices = DeskNotices::current()) notices->pressed(key);
+      });
+    DeskNotices::Hooks hooks;
+    hooks.notifier = notifier;
+    core::AppState* settings = &state;
+    hooks.previewAllowed = [settings] {
+      return settings->flag("notif_preview", true) && !settings::AppLock::instance().locked();
+    };
+    hooks.alert = [] { looks::Sounds::instance().play(looks::UiSound::messageIn); };
+    DeskNotices::use(std::make_shared<DeskNotices>(std::move(hooks)));
+  };
+  parts.keys = [](core::AppState& state) { services::Keys::instance().start(state); };
+  parts.analytics = [](core::AppState& state) {
+    services::Analytics::instance().start(state, services::Analytics::Environment{});
+  };
+  return parts;
+}
+
+}  // namespace desktop
