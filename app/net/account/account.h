@@ -23,6 +23,13 @@ class Account {
   Account(HubAccountRelay& relay, AccountPort& port, AppAccountProfiles& profiles,
           base::Clock& clock = base::Clock::current());
 
+  // The app's account, made on first use over the network's relay carrier and the data facade; its
+  // settings last only for the run until start() gives it the app's.
+  static Account& instance();
+  // The platform port and the app profiles of that account.
+  static SmsAccountPort& instancePort();
+  static AppAccountProfiles& instanceProfiles();
+
   // Takes the app's settings store; until then nothing the account keeps survives the run.
   void start(MeStore& store);
   base::Stream<int>& changed() { return changed_; }

@@ -80,6 +80,10 @@ class Recovery {
   Recovery(Account& account, AccountPort& port, RecoveryWorld& world, MoveLedger* ledger = nullptr,
            base::Clock& clock = base::Clock::current());
 
+  // The app's start over, made on first use over Account::instance() and the app's world.
+  static Recovery& instance();
+  static AppRecoveryWorld& world();
+
   std::optional<std::string> whyNot() const;
   base::Task<bool> begin(AccountDraft newAccount, std::string password);
   base::Task<void> start();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/net/account/me_store.h"
+
+namespace net {
+class Net;
+}
+
+namespace me {
+
+class Me;
+
+// Starts the profile service over the network service: its relay carrier, its presence mode, and its
+// wish for the relay link under the name "me". Identity moves named by lookups go to the account's moves.
+void startMe(Me& me, net::MeStore& store, net::Net& net);
+
+}  // namespace me
