@@ -5,12 +5,18 @@
 #include "app/desktop/notices/desk_notices.h"
 #include "app/desktop/notices/gio_notifier.h"
 #include "app/desktop/standalone/gm_web.h"
+#include "app/desktop/standalone/welcome/app_welcome_profile.h"
 #include "app/desktop/start/app_net_ground.h"
 #include "app/desktop/start/desktop_main.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/gst_sound_channel.h"
 #include "app/looks/sounds.h"
+#include "app/net/account/account.h"
+#include "app/net/account/recovery.h"
 #include "app/net/service/net.h"
+#include "app/people/me/app_me_store.h"
+#include "app/people/me/me.h"
+#include "app/people/me/me_start.h"
 #include "app/settings/lock/app_lock.h"
 #include "app/settings/services/analytics.h"
 #include "app/settings/services/keys.h"
@@ -27,6 +33,19 @@ PeopleServices peopleOfThisBuild() {
     if (!ground) ground = new AppNetGround(state, core::Sms::instance());
     co_await net::Net::instance().start(*ground);
   };
+  people.me = [](core::AppState& state) -> base::Task<void> {
+    me::Me& profile = me::Me::instance();
+    profile.usage = [](const std::string& event, const base::Json& properties) {
+      services::Analytics::instance().capture(event, base::OrderedJson::parse(properties.dump()));
+    };
+    me::startMe(profile, *new me::AppMeStore(state), net::Net::instance());
+    co_return;
+  };
+  people.account = [](core::AppState& state) -> base::Task<void> {
+    net::Account::instance().start(*new me::AppMeStore(state));
+    co_return;
+  };
+  people.recovery = [](core::AppState&) -> base::Task<void> { co_await net::Recovery::instance().start(); };
   return people;
 }
 
@@ -72,6 +91,10 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
     DeskNotices::use(std::make_shared<DeskNotices>(std::move(hooks)));
   };
   parts.keys = [](core::AppState& state) { services::Keys::instance().start(state); };
+  parts.profile = [](core::AppState&) -> std::shared_ptr<WelcomeProfile> {
+    return std::make_shared<AppWelcomeProfile>(me::Me::instance(), net::Account::instance());
+  };
+  parts.wipedNeedsRestart = [] { return net::Account::instance().wipedNeedsRestart; };
   parts.analytics = [](core::AppState& state) {
     services::Analytics::instance().start(state, services::Analytics::Environment{});
   };

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "app/net/account/account_error.h"
-#include "base/text.h"
+#include "app/people/me/handle.h"
 
 namespace desktop {
 
@@ -19,21 +19,6 @@ std::optional<std::string> welcomeNote(std::string_view note) {
     return "What this browser kept for Corvel couldn't be opened, so it was cleared. Sign in again with your "
            "username and password.";
   return std::nullopt;
-}
-
-std::string tidyHandle(std::string_view text) {
-  std::string tidied = base::asciiLower(base::trimmed(text));
-  const auto start = tidied.find_first_not_of('@');
-  return start == std::string::npos ? std::string() : tidied.substr(start);
-}
-
-bool goodUsername(std::string_view tidied) {
-  if (tidied.size() < 3 || tidied.size() > 20) return false;
-  const auto letterOrDigit = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
-  if (!letterOrDigit(tidied.front())) return false;
-  for (char c : tidied)
-    if (!letterOrDigit(c) && c != '.' && c != '_') return false;
-  return tidied.find("..") == std::string_view::npos;
 }
 
 std::string WelcomeFlow::mainLabel() const {
@@ -53,8 +38,8 @@ base::Task<void> WelcomeFlow::go(std::string typed) {
   // The screen may go while this runs; the flow stays until it ends.
   auto self = shared_from_this();
   if (busy_) co_return;
-  const std::string username = tidyHandle(typed);
-  if (!goodUsername(username)) {
+  const std::string username = me::tidyHandle(typed);
+  if (!me::goodUsername(username)) {
     record("signup_stopped", {{"at", "username"}, {"reason", "not_a_username"}});
     error_ = kRule;
     changed();

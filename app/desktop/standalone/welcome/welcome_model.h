@@ -15,11 +15,6 @@ namespace desktop {
 // The text the welcome shows for the note a wipe left in "acct_note"; none for any other note.
 std::optional<std::string> welcomeNote(std::string_view note);
 
-// A typed handle trimmed, lower-cased and without leading "@".
-std::string tidyHandle(std::string_view text);
-// 3 to 20 of a-z, 0-9, "." and "_", starting with a letter or digit, never two dots in a row.
-bool goodUsername(std::string_view tidied);
-
 // The welcome's going on: picking the username, claiming it and making the account, with what the screen
 // shows at each point. Every step after a wait touches the screen only while `shown` holds.
 class WelcomeFlow : public std::enable_shared_from_this<WelcomeFlow> {

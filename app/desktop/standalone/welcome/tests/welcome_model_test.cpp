@@ -20,25 +20,6 @@ TEST(WelcomeNote, EachNoteHasItsTextAndAnythingElseNone) {
     EXPECT_FALSE(welcomeNote(other)) << other;
 }
 
-TEST(WelcomeUsername, TidiedNamesAndTheRule) {
-  EXPECT_EQ(tidyHandle("  @@Ada.Love_lace "), "ada.love_lace");
-  EXPECT_EQ(tidyHandle("@@@"), "");
-  const std::pair<const char*, bool> cases[] = {{"ada", true},
-                                                {"a1_", true},
-                                                {"ab", false},
-                                                {"a..b", false},
-                                                {"_ada", false},
-                                                {".ada", false},
-                                                {"ada.b", true},
-                                                {"abcdefghijklmnopqrst", true},
-                                                {"abcdefghijklmnopqrstu", false},
-                                                {"ad a", false},
-                                                {"adé", false},
-                                                {"9lives", true}};
-  for (const auto& [name, good] : cases)
-    EXPECT_EQ(goodUsername(name), good) << name;
-}
-
 class WelcomeFlowTest : public ::testing::Test {
  protected:
   std::shared_ptr<WelcomeFlow> make() {
