@@ -123,7 +123,7 @@ base::Task<std::shared_ptr<DeskStarted>> desktopMain(DeskStartParts parts) {
 
   core::Sms& sms = core::Sms::instance();
   if (parts.standalone) {
-    kept->backend = parts.standalone(started.folder / "standalone");
+    kept->backend = parts.standalone(started.folder / "standalone", secrets);
     bool loaded = true;
     try {
       co_await kept->backend->loadAgain();

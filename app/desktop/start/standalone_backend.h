@@ -18,6 +18,10 @@ class StandaloneBackend {
   virtual std::shared_ptr<core::SmsCalls> calls() = 0;
 };
 
-using StandaloneMaker = std::function<std::shared_ptr<StandaloneBackend>(std::filesystem::path folder)>;
+class SecretStore;
+
+// Makes the backend over its folder, keeping its secrets in the given store.
+using StandaloneMaker = std::function<std::shared_ptr<StandaloneBackend>(
+    std::filesystem::path folder, std::shared_ptr<SecretStore> secrets)>;
 
 }  // namespace desktop

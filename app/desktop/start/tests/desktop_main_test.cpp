@@ -63,7 +63,7 @@ class DesktopMainTest : public ::testing::Test {
       h.settle();
     };
     parts.window = &window;
-    parts.standalone = [this, readable](fs::path folder) {
+    parts.standalone = [this, readable](fs::path folder, std::shared_ptr<SecretStore>) {
       backendFolder = folder;
       backend = std::make_shared<MemoryStandalone>(readable);
       return backend;
