@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -262,13 +263,27 @@ class Program {
   AtspiAccessible* app_ = nullptr;
 };
 
-// The whole screen as a PNG.
-inline bool screenshot(const fs::path& file) {
+// The screen as a PNG: the whole of it, or the part a node (the window's frame) covers.
+inline bool screenshot(const fs::path& file, AtspiAccessible* within = nullptr) {
   static bool opened = gdk_init_check(nullptr, nullptr);
   if (!opened) return false;
   GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* picture =
-      gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  gint x = 0, y = 0, width = gdk_window_get_width(root), height = gdk_window_get_height(root);
+  if (within) {
+    if (AtspiComponent* component = atspi_accessible_get_component_iface(within)) {
+      if (AtspiRect* box = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
+        if (box->width > 0 && box->height > 0) {
+          x = std::max(0, box->x);
+          y = std::max(0, box->y);
+          width = std::min(box->width, width - x);
+          height = std::min(box->height, height - y);
+        }
+        g_free(box);
+      }
+      g_object_unref(component);
+    }
+  }
+  GdkPixbuf* picture = gdk_pixbuf_get_from_window(root, x, y, width, height);
   if (!picture) return false;
   const bool saved = gdk_pixbuf_save(picture, file.c_str(), "png", nullptr, nullptr);
   g_object_unref(picture);
