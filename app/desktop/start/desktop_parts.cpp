@@ -1,6 +1,7 @@
 #include <gio/gio.h>
 
 #include "app/core/facade/sms.h"
+#include "app/core/shell/app_shell.h"
 #include "app/core/state/app_state.h"
 #include "app/desktop/notices/desk_notices.h"
 #include "app/desktop/notices/gio_notifier.h"
@@ -24,6 +25,18 @@
 namespace desktop {
 
 namespace {
+
+// The main window's shell as pressed notices reach it.
+class MainShellDoor : public ShellDoor {
+ public:
+  bool mounted() const override { return core::AppShellState::current() != nullptr; }
+  void home() override {
+    if (auto* shell = core::AppShellState::current()) shell->home();
+  }
+  void openThread(std::int64_t thread, std::vector<core::Person> people) override {
+    if (auto* shell = core::AppShellState::current()) shell->openThread(thread, std::move(people));
+  }
+};
 
 // The people services of this build: the network over the app's ground; the rest come as they are built.
 PeopleServices peopleOfThisBuild() {
@@ -88,6 +101,10 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
       return settings->flag("notif_preview", true) && !settings::AppLock::instance().locked();
     };
     hooks.alert = [] { looks::Sounds::instance().play(looks::UiSound::messageIn); };
+    hooks.shell = []() -> ShellDoor* {
+      static MainShellDoor door;
+      return door.mounted() ? &door : nullptr;
+    };
     DeskNotices::use(std::make_shared<DeskNotices>(std::move(hooks)));
   };
   parts.keys = [](core::AppState& state) { services::Keys::instance().start(state); };
