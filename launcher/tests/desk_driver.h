@@ -1,9 +1,9 @@
 #pragma once
 
-// Drives the real program in a (virtual) X display the way a person with a screen reader does: a private
-// session bus with its accessibility bus and a Secret Service, the program found by its process over
-// AT-SPI, fields filled by clicking and typing, buttons pressed by their action. Shared by the window
-// tests and the start-up benchmark.
+// Drives the real program the way a person with a screen reader does: a virtual X display, a private
+// session bus with its accessibility bus and a Secret Service, all of its own, the program found by its
+// process over AT-SPI, fields filled by clicking and typing, buttons pressed by their action. Shared by the
+// window tests and the start-up benchmark.
 
 #include <atspi/atspi.h>
 #include <gdk/gdk.h>
