@@ -155,6 +155,11 @@ base::Task<void> Me::relayGreeted(std::string address) {
     } else if (!current.empty() && me::nameKeyOf(current) == heldNow->k) {
       name = current;
     }
+    // A name the user claimed while this ran is newer than anything read above.
+    if (const std::string claimed = username().value_or(""); !claimed.empty() && claimed != current) {
+      name = claimed;
+      taken.reset();
+    }
     if (carrier_ && carrier_->relayAddress() == address) {
       if (name.empty())
         names.erase(address);

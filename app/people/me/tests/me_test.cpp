@@ -399,6 +399,20 @@ TEST(MeGreeting, ElsewhereTheNameHeldAtHomeIsClaimedAgain) {
   EXPECT_EQ(base::parseJson(g.store.choice("me_names")).value(), (base::Json{{"ws://home.test/hub", "ana"}}));
 }
 
+TEST(MeGreeting, ANameClaimedDuringTheGreetingIsKept) {
+  Greeting g;
+  g.hello();
+  base::runUntil([&] { return !g.link.said("name").empty(); });
+  auto claiming = g.me.claimUsername("bo");
+  base::runUntil([&] { return !g.link.said("claim").empty(); });
+  g.link.hear(base::Json{{"dir", "claim"}, {"ok", true}});
+  base::runUntil([&] { return claiming.isDone(); });
+  g.answerName({});
+  base::runUntil([&] { return !g.store.choice("me_relay").empty(); });
+  EXPECT_EQ(g.me.username(), "bo");
+  EXPECT_EQ(base::parseJson(g.store.choice("me_names")).value(), (base::Json{{"ws://other.test/hub", "bo"}}));
+}
+
 TEST(MeGreeting, ARelayWhereTheNameWasGivenUpClaimsNothing) {
   Greeting g;
   g.store.set("me_username", "ana");
