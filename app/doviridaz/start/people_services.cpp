@@ -71,7 +71,10 @@ base::Task<void> PeopleServices::start() {
     co_await net_.start(*parts_.ground);
     startedNet_ = true;
   }
-  if (!net_.started()) throw zelko::Failure("The network did not start.");
+  // Without a ground the app's start-up starts the network itself: the people wait for it.
+  const base::Millis step{200};
+  while (!net_.started())
+    co_await base::sleep(step, *parts_.clock);
 
   net_.ownSettle = [this] { return friends_->ownSettled(); };
   co_await friends_->start(parts_.settings);

@@ -57,7 +57,8 @@ class PeopleServices {
   PeopleServices(const PeopleServices&) = delete;
   PeopleServices& operator=(const PeopleServices&) = delete;
 
-  // A failing step stops the steps after it; the failure is thrown.
+  // Waits for the network when no ground was given. A failing step stops the steps after it; the failure
+  // is thrown.
   base::Task<void> start();
   // Lets go of the network's hooks and, when it started the network, shuts it down.
   base::Task<void> shutdown();

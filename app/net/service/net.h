@@ -106,6 +106,8 @@ class Net : public PeerBook {
   bool isFriend(const std::string& id) const { return friendIds_.contains(id); }
   std::optional<Peer> byId(const std::string& id) const override;
   const std::optional<std::string>& myId() const { return myId_; }
+  // The account's identity as the network signs with it; none before start.
+  std::shared_ptr<NetSigner> signer() const { return signer_; }
   const std::optional<std::string>& deviceId() const { return deviceId_; }
   const std::optional<std::string>& startProblem() const { return startProblem_; }
   const std::optional<std::string>& directProblem() const { return directProblem_; }

@@ -244,6 +244,10 @@ TEST(PeopleEndToEnd, FriendsGroupsVouchesAndProfilesTravelAndOwnDevicesKeepInSte
       },
       20s));
 
+  // The key bundles the network took are the friends' devices seen: Bob's one device on Ann's side.
+  EXPECT_NE(a1->devices.choice("friend_devices").find(bob.id()), std::string::npos);
+  EXPECT_EQ(a1->devices.choice("friend_devices").find(ann.id()), std::string::npos);
+
   // Ann reads on her first device: the mark reaches her second one, never Bob.
   const std::int64_t readAt = base::Clock::system().epochMs();
   a1->people->friends().noteRead("@bob", readAt);
