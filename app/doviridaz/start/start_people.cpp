@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "app/core/state/app_state.h"
+#include "app/doviridaz/message/choice_store.h"
 #include "app/doviridaz/people/me_profile.h"
+#include "app/doviridaz/scheduled/scheduled.h"
+#include "app/doviridaz/snoozed/snoozed.h"
 #include "app/doviridaz/start/people_services.h"
 #include "app/net/account/account.h"
 #include "app/net/sealing/net_signer.h"
@@ -29,8 +32,21 @@ class StateSettings : public FriendsSettings {
   core::AppState& state_;
 };
 
+class StateChoices : public ChoiceStore {
+ public:
+  explicit StateChoices(core::AppState& state) : state_(state) {}
+  std::string choice(std::string_view key, std::string_view fallback) const override {
+    return state_.choice(key, fallback);
+  }
+  void set(std::string_view key, std::string_view value) override { state_.set(key, value); }
+
+ private:
+  core::AppState& state_;
+};
+
 struct Running {
   std::unique_ptr<StateSettings> settings;
+  std::unique_ptr<StateChoices> choices;
   std::unique_ptr<me::AppMeStore> devices;
   std::unique_ptr<PeopleServices> people;
   base::Task<void> starting;
@@ -111,6 +127,11 @@ void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
   std::filesystem::create_directories(parts.folder, made);
   run->people = std::make_unique<PeopleServices>(std::move(parts));
   run->starting = run->people->start();
+  // Scheduled and snoozed messages do not wait for the network; the conversation list installs the
+  // snoozed wake-up notes when it shows.
+  run->choices = std::make_unique<StateChoices>(state);
+  Scheduled::instance().start(*run->choices);
+  Snoozed::instance().start(*run->choices);
   run->starting.whenDone([run] {
     if (!run->starting.hasError()) return;
     try {
