@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/core/state/app_state.h"
+#include "app/core/words/words.h"
 #include "app/doviridaz/message/choice_store.h"
 #include "app/doviridaz/people/me_profile.h"
 #include "app/doviridaz/scheduled/scheduled.h"
@@ -49,6 +50,8 @@ struct Running {
   std::unique_ptr<StateChoices> choices;
   std::unique_ptr<me::AppMeStore> devices;
   std::unique_ptr<PeopleServices> people;
+  std::unique_ptr<net::MoveLedger> moves;
+  base::Subscription movesHeard;
   base::Task<void> starting;
   // The name the account lists this device under, learnt from the last device list.
   std::shared_ptr<std::string> deviceName = std::make_shared<std::string>();
@@ -93,6 +96,27 @@ NetFriendsPort::OwnDevices accountDevices(std::shared_ptr<std::string> name) {
   return own;
 }
 
+// The identity-move ledger, kept in the settings; the user hears once of this account's own move.
+void startMoves(Running& run, core::AppState& state, net::Net& net) {
+  run.moves = std::make_unique<net::MoveLedger>();
+  run.moves->restore(state.choice("net_moves", ""));
+  run.moves->save = [&state](const std::string& text) { state.set("net_moves", text); };
+  run.moves->serveCarriers();
+  auto told = [&state, &net, moves = run.moves.get()] {
+    const auto& id = net.myId();
+    if (!id || !moves->retired(*id) || state.choice("net_moved_told", "") == *id) return;
+    state.set("net_moved_told", *id);
+    const core::Words& words = core::Words::instance();
+    core::Sms::instance()
+        .notifyInbox("account:devices",
+                     words.say("Sign in again on this device with your new recovery words."), "Corvel",
+                     words.say("Your account moved to new keys"))
+        .whenDone([] {});
+  };
+  run.movesHeard = run.moves->changed().listen([told](int) { told(); });
+  told();
+}
+
 }  // namespace
 
 void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
@@ -104,8 +128,11 @@ void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
   run->settings = std::make_unique<StateSettings>(state);
   run->devices = std::make_unique<me::AppMeStore>(state);
 
+  startMoves(*run, state, net);
+
   PeopleParts parts;
   parts.net = &net;
+  parts.moves = run->moves.get();
   parts.sms = &core::Sms::instance();
   parts.settings = run->settings.get();
   parts.deviceStore = run->devices.get();
