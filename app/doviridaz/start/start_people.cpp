@@ -13,6 +13,7 @@
 #include "app/net/sealing/net_signer.h"
 #include "app/people/me/app_me_store.h"
 #include "app/people/me/me.h"
+#include "app/people/me/me_start.h"
 #include "base/bytes.h"
 #include "base/log.h"
 
@@ -49,6 +50,8 @@ struct Running {
   std::unique_ptr<StateSettings> settings;
   std::unique_ptr<StateChoices> choices;
   std::unique_ptr<me::AppMeStore> devices;
+  std::unique_ptr<me::AppMeStore> profileStore;
+  std::unique_ptr<me::AppMeStore> accountStore;
   std::unique_ptr<PeopleServices> people;
   std::unique_ptr<net::MoveLedger> moves;
   base::Subscription movesHeard;
@@ -154,6 +157,12 @@ void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
   std::filesystem::create_directories(parts.folder, made);
   run->people = std::make_unique<PeopleServices>(std::move(parts));
   run->starting = run->people->start();
+  // The own profile and the account start beside the chain, each over its own view of the settings; a
+  // profile some other start-up began already is left as it is.
+  run->profileStore = std::make_unique<me::AppMeStore>(state);
+  run->accountStore = std::make_unique<me::AppMeStore>(state);
+  if (!profile.started()) me::startMe(profile, *run->profileStore, net);
+  net::Account::instance().start(*run->accountStore);
   // Scheduled and snoozed messages do not wait for the network; the conversation list installs the
   // snoozed wake-up notes when it shows.
   run->choices = std::make_unique<StateChoices>(state);
