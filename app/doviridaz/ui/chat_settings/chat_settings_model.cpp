@@ -1,7 +1,9 @@
 #include "app/doviridaz/ui/chat_settings/chat_settings_model.h"
 
+#include "app/core/words/translated.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/chat_background.h"
+#include "app/people/ui/safety_number/safety_number.h"
 #include "base/text.h"
 
 namespace doviridaz {
@@ -201,10 +203,133 @@ base::Task<void> ChatSettingsModel::saveNameWith(std::string text, std::string s
 
 bool ChatSettingsModel::showsPrivacy() const {
   if (group() || people_.empty()) return false;
-  // Without the people service there is no friend or blocked record; the friendship comes from the sealing
-  // state alone.
-  if (sms_.standalone()) return !sms_.paired() && !e2e_.friendState.empty();
+  if (sms_.standalone()) return showsFriendRow() || friendRecord() || blockedRecord();
   return true;
+}
+
+bool ChatSettingsModel::usernameConversation() const {
+  return !group() && !people_.empty() && people_.front().address.starts_with("@");
+}
+
+std::optional<people::Buddy> ChatSettingsModel::friendRecord() const {
+  if (!usernameConversation()) return std::nullopt;
+  return chatPeople_->standingFor(people_.front().address);
+}
+
+std::optional<people::Buddy> ChatSettingsModel::blockedRecord() const {
+  if (!usernameConversation() || friendRecord()) return std::nullopt;
+  return chatPeople_->blockedFor(people_.front().address);
+}
+
+bool ChatSettingsModel::showsFriendRow() const {
+  if (blockedRecord() || sms_.paired()) return false;
+  if (!e2e_.friendState.empty()) return true;
+  if (chatPeople_->friendsAvailable()) return e2e_.on() || e2e_.offerable();
+  return false;
+}
+
+std::string ChatSettingsModel::friendTitle() const {
+  const auto& standing = e2e_.friendState;
+  if (standing == "yes") return "Friends";
+  if (standing == "invited") return "Accept friend request";
+  if (standing == "want" || standing == "asked") return "Friend request sent";
+  return "Add friend";
+}
+
+std::string ChatSettingsModel::friendDetail() const {
+  const auto& standing = e2e_.friendState;
+  const auto name = firstLabel();
+  if (standing == "yes") {
+    if (sms_.standalone())
+      return core::tf(
+          "What you write to {name} goes over the internet, sealed end to end. Tap to stop being friends.",
+          {{"name", name}});
+    return "What you write to " + name +
+           " goes over the internet, encrypted, and as a text only where it can't. Tap to stop being "
+           "friends.";
+  }
+  if (standing == "invited") return name + " asked. Friends chat over the internet, encrypted, not by text.";
+  if (standing == "want" || standing == "asked")
+    return "Waiting for " + name + " to accept. Tap to take it back.";
+  return name + " has Corvel too. Friends chat over the internet, encrypted, not by text.";
+}
+
+std::optional<ChoiceSheet> ChatSettingsModel::befriend() {
+  if (people_.empty()) return std::nullopt;
+  const auto& person = people_.front();
+  const auto& standing = e2e_.friendState;
+  if (standing.empty()) {
+    friendCall(person.address, "Friend request sent to " + person.label(), 0);
+    return std::nullopt;
+  }
+  if (standing == "invited") {
+    friendCall(person.address, "You and " + person.label() + " are friends", 1);
+    return std::nullopt;
+  }
+  ChoiceSheet sheet;
+  std::string choice;
+  if (e2e_.isFriend()) {
+    sheet.title = sms_.standalone() ? core::tf("Stop being friends with {name}?", {{"name", person.label()}})
+                                    : "Stop being friends with " + person.label() +
+                                          "? What you write to them goes as a text again.";
+    choice = "Remove friend";
+  } else {
+    sheet.title = "Take back the friend request to " + person.label() + "?";
+    choice = "Take back";
+  }
+  const std::string address = person.address;
+  std::weak_ptr<int> alive = alive_;
+  sheet.choices.push_back({choice, "user-round",
+                           [this, alive, address] {
+                             if (!alive.expired()) friendCall(address, "", 2);
+                           },
+                           true});
+  return sheet;
+}
+
+base::Task<void> ChatSettingsModel::friendCall(std::string address, std::string said, int which) {
+  co_await base::boundTo(lifetime_);
+  std::optional<std::string> failure;
+  try {
+    if (which == 0)
+      co_await chatPeople_->addFriend(address);
+    else if (which == 1)
+      co_await chatPeople_->acceptFriend(address);
+    else
+      co_await chatPeople_->removeFriend(address);
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    failure = failureText(std::current_exception());
+  }
+  // A refused call leaves the stored standing on the page, and says why.
+  if (failure) {
+    toast("Couldn't " +
+              std::string(which == 0   ? "send the friend request"
+                          : which == 1 ? "accept"
+                                       : "remove") +
+              ": " + *failure,
+          true);
+    co_return;
+  }
+  if (!said.empty()) toast(said);
+  co_await load();
+}
+
+bool ChatSettingsModel::safetyVerified() const {
+  auto record = friendRecord();
+  return record && people::safetyVerified(state_, record->id, record->key);
+}
+
+std::string ChatSettingsModel::safetyDetail() const {
+  return safetyVerified() ? core::tf("Verified: you compared it with {name}.", {{"name", firstLabel()}})
+                          : core::tf("Compare it with {name} to be sure nobody is in the middle.",
+                                     {{"name", firstLabel()}});
+}
+
+std::string ChatSettingsModel::unblockDetail() const {
+  return core::tf("You blocked {name}: their friend requests and messages to you are dropped.",
+                  {{"name", firstLabel()}});
 }
 
 std::string ChatSettingsModel::encryptionIcon() const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "app/core/records/conversation.h"
 #include "app/core/state/app_state.h"
 #include "app/doviridaz/ui/chat_settings/chat_groups.h"
+#include "app/doviridaz/ui/chat_settings/chat_people.h"
+#include "app/doviridaz/ui/conversations/list_choices.h"
 #include "base/stream.h"
 #include "base/task.h"
 
@@ -39,6 +42,8 @@ class ChatSettingsModel {
   // The friend-group service; without it no conversation has an app group.
   void useGroups(ChatGroups& groups) { groups_ = &groups; }
   std::optional<Group> appGroup() const { return groups_->ofThread(thread_); }
+  // The people services; without them nobody is a friend or blocked here.
+  void usePeople(ChatPeople& people) { chatPeople_ = &people; }
 
   base::Task<void> load();
   bool group() const { return people_.size() >= 2 || appGroup().has_value(); }
@@ -73,6 +78,21 @@ class ChatSettingsModel {
   std::string encryptionIcon() const;
   std::string encryptionDetail() const;
 
+  // One person known by username, outside a group.
+  bool usernameConversation() const;
+  std::optional<people::Buddy> friendRecord() const;
+  std::optional<people::Buddy> blockedRecord() const;
+  bool showsFriendRow() const;
+  std::string friendIcon() const { return e2e_.isFriend() ? "user-check" : "user-plus"; }
+  std::string friendTitle() const;
+  std::string friendDetail() const;
+  // Adds or accepts at once; any other standing gives the question before removing.
+  std::optional<ChoiceSheet> befriend();
+  bool showsSafetyNumber() const { return friendRecord() && chatPeople_->knowsOwnIdentity(); }
+  bool safetyVerified() const;
+  std::string safetyDetail() const;
+  std::string unblockDetail() const;
+
   // The look of this conversation alone.
   std::string lookNote() const;
   std::string backgroundLabel() const;
@@ -85,6 +105,8 @@ class ChatSettingsModel {
 
  private:
   void changed();
+  std::string firstLabel() const { return people_.empty() ? std::string() : people_.front().label(); }
+  base::Task<void> friendCall(std::string address, std::string said, int which);
   void toast(std::string text, bool danger = false);
   base::Task<void> saveNameWith(std::string text, std::string stored,
                                 std::function<base::Task<void>(std::string)> save);
@@ -94,12 +116,14 @@ class ChatSettingsModel {
   std::int64_t thread_;
   std::vector<core::Person> people_;
   ChatGroups* groups_ = &ChatGroups::absent();
+  ChatPeople* chatPeople_ = &ChatPeople::absent();
   std::optional<core::Conversation> conversation_;
   core::E2eState e2e_;
   bool rcs_ = false;
   std::uint64_t loads_ = 0;
   base::Subscription changes_;
   base::Lifetime lifetime_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace doviridaz

@@ -1,9 +1,15 @@
 #include "app/doviridaz/ui/chat_settings/chat_settings_screen.h"
 
 #include "app/core/shell/show_choices.h"
+#include "app/doviridaz/ui/chat_settings/background_preview.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_model.h"
 #include "app/doviridaz/ui/chat_settings/group_members.h"
+#include "app/doviridaz/ui/parts/avatar.h"
+#include "app/looks/app_state_choices.h"
 #include "app/looks/bubble_colors.h"
+#include "app/looks/chat_background.h"
+#include "app/people/ui/blocking/blocking.h"
+#include "app/people/ui/safety_number/safety_number.h"
 #include "app/settings/kit/app_colors.h"
 #include "app/settings/kit/page_text.h"
 #include "app/settings/kit/pane_section.h"
@@ -44,6 +50,7 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
     const auto& c = component();
     model_ = std::make_unique<ChatSettingsModel>(*c.sms, *c.state, c.thread, c.people);
     model_->useGroups(*c.groups);
+    model_->usePeople(*c.chatPeople);
     admin_ = std::make_unique<GroupAdmin>(*c.groups);
     auto alive = life();
     admin_->onToast = [this, alive](std::string text, bool danger) {
@@ -53,6 +60,9 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
     };
     groupsChanged_ = c.groups->listen([this, alive] {
       if (!alive.expired()) setState();
+    });
+    peopleChanged_ = c.chatPeople->listen([this, alive] {
+      if (!alive.expired() && model_) model_->load();
     });
     model_->onChange = [this, alive] {
       if (!alive.expired()) setState();
@@ -66,13 +76,13 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
   }
   void dispose() override {
     groupsChanged_.cancel();
+    peopleChanged_.cancel();
     admin_.reset();
     model_.reset();
   }
 
   ui::Child build(ui::BuildContext& context) override {
     const auto& tokens = vendrel::VendrelTheme::of(context);
-    // The look section waits for the bubble swatches and background picker of the looks editors.
     ui::Children parts{header(tokens)};
     const auto bound = model_->appGroup();
     if (bound) {
@@ -109,7 +119,11 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
 
  private:
   ui::Child header(const vendrel::Tokens& tokens) {
-    ui::Children lines{make<ui::Text>(model_->title(), settings::pageText(tokens, "xl", weighted("bold")))};
+    auto face = make<Avatar>(component().people, tokens.lenOf("4.5rem"));
+    face->sms = component().sms;
+    ui::Children lines{ui::keyed(ui::Key("chat-settings-avatar"), face),
+                       make<ui::SizedBox>(std::nullopt, tokens.space(2)),
+                       make<ui::Text>(model_->title(), settings::pageText(tokens, "xl", weighted("bold")))};
     if (auto sealed = model_->sealedLine()) {
       auto ink3 = tokens.color("app-ink-3");
       auto line = make<ui::Row>(
@@ -120,7 +134,8 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
     }
     auto column = make<ui::Column>(lines);
     column->mainAxisSize = ui::MainAxisSize::min;
-    return column;
+    column->crossAxisAlignment = ui::CrossAxisAlignment::center;
+    return make<ui::Center>(column);
   }
 
   // The name field of a group; `save` stores a name the user typed.
@@ -228,7 +243,12 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
     bubbles->icon = settings::settingsIcon("palette");
     bubbles->layout = settings::SettingRowLayout::stacked;
     bubbles->control = swatches(tokens);
-    auto section = make<settings::PaneSection>("Look", ui::Children{background, bubbles});
+    looks::AppStateChoices choices(*component().state);
+    auto shown = looks::ChatBackground::of(choices, component().thread);
+    auto preview = make<BackgroundPreview>(shown, looks::bubbleChoice(choices, component().thread));
+    preview->key = ui::Key("chat-background-preview");
+    auto section = make<settings::PaneSection>(
+        "Look", ui::Children{background, bubbles, make<settings::SettingRowBox>(preview)});
     section->note = model_->lookNote();
     return section;
   }
@@ -284,6 +304,45 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
       row->key = ui::Key("chat-encryption");
       rows.push_back(row);
     }
+    if (model_->showsFriendRow()) {
+      auto row = make<settings::SettingRow>(model_->friendTitle());
+      row->icon = settings::settingsIcon(model_->friendIcon());
+      row->detail = model_->friendDetail();
+      // Without the friendship service the row only tells the standing.
+      if (component().chatPeople->friendsAvailable())
+        row->onPress = [this] {
+          if (auto sheet = model_->befriend()) ask(*sheet);
+        };
+      row->key = ui::Key("chat-friend");
+      rows.push_back(row);
+    }
+    if (auto record = model_->friendRecord()) {
+      if (model_->showsSafetyNumber()) {
+        auto row = make<settings::SettingRow>("Safety number");
+        row->icon = settings::settingsIcon(model_->safetyVerified() ? "shield-check" : "hash");
+        row->detail = model_->safetyDetail();
+        row->onPress = [this, record] {
+          std::weak_ptr<int> alive = life();
+          people::showFriendSafetyNumber(context(), *record, [this, alive] {
+            if (!alive.expired()) setState();
+          });
+        };
+        row->key = ui::Key("chat-safety-number");
+        rows.push_back(row);
+      }
+      auto block = make<settings::SettingRow>("Block");
+      block->icon = settings::settingsIcon("ban");
+      block->onPress = [this, record] { people::askBlockZelko(context(), *record); };
+      block->key = ui::Key("chat-block");
+      rows.push_back(block);
+    } else if (auto blocked = model_->blockedRecord()) {
+      auto row = make<settings::SettingRow>("Unblock");
+      row->icon = settings::settingsIcon("ban");
+      row->detail = model_->unblockDetail();
+      row->onPress = [this, blocked] { people::askUnblockZelko(context(), *blocked); };
+      row->key = ui::Key("chat-unblock");
+      rows.push_back(row);
+    }
     if (rows.empty()) return nullptr;
     auto section = make<settings::PaneSection>("Privacy", rows);
     section->key = ui::Key("chat-privacy");
@@ -328,6 +387,7 @@ class ChatSettingsScreenState : public ui::State<ChatSettingsScreen> {
   std::unique_ptr<ChatSettingsModel> model_;
   std::unique_ptr<GroupAdmin> admin_;
   core::Notifier::Listening groupsChanged_;
+  core::Notifier::Listening peopleChanged_;
   ui::ListController list_;
   std::optional<std::pair<std::string, bool>> toast_;
   std::optional<std::string> typedName_;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The settings page of one conversation: header, an app group's name and members or a phone group's name,
-// people, and its own switches.
+// people, look, privacy (encryption, friendship, safety number, blocking) and its own switches.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +12,7 @@
 #include "app/core/records/person.h"
 #include "app/core/state/app_state.h"
 #include "app/doviridaz/ui/chat_settings/chat_groups.h"
+#include "app/doviridaz/ui/chat_settings/chat_people.h"
 #include "engine/ui/component.h"
 
 namespace doviridaz {
@@ -28,6 +29,8 @@ class ChatSettingsScreen : public engine::ui::StatefulComponent {
   std::vector<core::Person> people;
   // The friend-group service; an app group bound to the thread brings its name and members sections.
   ChatGroups* groups = &ChatGroups::absent();
+  // The people services: the friend row's calls, the friend or blocked person, the own identity.
+  ChatPeople* chatPeople = &ChatPeople::current();
   // The encryption choices of the network screens, given the person, the sealing state and the way to
   // reload; without them the "Encryption" row only tells the state.
   std::function<void(const core::Person&, const core::E2eState&, std::function<void()> reload)>

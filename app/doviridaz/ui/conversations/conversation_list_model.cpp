@@ -674,6 +674,12 @@ void ConversationListModel::confirmDelete(const Conversation& conversation, bool
   if (ask) ask(std::move(sheet));
 }
 
+void ConversationListModel::selectAllShown() {
+  for (const auto& c : shown())
+    selected_.set(c->id, true);
+  changed();
+}
+
 ChoiceSheet ConversationListModel::deleteSelectedQuestion() {
   const auto n = selected_.size();
   return {"Delete " + count(n) + "? Every message in " + (n == 1 ? "it" : "them") +

@@ -87,6 +87,8 @@ class ConversationListModel {
   std::vector<std::int64_t> selected() const;
   void toggle(std::int64_t thread);
   void clearSelection();
+  // Adds every conversation the list shows to the selection.
+  void selectAllShown();
 
   // Archive counting.
   int archivedCount() const { return archivedCount_; }

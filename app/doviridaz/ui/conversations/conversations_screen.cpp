@@ -9,6 +9,7 @@
 #include "app/doviridaz/ui/conversations/conversation_row.h"
 #include "app/doviridaz/ui/conversations/dialup_pieces.h"
 #include "app/doviridaz/ui/conversations/list_notices.h"
+#include "app/doviridaz/ui/conversations/quick_row.h"
 #include "app/doviridaz/ui/conversations/refreshable_list.h"
 #include "app/doviridaz/ui/conversations/space_rows.h"
 #include "app/doviridaz/ui/conversations/swipe_actions.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/lazy_list.h"
 #include "engine/ui/pointer_components.h"
+#include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
 #include "vendrel/src/components/app_icon.h"
 #include "vendrel/src/components/pressable.h"
@@ -110,6 +112,12 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     page.push_back(make<ui::Padding>(
         ui::EdgeInsets{tokens.space(2), dialup ? tokens.space(2) : 0, tokens.space(2), tokens.space(2)},
         searchRow));
+    // The dial-up look keeps the quick rows and the tabs on the chrome, above the sunken list.
+    if (dialup && !c.archived && !model_->selecting()) {
+      page.push_back(make<ui::Padding>(ui::EdgeInsets{tokens.space(2), 0, tokens.space(2), tokens.space(1)},
+                                       quickRows(tokens, rows, true)));
+      if (auto strip = tabStrip(tokens)) page.push_back(strip);
+    }
 
     ui::Child body;
     if (!model_->loaded()) {
@@ -189,28 +197,59 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     return make<ui::Stack>(ui::Children{ui::Positioned::fill(scrim), bottom});
   }
 
+  // The selection's actions; deleting asks first and is missing when the facade cannot delete threads.
+  ui::Children selectionActions(const vendrel::Tokens& tokens) {
+    const auto ink = tokens.color("app-ink");
+    const bool archive = component().archived;
+    ui::Children out{
+        textButton(
+            tokens, "Select all", [this] { model_->selectAllShown(); }, ui::Key("selection-all"), ink),
+        textButton(
+            tokens, archive ? "Unarchive" : "Archive", [this] { model_->archiveSelected(); },
+            ui::Key("selection-archive"), ink)};
+    if (component().sms->can("deleteThreads"))
+      out.push_back(textButton(
+          tokens, "Delete", [this] { ask(model_->deleteSelectedQuestion()); }, ui::Key("selection-delete"),
+          settings::AppColors::danger(tokens)));
+    return out;
+  }
+
   ui::Child titleBar(const vendrel::Tokens& tokens) {
     const auto ink = tokens.color("app-ink");
+    const bool dialup = core::isBevelChrome(tokens);
+    const std::string title = component().archived ? "Archived" : dialup ? "Chat List" : "Messages";
+    auto stop = textButton(
+        tokens, "Stop selecting", [this] { model_->clearSelection(); }, ui::Key("stop-selecting"), ink);
+    if (model_->selecting() && dialup) {
+      // The dial-up title bar keeps its title and tells the count on its status line.
+      auto status =
+          make<ui::Text>(std::to_string(model_->selected().size()) + " selected",
+                         styleOf(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-2")));
+      status->key = ui::Key("list-status-line");
+      ui::SemanticsProperties live;
+      live.liveRegion = ui::LiveRegion::polite;
+      live.label = std::to_string(model_->selected().size()) + " selected";
+      auto heading = make<ui::Column>(
+          ui::Children{make<ui::Text>(title, styleOf(tokens, tokens.fontSize("xl"), "bold", ink)),
+                       make<ui::Semantics>(live, make<ui::ExcludeSemantics>(status))});
+      heading->crossAxisAlignment = ui::CrossAxisAlignment::start;
+      heading->mainAxisSize = ui::MainAxisSize::min;
+      ui::Children bar{make<ui::Expanded>(heading), stop};
+      for (auto& action : selectionActions(tokens))
+        bar.push_back(action);
+      return make<ui::Row>(bar);
+    }
     if (model_->selecting()) {
-      const bool archive = component().archived;
       auto count = make<ui::Text>(std::to_string(model_->selected().size()) + " selected",
                                   styleOf(tokens, tokens.fontSize("lg"), "semibold", ink));
-      return make<ui::Row>(ui::Children{
-          textButton(
-              tokens, "Stop selecting", [this] { model_->clearSelection(); }, ui::Key("stop-selecting"), ink),
-          make<ui::SizedBox>(tokens.space(2), std::nullopt), make<ui::Expanded>(count),
-          textButton(
-              tokens, archive ? "Unarchive" : "Archive", [this] { model_->archiveSelected(); },
-              ui::Key("selection-archive"), ink),
-          textButton(
-              tokens, "Delete", [this] { model_->removeSelected(); }, ui::Key("selection-delete"),
-              settings::AppColors::danger(tokens))});
+      count->options.maxLines = 1;
+      count->options.ellipsis = true;
+      ui::Children bar{stop, make<ui::SizedBox>(tokens.space(2), std::nullopt), make<ui::Expanded>(count)};
+      for (auto& action : selectionActions(tokens))
+        bar.push_back(action);
+      return make<ui::Row>(bar);
     }
-    const bool dialup = core::isBevelChrome(tokens);
-    return make<ui::Text>(component().archived ? "Archived"
-                          : dialup             ? "Chat List"
-                                               : "Messages",
-                          styleOf(tokens, tokens.fontSize("xl"), "bold", ink));
+    return make<ui::Text>(title, styleOf(tokens, tokens.fontSize("xl"), "bold", ink));
   }
 
   ui::Child emptyState(const vendrel::Tokens& tokens) {
@@ -335,6 +374,41 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     return view;
   }
 
+  // The short rows above the list: plugin actions (not in the dial-up look), "Mark all read" with the
+  // unread entries of the tab, the user's files, feedback, and the note of a plugin in development.
+  ui::Child quickRows(const vendrel::Tokens& tokens, const std::vector<ListRow>& rows, bool dialup) {
+    (void)tokens;
+    int unread = 0;
+    for (const auto& row : rows)
+      unread += isUnreadRow(row) ? 1 : 0;
+    const auto& c = component();
+    ui::Children lines;
+    auto add = [&lines](std::string icon, std::string label, std::function<void()> tap, int count,
+                        ui::Key key) {
+      lines.push_back(ui::keyed(std::move(key),
+                                make<QuickRow>(std::move(icon), std::move(label), std::move(tap), count)));
+    };
+    if (!dialup)
+      for (const auto& action : c.neighbours->headerActions(model_->tab()))
+        add(action.icon, action.label, action.action, 0, ui::Key("quick-" + action.label));
+    add("check-check", "Mark all read",
+        unread >= 1 ? std::function<void()>([this] { model_->markAllRead(); }) : nullptr, unread,
+        ui::Key("quick-mark-read"));
+    if (c.openMyFiles) add("hard-drive", "My files", c.openMyFiles, 0, ui::Key("my-files"));
+    if (c.shareFeedback)
+      add("message-square-warning", "Share feedback", c.shareFeedback, 0, ui::Key("share-feedback"));
+    if (c.neighbours->devPluginOn()) {
+      auto* neighbours = c.neighbours;
+      add(
+          "flask-conical", "A plugin in development is on · Settings › Developer",
+          [neighbours] { neighbours->openDevPlugins(); }, 0, ui::Key("dev-plugins-on"));
+    }
+    auto column = make<ui::Column>(lines);
+    column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+    column->mainAxisSize = ui::MainAxisSize::min;
+    return column;
+  }
+
   // The tabs: a segmented control of "Messages" and the tabs the neighbouring services give.
   ui::Child tabStrip(const vendrel::Tokens& tokens) {
     auto tabs = model_->tabStrip();
@@ -436,16 +510,9 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
 
   ui::Child listOf(const vendrel::Tokens& tokens, const std::vector<ListRow>& rows) {
     std::vector<ui::Sliver> slivers;
-    if (!component().archived && !model_->selecting()) {
-      std::size_t unread = 0;
-      for (const auto& row : rows)
-        unread += isUnreadRow(row) ? 1 : 0;
-      auto markAll =
-          textButton(tokens, unread ? "Mark all read · " + std::to_string(unread) : "Mark all read",
-                     unread ? std::function<void()>([this] { model_->markAllRead(); }) : nullptr,
-                     ui::Key("quick-mark-read"), tokens.color("app-ink-2"));
-      slivers.push_back(ui::Sliver::box(make<ui::Padding>(ui::EdgeInsets::symmetric(tokens.space(3), 0),
-                                                          make<ui::Align>(ui::Alignment{-1, 0}, markAll))));
+    if (!component().archived && !model_->selecting() && !core::isBevelChrome(tokens)) {
+      slivers.push_back(ui::Sliver::box(
+          make<ui::Padding>(ui::EdgeInsets::symmetric(tokens.space(2), 0), quickRows(tokens, rows, false))));
       if (auto strip = tabStrip(tokens)) slivers.push_back(ui::Sliver::box(strip));
     }
     if (component().state) {

@@ -37,6 +37,10 @@ class ConversationsScreen : public engine::ui::StatefulComponent {
   // The notices' links: the texting settings and the recovery words screen; a link shows only when given.
   std::function<void()> openTextSettings;
   std::function<void()> showRecoveryWords;
+  // The user's files, given while the account has an address; the feedback drawer. Each quick row shows
+  // only when its way is given.
+  std::function<void()> openMyFiles;
+  std::function<void()> shareFeedback;
 
   // The state of the mounted main list, for the shell's switcher and keys.
   static ConversationListModel* live();

@@ -5,6 +5,7 @@
 // missing: no outside chats, no spaces, no plugin tabs, no shell; the services override what they offer.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ struct ListTab {
   std::string label;
   std::string icon;
   int count = 0;
+};
+
+// An action a plugin puts in the list's header.
+struct QuickAction {
+  std::string icon;
+  std::string label;
+  std::function<void()> action;
 };
 
 // The newest message of a space's chat room.
@@ -81,6 +89,13 @@ class ListNeighbours {
   virtual std::vector<std::pair<Moment, std::string>> snoozeChoices(Moment /*now*/) { return {}; }
   virtual void snooze(const std::string& /*key*/, Moment /*end*/, const std::string& /*title*/) {}
   virtual void unsnooze(const std::string& /*key*/) {}
+
+  // Plugins' actions for the list's header, as quick rows in the normal look; none until plugins exist.
+  virtual std::vector<QuickAction> headerActions(const TabId& /*tab*/) { return {}; }
+  // Whether a plugin in development is switched on, and the way to the developer settings (nothing
+  // outside the shell).
+  virtual bool devPluginOn() { return false; }
+  virtual void openDevPlugins() {}
 
   // Shell: the thread its content pane shows, and its archive badges.
   virtual std::optional<std::int64_t> shownThread() { return std::nullopt; }

@@ -8,6 +8,7 @@
 #include "app/settings/tests/settings_test_support.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
+#include "engine/ui/semantics.h"
 
 namespace doviridaz {
 namespace {
@@ -88,7 +89,9 @@ TEST_F(ScreenTest, ShowsRowsInOrderWithTheirMarksAndTheArchivedRow) {
   EXPECT_TRUE(h.byText("Yesterday").found());
   EXPECT_TRUE(h.byText("Dee, Eli").found());
   EXPECT_TRUE(h.byKey(ui::Key("archived-row")).found());
-  EXPECT_TRUE(h.byText("Mark all read · 1").found());
+  EXPECT_TRUE(h.byText("Mark all read").found());
+  h.root().semantics().update(*h.root().rootElement());
+  EXPECT_NE(h.root().semantics().findByLabel("Mark all read, 1 unread"), nullptr);
   h.tap(h.byKey(ui::Key("t:1")));
   EXPECT_EQ(opened, (std::vector<std::int64_t>{1}));
 }
