@@ -22,6 +22,7 @@
 #include "app/doviridaz/ui/composer/picked_thumb.h"
 #include "app/doviridaz/ui/composer/suggestion_lists.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
+#include "app/doviridaz/ui/parts/reaction_pick_row.h"
 #include "app/doviridaz/ui/pickers/emoji_picker.h"
 #include "app/doviridaz/ui/pickers/sticker_sheet.h"
 #include "app/doviridaz/ui/rail/chat_rail.h"
@@ -808,42 +809,15 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
 
   ui::Child reactionRow(const std::set<std::string>& chosen, std::function<void(const std::string&)> react) {
     const ShellInk ink = ShellInk::of(context());
-    ui::Children circles;
-    for (const auto& emoji : ThreadModel::quickReactions()) {
-      const bool mine = chosen.count(emoji) > 0;
-      auto circle = make<vendrel::VendrelPressable>(
-          [ink, emoji, mine](ui::BuildContext&, const vendrel::PressState& s) -> ui::Child {
-            ui::BoxDecoration look;
-            look.fill = mine ? ui::Color{ink.accent.r, ink.accent.g, ink.accent.b, 0.16} : ink.paper3;
-            if (mine) {
-              look.borderColor = ink.accent;
-              look.borderWidth = 2;
-            }
-            look.radius = ui::Radius::all(22);
-            ui::TextStyle face = ink.text("xl", ink.ink);
-            face.size = 21.6;
-            return make<vendrel::VendrelFocusRing>(
-                s.focused, 22.0, 2, 2, std::nullopt,
-                make<ui::SizedBox>(44.0, 44.0,
-                                   make<ui::DecoratedBox>(look, make<ui::Center>(text(emoji, face)))));
-          });
-      circle->semanticLabel = (mine ? "Remove " : "React ") + emoji;
-      circle->key = ui::Key("react-" + emoji);
-      circle->onTap = [this, react, emoji] {
-        // The sheet holds the keyboard focus and closes on Escape; it offers no other handle.
-        ui::KeyEvent escape;
-        escape.key = ui::keys::escape;
-        root().focus().handleKey(escape);
-        react(emoji);
-      };
-      circles.push_back(circle);
-      circles.push_back(gap(ink.space(1)));
-    }
-    auto row = make<ui::Row>(circles);
-    row->mainAxisSize = ui::MainAxisSize::min;
-    return make<ui::Padding>(
-        ui::EdgeInsets{ink.space(3), ink.space(3), ink.space(3), ink.space(1)},
-        make<ui::SizedBox>(std::nullopt, 44.0, make<ui::ScrollView>(row, nullptr, ui::Axis::horizontal)));
+    auto row = make<ReactionPickRow>(chosen, [this, react](const std::string& emoji) {
+      // The sheet holds the keyboard focus and closes on Escape; it offers no other handle.
+      ui::KeyEvent escape;
+      escape.key = ui::keys::escape;
+      root().focus().handleKey(escape);
+      react(emoji);
+    });
+    row->emoji = ThreadModel::quickReactions();
+    return make<ui::Padding>(ui::EdgeInsets{ink.space(3), ink.space(3), ink.space(3), ink.space(1)}, row);
   }
 
   core::AppState* state_ = nullptr;

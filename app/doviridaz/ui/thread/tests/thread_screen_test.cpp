@@ -429,6 +429,30 @@ TEST_F(ThreadScreenTest, ReactionChipsShowWhoGaveWhatAndToggleTheUsersOwn) {
   EXPECT_FALSE(h.byKey(ui::Key("reaction-chip-👍")).found());
 }
 
+TEST_F(ThreadScreenTest, TheMenuSheetIsHeadedByTheQuickReactions) {
+  add(1, 600, "Dinner at eight?");
+  add(2, 500, "Liked “Dinner at eight?”", true);
+  ui::Harness h({420, 720});
+  show(h);
+  h.hover(bubbleRect(h, "Dinner at eight?").center());
+  h.advance(ui::ms(600));
+  ASSERT_TRUE(h.byKey(ui::Key("hover-more")).found());
+  h.tap(h.byKey(ui::Key("hover-more")));
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("reaction-pick-row")).found()) << "the sheet of a message starts with them";
+  EXPECT_TRUE(spoken(h, "Remove 👍")) << "the user's own is marked";
+  EXPECT_TRUE(spoken(h, "React 🔥"));
+  png(h, "thread_menu_sheet.png");
+  h.tap(h.byKey(ui::Key("react-❤️")));
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("reaction-pick-row")).found()) << "a pick closes the sheet";
+  ThreadModel& model = *ThreadScreen::live(7);
+  auto line = std::find_if(model.lines().begin(), model.lines().end(),
+                           [](const core::Message& m) { return m.body == "Dinner at eight?"; });
+  ASSERT_NE(line, model.lines().end());
+  EXPECT_EQ(model.ownReactions(*line), (std::set<std::string>{"👍", "❤️"}));
+}
+
 TEST_F(ThreadScreenTest, TheStickerButtonOpensThePickerWhichSaysItHasNoPacks) {
   add(1, 600, "Dinner at eight?");
   ui::Harness h({420, 720});
