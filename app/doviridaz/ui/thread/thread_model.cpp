@@ -8,6 +8,7 @@
 #include "app/core/state/notes_to_self.h"
 #include "app/core/words/translated.h"
 #include "app/doviridaz/message/corrections.h"
+#include "app/doviridaz/typing/typing.h"
 #include "app/doviridaz/ui/thread/link_cards.h"
 #include "app/doviridaz/ui/thread/scroll_memory.h"
 #include "base/text.h"
@@ -462,6 +463,25 @@ std::set<std::string> ThreadModel::ownReactions(const Message& message) const {
     for (const auto& r : *list)
       if (r.who.empty()) own.insert(r.emoji);
   return own;
+}
+
+std::optional<std::string> ThreadModel::typingChat() const {
+  if (auto g = group()) return Typing::groupChat(g->id);
+  if (groupId_) return Typing::groupChat(*groupId_);
+  if (people_.size() == 1 && neighbours_.isFriend(people_[0].address))
+    return Typing::friendChat(people_[0].address);
+  return std::nullopt;
+}
+
+std::string ThreadModel::typistName(const std::string& id) const {
+  std::optional<std::string> groupId;
+  if (auto g = group()) groupId = g->id;
+  if (!groupId) groupId = groupId_;
+  if (groupId) {
+    if (auto name = neighbours_.memberName(*groupId, id); name && !name->empty()) return *name;
+  }
+  if (people_.size() == 1) return people_[0].label();
+  return "Someone";
 }
 
 std::optional<core::Person> ThreadModel::senderOf(const Message& message) const {

@@ -104,6 +104,9 @@ class ThreadModel {
   const std::optional<std::string>& firstUnreadKey() const { return firstUnreadKey_; }
   const std::set<std::string>& vanishing() const { return vanishing_; }
   std::string nameOf(const core::Message& message) const;
+  // Where the typing marks of this thread are kept (none: no typing line), and a typist's name.
+  std::optional<std::string> typingChat() const;
+  std::string typistName(const std::string& id) const;
   // The person behind an incoming message of a group, once known.
   std::optional<core::Person> senderOf(const core::Message& message) const;
   // Who reacted, for the sheet of reactions; and the name a bubble gives a reactor (none for an unknown one).

@@ -37,6 +37,7 @@
 #include "app/doviridaz/ui/thread/message_popover.h"
 #include "app/doviridaz/ui/thread/scroll_memory.h"
 #include "app/doviridaz/ui/thread/translated_card.h"
+#include "app/doviridaz/ui/thread/typing_line.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/effect_layer.h"
 #include "app/people/ui/blocking/blocking.h"
@@ -568,6 +569,10 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     if (model_->editing()) items.push_back(editBar(ink, *model_->editing()));
     // Keyed, so the field keeps its element (and its focus) while bars come and go above it.
     items.push_back(ui::keyed("emoji-suggestions", make<EmojiSuggestions>(*shortcodes_)));
+    if (auto chat = model_->typingChat(); chat && !model_->editing())
+      items.push_back(ui::keyed(
+          "typing-line-" + *chat,
+          make<TypingLine>(*chat, [this](const std::string& id) { return model_->typistName(id); })));
     if (auto limit = model_->recording()) {
       items.push_back(ui::keyed("voice-recorder", recorder(ink, *limit)));
       if (model_->e2e().on())

@@ -5,6 +5,8 @@
 #include "app/core/facade/memory_calls.h"
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
+#include "app/doviridaz/typing/typing.h"
+#include "app/doviridaz/ui/parts/typing_dots_view.h"
 #include "app/doviridaz/ui/thread/tests/thread_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "base/main_loop.h"
@@ -511,6 +513,45 @@ TEST_F(ThreadScreenTest, PickedPicturesShowAsThumbnails) {
   EXPECT_TRUE(h.byText("notes.pdf").found()) << "what isn't a picture keeps its name";
   png(h, "thread_picked_thumbs.png");
   std::remove(photo.c_str());
+}
+
+TEST_F(ThreadScreenTest, AFriendTypingShowsTheLineWithItsDotsAboveTheComposer) {
+  struct Friendly : ThreadNeighbours {
+    bool isFriend(const std::string& address) const override { return address == "+15550101"; }
+  } friendly;
+  add(1, 600, "Dinner at eight?");
+  ui::Harness h({420, 720});
+  show(h, {{"+15550101", "Ann Lee", {}, {}}}, &friendly);
+  EXPECT_FALSE(h.byKey(ui::Key("typing-words")).found());
+  const double fieldTop = h.byKey(ui::Key("composer-field")).rect().top;
+
+  Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", true);
+  h.pump();
+  h.advance(ui::ms(300));
+  ASSERT_TRUE(h.byKey(ui::Key("typing-words")).found());
+  EXPECT_TRUE(h.byText("Ann Lee is typing\u2026").found());
+  EXPECT_TRUE(h.byType<TypingDots>().found()) << "the dots beside the words";
+  EXPECT_TRUE(spoken(h, "Ann Lee is typing\u2026")) << "announced as a live region";
+  EXPECT_LT(h.byKey(ui::Key("typing-line")).rect().top, h.byKey(ui::Key("composer-field")).rect().top);
+  png(h, "thread_typing.png");
+
+  Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", false);
+  h.pump();
+  h.advance(ui::ms(400));
+  EXPECT_FALSE(h.byKey(ui::Key("typing-words")).found()) << "gone once the friend stops";
+  EXPECT_NEAR(h.byKey(ui::Key("composer-field")).rect().top, fieldTop, 0.5) << "and its height with it";
+}
+
+TEST_F(ThreadScreenTest, NoTypingLineWhereNoTypingIsHeard) {
+  add(1, 600, "Dinner at eight?");
+  ui::Harness h({420, 720});
+  show(h);  // a phone thread with someone who is no friend
+  EXPECT_EQ(ThreadScreen::live(7)->typingChat(), std::nullopt);
+  Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", true);
+  h.pump();
+  h.advance(ui::ms(300));
+  EXPECT_FALSE(h.byKey(ui::Key("typing-words")).found());
+  Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", false);
 }
 
 }  // namespace
