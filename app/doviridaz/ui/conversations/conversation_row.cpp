@@ -5,11 +5,13 @@
 #include "app/core/shell/dialup_colors.h"
 #include "app/core/state/ink_overrides.h"
 #include "app/doviridaz/ui/conversations/list_when.h"
+#include "app/doviridaz/ui/parts/avatar.h"
 #include "app/settings/kit/app_colors.h"
 #include "base/text.h"
 #include "corvel_icons/src/lucide_icon.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/pointer_components.h"
+#include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
 #include "vendrel/src/components/app_icon.h"
 #include "vendrel/src/components/pressable.h"
@@ -54,32 +56,14 @@ ui::Child icon(const char* name, double size, vendrel::Color color) {
   return view;
 }
 
-std::string initialsOf(const std::string& title) {
-  std::string out;
-  bool start = true;
-  for (unsigned char c : title) {
-    if (c == ' ' || c == ',') {
-      start = true;
-      continue;
-    }
-    if (start && out.size() < 2 && std::isalnum(c)) out += static_cast<char>(std::toupper(c));
-    start = false;
-  }
-  return out.empty() ? "?" : out;
-}
-
-// The people's face until the avatar service draws photos: initials on a colour of their own.
-ui::Child faceOf(const vendrel::Tokens& tokens, const std::string& title, double side) {
-  std::size_t hash = std::hash<std::string>{}(title);
-  double hue = static_cast<double>(hash % 360);
-  auto fill = tokens.colorOf("oklch(0.72 0.09 " + std::to_string(static_cast<int>(hue)) + ")");
-  ui::BoxDecoration circle;
-  circle.fill = ui::Brush(vendrel::toUi(fill));
-  circle.radius = ui::Radius::all(side / 2);
-  auto letters = textOf(tokens, side * 0.38, "semibold", tokens.colorOf("#ffffff"));
-  return make<ui::SizedBox>(
-      side, side,
-      make<ui::DecoratedBox>(circle, make<ui::Center>(make<ui::Text>(initialsOf(title), letters))));
+// The people's face; a row without people (a space, an outside chat) shows its title's.
+ui::Child faceOf(const core::Conversation& c, double side, bool inList) {
+  std::vector<core::Person> people = c.people;
+  if (people.empty()) people.push_back(core::Person{"", c.title(), {}, {}});
+  auto avatar = make<Avatar>(std::move(people), side);
+  avatar->inList = inList;
+  // The row itself reads the title.
+  return make<ui::ExcludeSemantics>(avatar);
 }
 
 ui::Child selectionCheck(const vendrel::Tokens& tokens, bool selected, double side) {
@@ -153,7 +137,7 @@ ui::Child ConversationRow::dialup(const vendrel::Tokens& tokens) const {
                               make<ui::Center>(make<ui::SizedBox>(
                                   20.0, 20.0, make<ui::DecoratedBox>(well, make<ui::Center>(check)))));
   } else {
-    face = faceOf(tokens, c.title(), 24);
+    face = faceOf(c, 24, true);
   }
 
   ui::Children titleLine;
@@ -244,7 +228,7 @@ ui::Child ConversationRow::build(ui::BuildContext& context) const {
   const auto ink3 = tokens.color("app-ink-3");
   const auto danger = settings::AppColors::danger(tokens);
 
-  auto face = selecting ? selectionCheck(tokens, selected, faceSide) : faceOf(tokens, title, faceSide);
+  auto face = selecting ? selectionCheck(tokens, selected, faceSide) : faceOf(c, faceSide, true);
 
   ui::Children titleLine;
   titleLine.push_back(make<ui::Flexible>(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/doviridaz/ui/thread/picture_decode.h"
+#include "base/bytes.h"
 
 namespace doviridaz {
 
@@ -28,6 +29,8 @@ class StickerPacks {
   virtual std::optional<Surface> picture(const std::string& /*path*/, int /*widthPx*/) {
     return std::nullopt;
   }
+  // A sticker's file as it is sent, none when it can't be read.
+  virtual std::optional<base::Bytes> bytes(const std::string& /*path*/) { return std::nullopt; }
   // The answer while there is no sticker service.
   static StickerPacks& absent();
 };

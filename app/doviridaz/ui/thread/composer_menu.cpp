@@ -12,6 +12,7 @@
 #include "engine/ui/overlay.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -130,7 +131,7 @@ void showComposerMenu(ui::BuildContext& context, ui::Offset anchor, std::vector<
       }
       return ui::KeyResult::ignored;
     };
-    return focus;
+    return std::make_shared<ui::BlockSemantics>(focus);
   };
   overlay->insert(entry);
 }

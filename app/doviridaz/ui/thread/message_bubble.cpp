@@ -6,6 +6,8 @@
 #include "app/core/facade/sms.h"
 #include "app/core/shell/when_texts.h"
 #include "app/doviridaz/message/corrections.h"
+#include "app/doviridaz/ui/parts/avatar.h"
+#include "app/doviridaz/ui/parts/reaction_chips.h"
 #include "app/doviridaz/ui/thread/bubble_parts.h"
 #include "app/doviridaz/ui/thread/linked_text.h"
 #include "app/doviridaz/ui/thread/message_hover_bar.h"
@@ -151,29 +153,6 @@ ui::Child column(ui::Children children, bool end) {
   col->crossAxisAlignment = end ? ui::CrossAxisAlignment::end : ui::CrossAxisAlignment::start;
   col->mainAxisSize = ui::MainAxisSize::min;
   return col;
-}
-
-ui::Child faceOf(const vendrel::Tokens& tokens, const std::string& name, double side) {
-  std::size_t hash = std::hash<std::string>{}(name);
-  auto fill = tokens.colorOf("oklch(0.72 0.09 " + std::to_string(static_cast<int>(hash % 360)) + ")");
-  ui::BoxDecoration circle;
-  circle.fill = ui::Brush(vendrel::toUi(fill));
-  circle.radius = ui::Radius::all(side / 2);
-  std::string initial;
-  for (unsigned char ch : name) {
-    if (std::isalnum(ch)) {
-      initial += static_cast<char>(std::toupper(ch));
-      break;
-    }
-  }
-  ui::TextStyle letters;
-  letters.size = side * 0.42;
-  letters.weight = 600;
-  letters.color = {1, 1, 1, 1};
-  return make<ui::ExcludeSemantics>(make<ui::SizedBox>(
-      side, side,
-      make<ui::DecoratedBox>(circle,
-                             make<ui::Center>(make<ui::Text>(initial.empty() ? "?" : initial, letters)))));
 }
 
 }  // namespace
@@ -376,32 +355,24 @@ ui::Child MessageBubble::build(ui::BuildContext& context) const {
   }
   layered = make<MessageHoverAnchor>(mine, layered);
   if (!reactions.empty()) {
-    ui::Children chips;
+    std::vector<ReactionChip> chips;
+    std::map<std::string, std::vector<std::string>> who;
     for (const auto& record : reactionRecords(reactions, reactorName)) {
-      ui::BoxDecoration chip;
-      chip.fill = ui::Brush(ui_(tokens.color("app-paper-2")));
-      chip.radius = ui::Radius::all(tokens.lenOf("0.75rem"));
-      chip.borderColor = ui_(tokens.color("app-rule"));
-      chip.borderWidth = 1;
-      std::string label = record.emoji + (record.count > 1 ? " " + std::to_string(record.count) : "");
-      auto face = make<ui::DecoratedBox>(
-          chip, make<ui::Padding>(ui::EdgeInsets::symmetric(tokens.space(2), 2),
-                                  make<ui::Text>(label, parts::text(context, "xs", "medium",
-                                                                    ui_(tokens.color("app-ink"))))));
-      std::string spokenChip = record.emoji + " " + std::to_string(record.count);
-      if (!record.names.empty()) {
-        spokenChip += ", ";
-        for (size_t i = 0; i < record.names.size(); ++i)
-          spokenChip += (i ? ", " : "") + record.names[i];
-      }
-      auto press = make<vendrel::VendrelPressable>(
-          [face](ui::BuildContext&, const vendrel::PressState&) { return face; });
-      press->onTap = onReactions;
-      press->semanticLabel = spokenChip;
-      chips.push_back(make<ui::Padding>(ui::EdgeInsets{0, 0, 4, 0}, press));
+      const bool own = std::any_of(reactions.begin(), reactions.end(), [&](const Reaction& r) {
+        return r.who.empty() && r.emoji == record.emoji;
+      });
+      chips.push_back(ReactionChip{record.count, record.emoji, own});
+      if (!record.names.empty()) who[record.emoji] = record.names;
     }
-    auto strip = make<ui::Row>(std::move(chips));
-    strip->mainAxisSize = ui::MainAxisSize::min;
+    auto strip = make<ReactionChips>(std::move(chips));
+    strip->names = std::move(who);
+    strip->key = ui::Key("reactions-" + message.key());
+    if (onReact) {
+      strip->onTap = onReact;
+    } else if (onReactions) {
+      auto open = onReactions;
+      strip->onTap = [open](const std::string&) { open(); };
+    }
     layered = column(
         {layered, make<ui::Padding>(ui::EdgeInsets{tokens.space(2), 2, tokens.space(2), 0}, strip)}, mine);
   }
@@ -418,7 +389,15 @@ ui::Child MessageBubble::build(ui::BuildContext& context) const {
   }
   ui::Children line;
   if (theirsInGroup) {
-    ui::Child face = showFace && senderFace ? faceOf(tokens, *senderFace, faceSize) : gap(faceSize, faceSize);
+    ui::Child face = gap(faceSize, faceSize);
+    if (showFace && (senderPerson || senderFace)) {
+      auto avatar = make<Avatar>(
+          std::vector<core::Person>{senderPerson.value_or(core::Person{"", senderFace, {}, {}})}, faceSize);
+      avatar->sms = sms;
+      avatar->presence = presence;
+      // The message is one node that already names its sender.
+      face = make<ui::ExcludeSemantics>(avatar);
+    }
     line.push_back(make<ui::SizedBox>(faceSize, std::nullopt, face));
     line.push_back(gap(tokens.space(2), 0));
   }

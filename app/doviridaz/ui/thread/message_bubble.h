@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/records/message.h"
+#include "app/core/records/person.h"
 #include "app/doviridaz/message/mention.h"
 #include "app/doviridaz/message/reaction.h"
 #include "base/bytes.h"
@@ -23,6 +24,8 @@ class Choices;
 }
 
 namespace doviridaz {
+
+class Presence;
 
 // One reaction emoji of a message with how many gave it and who, in the order the emoji first appeared.
 struct ReactionRecord {
@@ -51,15 +54,17 @@ class MessageBubble : public engine::ui::StatelessComponent {
   bool last = true;
   bool group = false;
   std::optional<std::string> sender;
-  std::optional<std::string> senderFace;  // the name the face is drawn from
-  std::optional<std::string> spokenSender;  // who a screen reader names when no sender line shows
+  std::optional<std::string> senderFace;     // the name the face is drawn from when the person is unknown
+  std::optional<core::Person> senderPerson;  // whose face shows, with their presence
+  std::optional<std::string> spokenSender;   // who a screen reader names when no sender line shows
   bool showFace = false;
   std::optional<std::string> foot;
   std::function<void(engine::ui::Rect)> onMenu;
   std::function<void()> onRetry;
   std::function<void()> onRetryDownload;
   std::vector<Reaction> reactions;
-  std::function<void()> onReactions;
+  std::function<void()> onReactions;                // a chip's tap without `onReact`
+  std::function<void(const std::string&)> onReact;  // a chip's tap gives or takes back its emoji
   std::function<std::optional<std::string>(const std::string&)> reactorName;
   std::optional<std::string> edited;
   std::function<void()> onEdited;
@@ -78,6 +83,7 @@ class MessageBubble : public engine::ui::StatelessComponent {
       openPicture;
   const looks::Choices* choices = nullptr;  // the app's settings: bubble colours, "big_emoji"
   core::Sms* sms = nullptr;                 // the app's facade when none
+  const Presence* presence = nullptr;       // the app's presence when none
   std::optional<bool> desktop;              // asked of the facade when unset
   std::optional<double> windowWidth;        // the window's when unset
 

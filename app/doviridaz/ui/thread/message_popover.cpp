@@ -13,6 +13,7 @@
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/render_component.h"
 #include "engine/ui/scroll_view.h"
+#include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
 #include "vendrel/src/components/app_icon.h"
 #include "vendrel/src/components/pressable.h"
@@ -318,7 +319,8 @@ void showMessagePopover(ui::BuildContext& context, MessagePopover popover) {
       }
       return ui::KeyResult::ignored;
     };
-    return focus;
+    // The window behind the scrim is out of reach, so a screen reader stays in the menu too.
+    return make<ui::BlockSemantics>(focus);
   });
   open->entry = entry;
   overlay->insert(entry);

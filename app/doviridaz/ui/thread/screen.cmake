@@ -7,6 +7,7 @@ set(THREAD_SCREEN_SOURCES
   thread/composer_menu.cpp
   thread/translated_card.cpp
   thread/link_cards.cpp
+  thread/typing_line.cpp
   composer/composer_box.cpp
   composer/app_composer_state.cpp)
 set(THREAD_SCREEN_TESTS

@@ -8,6 +8,7 @@
 #include "app/core/state/notes_to_self.h"
 #include "app/core/words/translated.h"
 #include "app/doviridaz/message/corrections.h"
+#include "app/doviridaz/typing/typing.h"
 #include "app/doviridaz/ui/thread/link_cards.h"
 #include "app/doviridaz/ui/thread/scroll_memory.h"
 #include "base/text.h"
@@ -464,6 +465,30 @@ std::set<std::string> ThreadModel::ownReactions(const Message& message) const {
   return own;
 }
 
+std::optional<std::string> ThreadModel::typingChat() const {
+  if (auto g = group()) return Typing::groupChat(g->id);
+  if (groupId_) return Typing::groupChat(*groupId_);
+  if (people_.size() == 1 && neighbours_.isFriend(people_[0].address))
+    return Typing::friendChat(people_[0].address);
+  return std::nullopt;
+}
+
+std::string ThreadModel::typistName(const std::string& id) const {
+  std::optional<std::string> groupId;
+  if (auto g = group()) groupId = g->id;
+  if (!groupId) groupId = groupId_;
+  if (groupId) {
+    if (auto name = neighbours_.memberName(*groupId, id); name && !name->empty()) return *name;
+  }
+  if (people_.size() == 1) return people_[0].label();
+  return "Someone";
+}
+
+std::optional<core::Person> ThreadModel::senderOf(const Message& message) const {
+  if (auto it = senders_.find(message.address); it != senders_.end()) return it->second;
+  return std::nullopt;
+}
+
 std::string ThreadModel::nameOf(const Message& message) const {
   if (message.outgoing) return "You";
   if (auto it = senders_.find(message.address); it != senders_.end()) return it->second.label();
@@ -679,6 +704,47 @@ bool ThreadModel::plusAttaches() const {
 bool ThreadModel::canRecord() const {
   const bool extras = !isZelko() && !byName() && !editing_ && !people_.empty();
   return sms_.can("sendVoice") && sms_.canRecordVoice() && extras && !sending_ && picked_.empty();
+}
+
+bool ThreadModel::canSticker() const {
+  const bool extras = !isZelko() && !byName() && !editing_ && !people_.empty();
+  return sms_.can("sendSticker") && extras && !sending_ && picked_.empty();
+}
+
+std::string stickerName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const char* ending : {".webp", ".png"}) {
+    const std::string e = ending;
+    if (file.size() >= e.size() && file.compare(file.size() - e.size(), e.size(), e) == 0) {
+      file.resize(file.size() - e.size());
+      break;
+    }
+  }
+  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+  if (const auto up = folder.rfind('/'); up != std::string::npos) folder = folder.substr(up + 1);
+  return folder + "-" + file;
+}
+
+base::Task<void> ThreadModel::sendSticker(std::string path, std::optional<base::Bytes> picture) {
+  co_await base::boundTo(lifetime_);
+  std::vector<std::string> addresses;
+  for (const auto& p : people_)
+    addresses.push_back(p.address);
+  if (addresses.empty() || sending_) co_return;
+  sending_ = true;
+  changed();
+  try {
+    if (!picture) throw zelko::Failure("the sticker's picture couldn't be read");
+    co_await sms_.sendSticker(addresses, std::move(*picture), stickerName(path));
+  } catch (const base::Cancelled&) {
+    throw;
+  } catch (...) {
+    toast("Couldn't send the sticker: " + saidOf(std::current_exception()), true);
+  }
+  sending_ = false;
+  changed();
+  co_await load(false);
 }
 
 base::Task<void> ThreadModel::record() {

@@ -43,6 +43,9 @@ struct ThreadSheet {
   std::function<void(const std::string&)> react;
 };
 
+// The name a sticker goes out under: its pack folder, "-", and its file name without ".webp" or ".png".
+std::string stickerName(const std::string& path);
+
 class ThreadModel {
  public:
   ThreadModel(core::Sms& sms, core::AppState* state, ThreadNeighbours& neighbours, ThreadOpen open,
@@ -101,6 +104,11 @@ class ThreadModel {
   const std::optional<std::string>& firstUnreadKey() const { return firstUnreadKey_; }
   const std::set<std::string>& vanishing() const { return vanishing_; }
   std::string nameOf(const core::Message& message) const;
+  // Where the typing marks of this thread are kept (none: no typing line), and a typist's name.
+  std::optional<std::string> typingChat() const;
+  std::string typistName(const std::string& id) const;
+  // The person behind an incoming message of a group, once known.
+  std::optional<core::Person> senderOf(const core::Message& message) const;
   // Who reacted, for the sheet of reactions; and the name a bubble gives a reactor (none for an unknown one).
   std::string reactedBy(const std::string& reactor) const;
   std::optional<std::string> reactorName(const std::string& reactor) const;
@@ -141,6 +149,9 @@ class ThreadModel {
   // Voice messages: recording (the longest length in seconds while under way), sending or throwing away.
   const std::optional<std::int64_t>& recording() const { return recordingLimit_; }
   bool canRecord() const;
+  // Whether the composer's "Stickers" button acts, and sending a picked sticker's picture.
+  bool canSticker() const;
+  base::Task<void> sendSticker(std::string path, std::optional<base::Bytes> picture);
   base::Task<void> record();
   base::Task<void> sendVoice();
   void discardVoice();

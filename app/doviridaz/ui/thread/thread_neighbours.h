@@ -56,6 +56,11 @@ class ThreadNeighbours {
 
   // Groups service.
   virtual std::optional<ThreadGroup> groupOf(std::int64_t) const { return std::nullopt; }
+  // The name a group member is shown by: its own, else its shown name; none when unknown.
+  virtual std::optional<std::string> memberName(const std::string& /*group*/,
+                                                const std::string& /*member*/) const {
+    return std::nullopt;
+  }
   // Whether the group took the text; false when it cannot reach the group.
   virtual base::Task<bool> sendGroupText(std::string, std::string) { co_return false; }
 

@@ -1,5 +1,6 @@
 #include "app/doviridaz/ui/thread/thread_screen.h"
 
+#include <chrono>
 #include <map>
 
 #include "app/core/shell/app_shell.h"
@@ -18,9 +19,13 @@
 #include "app/doviridaz/ui/composer/composer_box.h"
 #include "app/doviridaz/ui/composer/composer_keys.h"
 #include "app/doviridaz/ui/composer/emoji_sections.h"
-#include "app/doviridaz/ui/composer/emoji_sheet.h"
+#include "app/doviridaz/ui/composer/picked_thumb.h"
 #include "app/doviridaz/ui/composer/suggestion_lists.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
+#include "app/doviridaz/ui/parts/reaction_pick_row.h"
+#include "app/doviridaz/ui/pickers/emoji_picker.h"
+#include "app/doviridaz/ui/pickers/sticker_sheet.h"
+#include "app/doviridaz/ui/rail/chat_rail.h"
 #include "app/doviridaz/ui/thread/bubble_parts.h"
 #include "app/doviridaz/ui/thread/chat_list_view.h"
 #include "app/doviridaz/ui/thread/chat_scroll_controller.h"
@@ -32,6 +37,7 @@
 #include "app/doviridaz/ui/thread/message_popover.h"
 #include "app/doviridaz/ui/thread/scroll_memory.h"
 #include "app/doviridaz/ui/thread/translated_card.h"
+#include "app/doviridaz/ui/thread/typing_line.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/effect_layer.h"
 #include "app/people/ui/blocking/blocking.h"
@@ -280,6 +286,8 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
           });
       list->padding = ui::EdgeInsets{ink.space(3), ink.space(2), 38, ink.space(2)};
       const std::string spot = "sms:" + std::to_string(model_->thread());
+      auto rail = make<ChatRail>(*scroll_, railMarks(lines), spot, list);
+      rail->key = ui::Key("thread-rail");
       layers.push_back(make<JumpToLatest>(
           *scroll_, spot,
           [this](int i) -> std::optional<std::string> {
@@ -288,7 +296,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
               if (!l.outgoing && !isLine(l) && seen++ == i) return l.key();
             return std::nullopt;
           },
-          ui::EdgeInsets{0, 0, 38, ink.space(3)}, list));
+          ui::EdgeInsets{0, 0, 38, ink.space(3)}, rail));
     }
     ui::TextStyle caption = ink.text("md", ink.ink);
     caption.size = 26;
@@ -296,6 +304,40 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     auto stack = make<ui::Stack>(layers);
     stack->fit = ui::StackFit::expand;
     return stack;
+  }
+
+  // One tick per line, newest first like the list; a file card's tick carries only its caption.
+  static std::vector<RailMark> railMarks(const std::vector<Message>& lines) {
+    std::vector<RailMark> marks;
+    marks.reserve(lines.size());
+    for (const auto& l : lines) {
+      RailMark mark;
+      mark.time = std::chrono::duration_cast<std::chrono::milliseconds>(l.date.time_since_epoch()).count();
+      mark.mine = l.outgoing;
+      mark.address = l.outgoing ? "me" : l.address;
+      mark.line = isLine(l);
+      if (!mark.line) mark.text = railText(l.body);
+      marks.push_back(std::move(mark));
+    }
+    return marks;
+  }
+
+  static std::string railText(const std::string& body) {
+    const auto start = body.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || body.compare(start, 5, "\xF0\x9F\x93\x8E ") != 0) return body;
+    std::size_t at = start;
+    while (at < body.size()) {
+      const auto end = body.find('\n', at);
+      const std::size_t next = end == std::string::npos ? body.size() : end + 1;
+      if (body.compare(at, 12, "Zelko file: ") == 0) {
+        std::string caption = body.substr(start, at - start);
+        while (!caption.empty() && caption.back() == '\n')
+          caption.pop_back();
+        return caption;
+      }
+      at = next;
+    }
+    return body;
   }
 
   // Reads older messages once the view comes within 900 pixels of the oldest loaded line; the next read
@@ -391,6 +433,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     if (group && !m.outgoing) {
       if (place.startsGroup) bubble->sender = model_->nameOf(m);
       bubble->senderFace = model_->nameOf(m);
+      bubble->senderPerson = model_->senderOf(m);
       bubble->showFace = place.endsGroup;
     }
     if (!m.outgoing) bubble->spokenSender = model_->nameOf(m);
@@ -409,6 +452,8 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       bubble->reactions = *reactions;
       const std::vector<Reaction> list = *reactions;
       bubble->onReactions = [this, list] { model_->showReactions(list); };
+      if (m.kind != "pending" && isSettled(m))
+        bubble->onReact = [this, copy](const std::string& emoji) { model_->react(copy, emoji); };
     }
     bubble->reactorName = [this](const std::string& who) { return model_->reactorName(who); };
     if (m.edited) {
@@ -524,6 +569,10 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     if (model_->editing()) items.push_back(editBar(ink, *model_->editing()));
     // Keyed, so the field keeps its element (and its focus) while bars come and go above it.
     items.push_back(ui::keyed("emoji-suggestions", make<EmojiSuggestions>(*shortcodes_)));
+    if (auto chat = model_->typingChat(); chat && !model_->editing())
+      items.push_back(ui::keyed(
+          "typing-line-" + *chat,
+          make<TypingLine>(*chat, [this](const std::string& id) { return model_->typistName(id); })));
     if (auto limit = model_->recording()) {
       items.push_back(ui::keyed("voice-recorder", recorder(ink, *limit)));
       if (model_->e2e().on())
@@ -583,17 +632,8 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   ui::Child pendingStrip(const ShellInk& ink) {
     ui::Children tiles;
     for (const auto& entry : model_->picked()) {
-      const auto slash = entry.rfind('/');
-      const std::string name = slash == std::string::npos ? entry : entry.substr(slash + 1);
-      ui::BoxDecoration look;
-      look.fill = ink.paper2;
-      look.radius = ui::Radius::all(8);
-      auto tile = make<ui::SizedBox>(
-          72.0, 72.0,
-          make<ui::DecoratedBox>(
-              look, make<ui::Padding>(
-                        ui::EdgeInsets::all(6),
-                        make<ui::Align>(ui::Alignment{-1, 1}, text(name, ink.text("xs", ink.ink2), 3)))));
+      auto tile = make<PickedThumb>(entry, 72.0);
+      tile->key = ui::Key("picked-" + entry);
       auto remove = make<core::IconTap>(
           "x", "Remove picture", [this, entry] { model_->removePicked(entry); }, 14);
       remove->box = 22;
@@ -672,6 +712,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     }
     if (model_->canSend()) actions.onSend = [this] { submit(); };
     if (model_->canRecord()) actions.onRecord = [this] { model_->record(); };
+    if (model_->canSticker()) actions.onStickers = [this] { pickStickerToSend(); };
     if (model_->desktop()) {
       actions.emoji = true;
       actions.onEmoji = [this] { pickEmoji(); };
@@ -721,22 +762,29 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     }
   }
 
-  // The emoji picker in a drawer: every pick goes in at the caret at once; the composer takes the focus
-  // back when it closes.
+  // The emoji picker: every pick goes in at the caret at once; the composer takes the focus back when it
+  // closes.
   void pickEmoji() {
     auto alive = life();
-    core::showDrawer(context(), "emoji-picker",
-                     [this, alive](ui::BuildContext&, std::function<void()> close) -> ui::Child {
-                       auto sheet = make<EmojiSheet>(*composerState_, appEmojiTable(),
-                                                     [this, alive](const std::string& e) {
-                                                       if (!alive.expired()) insertEmoji(model_->text(), e);
-                                                     });
-                       sheet->onClose = [this, alive, close] {
-                         close();
-                         if (!alive.expired()) focus_.requestFocus();
-                       };
-                       return sheet;
-                     });
+    showEmojiPicker(
+        context(), *composerState_, appEmojiTable(),
+        [this, alive](const std::string& e) {
+          if (!alive.expired()) insertEmoji(model_->text(), e);
+        },
+        [this, alive] {
+          if (!alive.expired()) focus_.requestFocus();
+        });
+  }
+
+  void pickStickerToSend() {
+    if (model_->people().empty() || model_->sending()) return;
+    StickerPacks& packs = component().stickers ? *component().stickers : StickerPacks::absent();
+    auto alive = life();
+    pickSticker(context(), *composerState_, packs, model_->e2e().on(),
+                [this, alive, &packs](std::optional<std::string> path) {
+                  if (!path || alive.expired()) return;
+                  model_->sendSticker(*path, packs.bytes(*path));
+                });
   }
 
   ui::KeyResult composerKey(const ui::KeyEvent& e) {
@@ -766,42 +814,15 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
 
   ui::Child reactionRow(const std::set<std::string>& chosen, std::function<void(const std::string&)> react) {
     const ShellInk ink = ShellInk::of(context());
-    ui::Children circles;
-    for (const auto& emoji : ThreadModel::quickReactions()) {
-      const bool mine = chosen.count(emoji) > 0;
-      auto circle = make<vendrel::VendrelPressable>(
-          [ink, emoji, mine](ui::BuildContext&, const vendrel::PressState& s) -> ui::Child {
-            ui::BoxDecoration look;
-            look.fill = mine ? ui::Color{ink.accent.r, ink.accent.g, ink.accent.b, 0.16} : ink.paper3;
-            if (mine) {
-              look.borderColor = ink.accent;
-              look.borderWidth = 2;
-            }
-            look.radius = ui::Radius::all(22);
-            ui::TextStyle face = ink.text("xl", ink.ink);
-            face.size = 21.6;
-            return make<vendrel::VendrelFocusRing>(
-                s.focused, 22.0, 2, 2, std::nullopt,
-                make<ui::SizedBox>(44.0, 44.0,
-                                   make<ui::DecoratedBox>(look, make<ui::Center>(text(emoji, face)))));
-          });
-      circle->semanticLabel = (mine ? "Remove " : "React ") + emoji;
-      circle->key = ui::Key("react-" + emoji);
-      circle->onTap = [this, react, emoji] {
-        // The sheet holds the keyboard focus and closes on Escape; it offers no other handle.
-        ui::KeyEvent escape;
-        escape.key = ui::keys::escape;
-        root().focus().handleKey(escape);
-        react(emoji);
-      };
-      circles.push_back(circle);
-      circles.push_back(gap(ink.space(1)));
-    }
-    auto row = make<ui::Row>(circles);
-    row->mainAxisSize = ui::MainAxisSize::min;
-    return make<ui::Padding>(
-        ui::EdgeInsets{ink.space(3), ink.space(3), ink.space(3), ink.space(1)},
-        make<ui::SizedBox>(std::nullopt, 44.0, make<ui::ScrollView>(row, nullptr, ui::Axis::horizontal)));
+    auto row = make<ReactionPickRow>(chosen, [this, react](const std::string& emoji) {
+      // The sheet holds the keyboard focus and closes on Escape; it offers no other handle.
+      ui::KeyEvent escape;
+      escape.key = ui::keys::escape;
+      root().focus().handleKey(escape);
+      react(emoji);
+    });
+    row->emoji = ThreadModel::quickReactions();
+    return make<ui::Padding>(ui::EdgeInsets{ink.space(3), ink.space(3), ink.space(3), ink.space(1)}, row);
   }
 
   core::AppState* state_ = nullptr;

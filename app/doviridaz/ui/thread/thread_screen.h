@@ -12,6 +12,8 @@
 
 namespace doviridaz {
 
+class StickerPacks;
+
 class ThreadScreen : public engine::ui::StatefulComponent {
  public:
   ThreadScreen(core::Sms& sms, ThreadNeighbours& neighbours, ThreadOpen open)
@@ -26,6 +28,8 @@ class ThreadScreen : public engine::ui::StatefulComponent {
   // Whether the app is in front; marking read follows it.
   std::function<bool()> inFront;
   base::Clock* clock = &base::Clock::current();
+  // Where the sticker picker finds its packs; none: the app's (no packs until the sticker service exists).
+  StickerPacks* stickers = nullptr;
 
   // The state of the screen shown for a thread, for tests and the shell.
   static ThreadModel* live(std::int64_t thread);

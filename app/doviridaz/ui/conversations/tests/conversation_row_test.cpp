@@ -4,6 +4,7 @@
 
 #include "app/core/facade/memory_calls.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
+#include "app/doviridaz/ui/parts/avatar.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
@@ -113,6 +114,34 @@ TEST(ConversationListDialup, ThePageIsTheChatListOnTheChrome) {
   EXPECT_FALSE(h.byText("Messages").found());
   EXPECT_TRUE(h.byText("Ann (new)").found());
   ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/conversation_list_dialup.png"));
+}
+
+TEST(ConversationRowFace, EveryRowShowsThePeoplesAvatarAtItsLooksSize) {
+  auto group = sample(1, "", false);
+  group.name.reset();
+  group.people = {{"+15550101", "Dee", {}, {}}, {"+15550102", "Eli", {}, {}}};
+  auto alone = sample(2, "", false);
+  alone.name.reset();
+  alone.people = {{"+15550103", "Fay", {}, {}}};
+  auto nobody = sample(3, "Chess club", false);  // a space or an outside chat: no people of its own
+  for (const bool retro : {false, true}) {
+    ui::Harness h({420, 400});
+    auto column = std::make_shared<ui::Column>(ui::Children{std::make_shared<ConversationRow>(group),
+                                                            std::make_shared<ConversationRow>(alone),
+                                                            std::make_shared<ConversationRow>(nobody)});
+    column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+    auto page = std::make_shared<ui::Align>(ui::Alignment{0, -1}, column);
+    h.pump(retro ? bevelled(page) : settings::testing::themed(page));
+    h.settle();
+    auto faces = h.byType<Avatar>();
+    ASSERT_EQ(faces.size(), 3u) << (retro ? "dial-up" : "normal");
+    const double side = retro ? 24 : 48;
+    for (auto* face : faces.elements)
+      EXPECT_NEAR(face->globalRect().width, side, 0.5);
+    EXPECT_EQ(dynamic_cast<const Avatar&>(faces.elements[0]->component()).people.size(), 2u)
+        << "a group shows two faces";
+    EXPECT_EQ(dynamic_cast<const Avatar&>(faces.elements[2]->component()).people.front().name, "Chess club");
+  }
 }
 
 }  // namespace

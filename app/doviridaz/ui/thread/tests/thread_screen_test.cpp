@@ -5,6 +5,9 @@
 #include "app/core/facade/memory_calls.h"
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
+#include "app/doviridaz/typing/typing.h"
+#include "app/doviridaz/ui/parts/typing_dots_view.h"
+#include "app/doviridaz/ui/thread/tests/thread_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
@@ -106,7 +109,8 @@ class ThreadScreenTest : public ::testing::Test {
   base::FakeClock clock{kNow};
   core::Sms sms;
   std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>(
-      core::CallsKind::link, std::set<std::string>{"editMessage", "deleteMessage", "sendPictures"});
+      core::CallsKind::link,
+      std::set<std::string>{"editMessage", "deleteMessage", "sendPictures", "sendSticker"});
   core::AppState state{sms};
   ThreadNeighbours neighbours;
 };
@@ -179,8 +183,13 @@ TEST_F(ThreadScreenTest, TheMenuRepliesAndReactsAndTheKeyboardReachesIt) {
   ASSERT_TRUE(h.byKey(ui::Key("message-popover")).found()) << "the menu opens beside the bubble";
   ASSERT_TRUE(h.byKey(ui::Key("menu-Reply")).found());
   EXPECT_TRUE(h.byKey(ui::Key("quick-👍")).found()) << "the quick reactions head the menu";
-  EXPECT_LT(h.byKey(ui::Key("message-popover")).rect().top, bubbleRect(h, "Dinner at eight?").top)
+  EXPECT_LT(h.byKey(ui::Key("message-popover")).rect().top, bubble.top)
       << "no room below the newest message: above it";
+  h.root().semantics().update(*h.root().rootElement());
+  EXPECT_FALSE(h.root().semantics().root().find([](const ui::SemanticsNode& n) {
+    return n.properties.label.find("Dinner at eight?") != std::string::npos;
+  })) << "a screen reader stays in the menu while it is open";
+  EXPECT_TRUE(h.root().semantics().findByLabel("Reply")) << "the menu itself is read";
   png(h, "thread_menu.png");
   // The popover's buttons take the keyboard too: Tab to the thumbs up and press it.
   EXPECT_TRUE(tabTo(h, h.byKey(ui::Key("quick-👍")).rect())) << "the quick reactions are reachable by Tab";
@@ -241,9 +250,12 @@ TEST_F(ThreadScreenTest, TheDesktopComposerOffersEmojiAndAttachesUpToFivePicture
   ASSERT_TRUE(h.byKey(ui::Key("composer-emoji")).found());
   h.tap(h.byKey(ui::Key("composer-emoji")));
   settle(h);
-  EXPECT_TRUE(h.byKey(ui::Key("emoji-picker")).found());
+  EXPECT_TRUE(h.byKey(ui::Key("emoji-sheet")).found());
   h.key(ui::keys::escape);
   settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("emoji-sheet")).found());
+  auto* focused = h.root().focus().primaryFocus();
+  EXPECT_TRUE(focused && focused->debugLabel == "composer") << "the field takes the focus back";
   h.tap(h.byKey(ui::Key("composer-plus")));
   settle(h);
   EXPECT_EQ(ThreadScreen::live(7)->picked().size(), 5u) << "the sixth is dropped";
@@ -378,6 +390,168 @@ TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrect
   EXPECT_TRUE(spoken(h, "You, Sent · 5:36 AM, See you at 9"));
   EXPECT_FALSE(h.byText("Editing message").found());
   EXPECT_EQ(calls->count("send"), 0u) << "no correction went";
+}
+
+TEST_F(ThreadScreenTest, ReactionChipsShowWhoGaveWhatAndToggleTheUsersOwn) {
+  add(1, 600, "Dinner at eight?");
+  add(2, 500, "Loved “Dinner at eight?”");
+  add(3, 400, "Liked “Dinner at eight?”", true);
+  ui::Harness h({420, 720});
+  show(h);
+  ASSERT_TRUE(h.byKey(ui::Key("reaction-chip-👍")).found());
+  EXPECT_TRUE(spoken(h, "👍 1, yours"));
+  EXPECT_TRUE(spoken(h, "❤️ 1"));
+  h.hover(h.byKey(ui::Key("reaction-chip-❤️")).center());
+  h.advance(ui::ms(600));
+  EXPECT_TRUE(h.byKey(ui::Key("reaction-who-card")).found()) << "resting on a chip says who gave it";
+  EXPECT_TRUE(h.byText("❤️\u2002Ann Lee").found());
+  h.hover({5, 5});
+  settle(h);
+
+  const auto sent = calls->messages()[7].size();
+  h.tap(h.byKey(ui::Key("reaction-chip-❤️")));
+  settle(h);
+  ASSERT_EQ(calls->messages()[7].size(), sent + 1) << "a tap on someone else's chip gives the same";
+  EXPECT_EQ(calls->messages()[7].back()["body"], "Loved “Dinner at eight?”");
+  ThreadModel& model = *ThreadScreen::live(7);
+  auto line = std::find_if(model.lines().begin(), model.lines().end(),
+                           [](const core::Message& m) { return m.body == "Dinner at eight?"; });
+  ASSERT_NE(line, model.lines().end());
+  EXPECT_EQ(model.ownReactions(*line), (std::set<std::string>{"👍", "❤️"}));
+  EXPECT_TRUE(spoken(h, "❤️ 2, yours"));
+  png(h, "thread_chips.png");
+
+  h.tap(h.byKey(ui::Key("reaction-chip-👍")));
+  settle(h);
+  line = std::find_if(model.lines().begin(), model.lines().end(),
+                      [](const core::Message& m) { return m.body == "Dinner at eight?"; });
+  ASSERT_NE(line, model.lines().end());
+  EXPECT_EQ(model.ownReactions(*line), (std::set<std::string>{"❤️"}))
+      << "a tap on the user's own takes it back";
+  EXPECT_FALSE(h.byKey(ui::Key("reaction-chip-👍")).found());
+}
+
+TEST_F(ThreadScreenTest, TheMenuSheetIsHeadedByTheQuickReactions) {
+  add(1, 600, "Dinner at eight?");
+  add(2, 500, "Liked “Dinner at eight?”", true);
+  ui::Harness h({420, 720});
+  show(h);
+  h.hover(bubbleRect(h, "Dinner at eight?").center());
+  h.advance(ui::ms(600));
+  ASSERT_TRUE(h.byKey(ui::Key("hover-more")).found());
+  h.tap(h.byKey(ui::Key("hover-more")));
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("reaction-pick-row")).found()) << "the sheet of a message starts with them";
+  EXPECT_TRUE(spoken(h, "Remove 👍")) << "the user's own is marked";
+  EXPECT_TRUE(spoken(h, "React 🔥"));
+  png(h, "thread_menu_sheet.png");
+  h.tap(h.byKey(ui::Key("react-❤️")));
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("reaction-pick-row")).found()) << "a pick closes the sheet";
+  ThreadModel& model = *ThreadScreen::live(7);
+  auto line = std::find_if(model.lines().begin(), model.lines().end(),
+                           [](const core::Message& m) { return m.body == "Dinner at eight?"; });
+  ASSERT_NE(line, model.lines().end());
+  EXPECT_EQ(model.ownReactions(*line), (std::set<std::string>{"👍", "❤️"}));
+}
+
+TEST_F(ThreadScreenTest, TheStickerButtonOpensThePickerWhichSaysItHasNoPacks) {
+  add(1, 600, "Dinner at eight?");
+  ui::Harness h({420, 720});
+  show(h);
+  ASSERT_TRUE(h.byKey(ui::Key("composer-stickers")).found());
+  h.tap(h.byKey(ui::Key("composer-stickers")));
+  settle(h);
+  ASSERT_TRUE(h.byKey(ui::Key("sticker-sheet")).found());
+  EXPECT_TRUE(h.byKey(ui::Key("sticker-empty")).found()) << "no sticker packs yet: the sheet says so";
+  png(h, "thread_stickers.png");
+  h.key(ui::keys::escape);
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("sticker-sheet")).found());
+  EXPECT_EQ(calls->count("sendSticker"), 0u) << "closing without a choice sends nothing";
+}
+
+TEST(StickerName, IsThePackFolderAndTheFileWithoutItsEnding) {
+  EXPECT_EQ(stickerName("assets/stickers/cats/wave.webp"), "cats-wave");
+  EXPECT_EQ(stickerName("assets/stickers/cats/wave.png"), "cats-wave");
+  EXPECT_EQ(stickerName("cats/wave.gif"), "cats-wave.gif");
+  EXPECT_EQ(stickerName("wave.webp"), "-wave");
+}
+
+TEST_F(ThreadScreenTest, TheTickRailStandsBesideALongList) {
+  for (int i = 0; i < 40; ++i)
+    add(i, 4000 - i * 60, "Message number " + std::to_string(i), i % 3 == 0);
+  ui::Harness h({420, 720});
+  show(h);
+  testing::drain(h);
+  settle(h);
+  auto rail = h.byKey(ui::Key("chat-rail"));
+  ASSERT_TRUE(rail.found()) << "a long conversation gets its map";
+  EXPECT_TRUE(spoken(h, "Map of this chat"));
+  EXPECT_NEAR(rail.rect().right(), 420, 1) << "at the list's end edge";
+  EXPECT_LE(rail.rect().width, 38) << "inside the room the rows leave free";
+  png(h, "thread_rail.png");
+}
+
+TEST_F(ThreadScreenTest, PickedPicturesShowAsThumbnails) {
+  const std::string photo = ::testing::TempDir() + "picked_photo.png";
+  {
+    const base::Bytes png = testing::pngOf(400, 300);
+    std::FILE* f = std::fopen(photo.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(png.data(), 1, png.size(), f);
+    std::fclose(f);
+  }
+  calls->answer("pickImages", Json::array({photo, "/home/me/notes.pdf"}));
+  ui::Harness h({420, 720});
+  show(h);
+  h.tap(h.byKey(ui::Key("composer-plus")));
+  settle(h);
+  testing::drain(h, 40);
+  ASSERT_EQ(ThreadScreen::live(7)->picked().size(), 2u);
+  EXPECT_FALSE(h.byText("picked_photo.png").found()) << "a picture shows itself";
+  EXPECT_TRUE(h.byText("notes.pdf").found()) << "what isn't a picture keeps its name";
+  png(h, "thread_picked_thumbs.png");
+  std::remove(photo.c_str());
+}
+
+TEST_F(ThreadScreenTest, AFriendTypingShowsTheLineWithItsDotsAboveTheComposer) {
+  struct Friendly : ThreadNeighbours {
+    bool isFriend(const std::string& address) const override { return address == "+15550101"; }
+  } friendly;
+  add(1, 600, "Dinner at eight?");
+  ui::Harness h({420, 720});
+  show(h, {{"+15550101", "Ann Lee", {}, {}}}, &friendly);
+  EXPECT_FALSE(h.byKey(ui::Key("typing-words")).found());
+  const double fieldTop = h.byKey(ui::Key("composer-field")).rect().top;
+
+  Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", true);
+  h.pump();
+  h.advance(ui::ms(300));
+  ASSERT_TRUE(h.byKey(ui::Key("typing-words")).found());
+  EXPECT_TRUE(h.byText("Ann Lee is typing\u2026").found());
+  EXPECT_TRUE(h.byType<TypingDots>().found()) << "the dots beside the words";
+  EXPECT_TRUE(spoken(h, "Ann Lee is typing\u2026")) << "announced as a live region";
+  EXPECT_LT(h.byKey(ui::Key("typing-line")).rect().top, h.byKey(ui::Key("composer-field")).rect().top);
+  png(h, "thread_typing.png");
+
+  Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", false);
+  h.pump();
+  h.advance(ui::ms(400));
+  EXPECT_FALSE(h.byKey(ui::Key("typing-words")).found()) << "gone once the friend stops";
+  EXPECT_NEAR(h.byKey(ui::Key("composer-field")).rect().top, fieldTop, 0.5) << "and its height with it";
+}
+
+TEST_F(ThreadScreenTest, NoTypingLineWhereNoTypingIsHeard) {
+  add(1, 600, "Dinner at eight?");
+  ui::Harness h({420, 720});
+  show(h);  // a phone thread with someone who is no friend
+  EXPECT_EQ(ThreadScreen::live(7)->typingChat(), std::nullopt);
+  Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", true);
+  h.pump();
+  h.advance(ui::ms(300));
+  EXPECT_FALSE(h.byKey(ui::Key("typing-words")).found());
+  Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", false);
 }
 
 }  // namespace
