@@ -2,6 +2,7 @@
 
 #include "app/core/shell/app_shell.h"
 #include "app/core/shell/shell_pages.h"
+#include "app/desktop/ui/desk_settings.h"
 #include "app/desktop/ui/launch_splash.h"
 #include "app/settings/kit/page_text.h"
 #include "app/settings/kit/setting_row.h"
@@ -95,9 +96,18 @@ class DeskShellState : public ui::State<DeskShell> {
     };
     core::shellPages().base = base_;
     owner() = this;
+    auto made = std::make_shared<DeskSettings>();
+    first_ = std::make_shared<const std::function<std::vector<settings::SettingsSection>()>>(
+        [made] { return made->first(); });
+    after_ = std::make_shared<const std::function<std::vector<settings::SettingsSection>()>>(
+        [made] { return made->after(); });
+    settings::SettingsSources::add(first_, true);
+    settings::SettingsSources::add(after_);
   }
 
   void dispose() override {
+    settings::SettingsSources::remove(first_);
+    settings::SettingsSources::remove(after_);
     // Only the shell that put the pane there takes it away: a newer shell may have replaced it.
     if (owner() != this) return;
     owner() = nullptr;
@@ -117,6 +127,8 @@ class DeskShellState : public ui::State<DeskShell> {
     return shell;
   }
   std::function<ui::Child(ui::BuildContext&)> base_;
+  settings::SettingsSources::Source first_;
+  settings::SettingsSources::Source after_;
 };
 
 }  // namespace

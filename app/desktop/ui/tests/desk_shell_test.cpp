@@ -7,12 +7,18 @@
 #include "app/core/shell/app_shell.h"
 #include "app/core/shell/shell_pages.h"
 #include "app/core/state/app_state.h"
+#include "app/core/state/changelog.h"
 #include "app/core/state/root_seams.h"
 #include "app/core/state/zelko_doviridaz_app.h"
+#include "app/desktop/ui/desk_settings.h"
+#include "app/looks/app_state_choices.h"
+#include "app/settings/kit/settings_model.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/ui_types.h"
 
 namespace desktop {
@@ -107,6 +113,41 @@ TEST_F(DeskShellTest, APairedPhoneOutOfReachBringsTheBarAndThePairedNote) {
       state, make<DeskShell>(DeskShellParts{[&link] { return std::optional<LinkGlance>(link); }})));
   h.settle();
   EXPECT_EQ(appShell().status, nullptr);
+}
+
+bool hasSection(const std::string& id) {
+  for (const auto& section : settings::SettingsSources::around({}, false))
+    if (section.id == id) return true;
+  return false;
+}
+
+TEST_F(DeskShellTest, TheShellAddsTheAboutSectionForAsLongAsItStands) {
+  show({});
+  EXPECT_TRUE(hasSection("mac-about"));
+  // Sections whose panes this build cannot show stay out of the list.
+  for (const char* absent : {"phone", "gmessages", "kept", "mac-updates"})
+    EXPECT_FALSE(hasSection(absent)) << absent;
+  EXPECT_TRUE(settings::SettingsSources::around({}, true).empty());
+  h.pump(make<ui::SizedBox>(std::nullopt, std::nullopt));
+  h.settle();
+  EXPECT_FALSE(hasSection("mac-about"));
+}
+
+TEST_F(DeskShellTest, TheAboutPaneNamesTheVersionAndWhatTheComputerKeeps) {
+  looks::AppStateChoices choices(state);
+  settings::SettingsModel model(choices);
+  const settings::SettingsSection about = DeskSettings::about();
+  EXPECT_EQ(about.summaryFor(model), "Corvel for Linux " + std::string(core::kAppVersion));
+  ui::Harness pane{{640, 640}};
+  pane.pump(settings::testing::themed(make<vendrel::BuildHere>([&](ui::BuildContext& context) -> ui::Child {
+    auto column = make<ui::Column>(about.pane(context, model));
+    return make<ui::Padding>(ui::EdgeInsets::all(16), column);
+  })));
+  pane.settle();
+  EXPECT_TRUE(pane.byText("Version").found());
+  EXPECT_TRUE(pane.byText(std::string(core::kAppVersion)).found());
+  EXPECT_TRUE(pane.byText("What this computer keeps").found());
+  pane.writePng(ZELKO_BINARY_DIR "/desk_settings_about.png");
 }
 
 }  // namespace
