@@ -17,6 +17,7 @@
 #include "relay/hub/hub_federation.h"
 #include "relay/hub/relay_key.h"
 #include "relay/hub_door/hub_door.h"
+#include "relay/hub_door/relay_banner.h"
 #include "relay/traffic/traffic.h"
 #include "relay/ws_door/http_door.h"
 
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
                            else if (running && kept && relay::CreditDoor::takes(path))
                              answerCredit(kept->creditDoor(), *request);
                            else
-                             request->answer(404, "This is a Corvel relay.\n");
+                             relay::answerBanner(*request);
                          });
 
     asio::signal_set signals(io, SIGINT, SIGTERM);

@@ -32,6 +32,26 @@ await check('the relay folder is private', async () => {
   assert.equal(fs.statSync(data).mode & 0o777, 0o700);
 });
 
+await check('a plain HTTP request of the root gets the banner, a handshake elsewhere 404', async () => {
+  const root = await fetch(`http://127.0.0.1:${await relay.port}/`);
+  assert.equal(root.status, 200);
+  assert.match(root.headers.get('content-type'), /^text\/plain/);
+  assert.equal(await root.text(), 'Zelko Doviridaz relay\n');
+  const other = await fetch(`http://127.0.0.1:${await relay.port}/some/where?x=1`);
+  assert.equal(other.status, 200);
+  assert.ok((await other.text()).startsWith('Zelko Doviridaz relay'));
+  const handshake = await new Promise((resolve, reject) => {
+    const socket = net.connect(Number(new URL(url).port), '127.0.0.1', () =>
+      socket.write('GET /elsewhere HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n' +
+        'Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n'));
+    let got = '';
+    socket.on('data', (chunk) => (got += chunk));
+    socket.on('end', () => resolve(got));
+    socket.on('error', reject);
+  });
+  assert.match(handshake, /^HTTP\/1\.1 404 /);
+});
+
 await check('sign-in with a signature made by Node, and a refused bad signature', async () => {
   const a = await signIn(url, alice, { device: 'laptop' });
   assert.equal(a.answer.ok, true);

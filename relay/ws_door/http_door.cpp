@@ -86,6 +86,10 @@ DoorRequest::~DoorRequest() {
   if (!taken_) socket_.close(ignored);
 }
 
+bool DoorRequest::asksUpgrade() const {
+  return isUpgrade(head_);
+}
+
 std::string DoorRequest::path() const {
   std::string_view target = head_.target();
   return std::string(target.substr(0, target.find('?')));

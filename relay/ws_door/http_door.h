@@ -30,6 +30,8 @@ class DoorRequest : public std::enable_shared_from_this<DoorRequest> {
   // A short plain answer; the connection closes after it.
   void answer(unsigned status, std::string body = {}, std::string_view type = "text/plain; charset=utf-8");
   bool taken() const { return taken_; }
+  // Whether the head is a WebSocket opening handshake (the key aside).
+  bool asksUpgrade() const;
 
  private:
   friend void upgradeGuarded(const std::shared_ptr<DoorRequest>&, WireBudget*,

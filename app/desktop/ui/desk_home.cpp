@@ -1,10 +1,12 @@
 #include "app/desktop/ui/desk_home.h"
 
+#include "app/core/shell/whole_window.h"
 #include "app/desktop/standalone/welcome/welcome_screen.h"
 #include "app/desktop/ui/desk_scope.h"
 #include "app/settings/account/account_views.h"
 #include "base/failure.h"
 #include "engine/ui/element.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/ui_root.h"
 #include "vendrel/src/components/ui_types.h"
 
@@ -30,6 +32,18 @@ std::pair<DeskHome::Page, bool> DeskHome::decide(const DeskHomeParts& parts) {
   return {Page::shell, false};
 }
 
+ui::Child underDragStrip(ui::Child page) {
+  auto strip = make<ui::Positioned>(ui::keyed(
+      "window-drag", make<core::WindowDragArea>(make<ui::SizedBox>(std::nullopt, DeskHome::kDragStrip))));
+  strip->left = 0.0;
+  strip->right = 0.0;
+  strip->top = 0.0;
+  strip->height = DeskHome::kDragStrip;
+  auto stack = make<ui::Stack>(ui::Children{std::move(page), strip});
+  stack->fit = ui::StackFit::expand;
+  return stack;
+}
+
 namespace {
 
 class HomeState : public ui::State<DeskHome> {
@@ -48,9 +62,9 @@ class HomeState : public ui::State<DeskHome> {
         return settings::restartPage();
       case DeskHome::Page::welcome: {
         std::weak_ptr<int> life = this->life();
-        return make<StandaloneWelcome>(parts.profile, [this, life] {
+        return underDragStrip(make<StandaloneWelcome>(parts.profile, [this, life] {
           if (!life.expired() && mounted()) setState([] {});
-        });
+        }));
       }
       case DeskHome::Page::shell:
         if (!parts.shell) return make<ui::SizedBox>(std::nullopt, std::nullopt);

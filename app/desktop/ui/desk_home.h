@@ -28,9 +28,15 @@ class DeskHome : public engine::ui::StatefulComponent {
   std::unique_ptr<engine::ui::StateBase> createState() const override;
   DeskHomeParts parts;
 
+  // The height of the strip across the top that drags the window on the pages without a title bar.
+  static constexpr double kDragStrip = 56;
+
   enum class Page { restart, welcome, shell };
   // The page and whether the window is compact, for what the profile and account say now.
   static std::pair<Page, bool> decide(const DeskHomeParts& parts);
 };
+
+// A page with the window drag strip laid over its top.
+engine::ui::Child underDragStrip(engine::ui::Child page);
 
 }  // namespace desktop

@@ -1,8 +1,8 @@
 #include "app/desktop/ui/desktop_app.h"
 
-#include "app/core/shell/app_shell.h"
 #include "app/core/state/zelko_doviridaz_app.h"
 #include "app/desktop/ui/desk_scope.h"
+#include "app/desktop/ui/desk_shell.h"
 #include "vendrel/src/components/ui_types.h"
 
 namespace desktop {
@@ -16,7 +16,7 @@ ui::Child desktopApp(core::AppState& state, DeskStore* store, std::vector<Peer> 
 }
 
 std::shared_ptr<ui::Component> deskShell() {
-  return make<core::AppShell>();
+  return make<DeskShell>();
 }
 
 }  // namespace desktop

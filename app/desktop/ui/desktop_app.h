@@ -19,7 +19,7 @@ class DeskStore;
 engine::ui::Child desktopApp(core::AppState& state, DeskStore* store, std::vector<Peer> peers,
                              DeskHomeParts home);
 
-// The desktop's main shell: the app shell without a link status (no phone is linked in this build).
+// The desktop's main shell; no phone is linked in this build, so it has no link to show.
 std::shared_ptr<engine::ui::Component> deskShell();
 
 }  // namespace desktop

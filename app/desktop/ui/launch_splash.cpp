@@ -3,11 +3,13 @@
 #include "app/core/state/app_state.h"
 #include "app/core/state/zelko_doviridaz_app.h"
 #include "app/core/state/zelko_typography.h"
+#include "app/core/words/words.h"
 #include "app/settings/kit/page_text.h"
 #include "app/settings/kit/setting_row.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_progress_bar.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -78,8 +80,11 @@ std::unique_ptr<ui::StateBase> LaunchSplash::createState() const {
 ui::Child splashApp(std::shared_ptr<const vendrel::TokenSheet> sheet, core::AppState& state,
                     SplashNotifier& note) {
   auto typography = core::zelkoTypography(state.choice("emoji", "system"));
+  // The direction sits inside the theme: the start routine hands the theme on as the window's root.
+  auto directed =
+      make<vendrel::VendrelDirectionality>(core::Words::instance().rightToLeft(), make<LaunchSplash>(note));
   return make<vendrel::VendrelTheme>(std::nullopt, std::move(sheet), core::zelkoAttrs(state, "desktop"),
-                                     std::move(typography), make<LaunchSplash>(note));
+                                     std::move(typography), std::move(directed));
 }
 
 }  // namespace desktop

@@ -31,7 +31,7 @@ class LaunchSplash : public engine::ui::StatefulComponent {
   SplashNotifier* note;
 };
 
-// The bare app around the splash: the theme of the settings, no navigator.
+// The bare app around the splash: the language's direction and the theme of the settings, no navigator.
 engine::ui::Child splashApp(std::shared_ptr<const vendrel::TokenSheet> sheet, core::AppState& state,
                             SplashNotifier& note);
 

@@ -1,5 +1,6 @@
 #include "app/desktop/standalone/welcome/welcome_screen.h"
 
+#include "app/core/shell/page_arrival.h"
 #include "app/core/shell/show_choices.h"
 #include "app/core/state/app_state.h"
 #include "app/core/state/zelko_doviridaz_app.h"
@@ -73,8 +74,9 @@ class WelcomeState : public ui::State<StandaloneWelcome> {
       if (!navigator) return;
       auto screen = make<settings::CreateAccountScreen>(profile->accountScreens(),
                                                         settings::CreateStep::words, draft, true);
-      navigator->push(
-          std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; }));
+      // The words slide in from the right edge (or are simply there when the desktop asks for less motion).
+      navigator->push(std::make_shared<ui::PageRoute>(
+          [screen](ui::BuildContext&) -> ui::Child { return make<core::PageArrival>(false, screen); }));
     };
     hooks.done = [this, life] {
       if (!life.expired() && mounted() && component().done) component().done();

@@ -1,11 +1,16 @@
 #include "app/desktop/ui/desk_home.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/core/facade/memory_calls.h"
 #include "app/core/facade/sms.h"
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
+#include "app/core/words/words.h"
 #include "app/desktop/standalone/welcome/tests/fake_welcome_profile.h"
 #include "app/desktop/standalone/welcome/welcome_screen.h"
 #include "app/desktop/ui/desk_window.h"
@@ -15,6 +20,7 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/navigator.h"
 #include "engine/ui/text_components.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/toast.h"
 #include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_input.h"
@@ -99,6 +105,11 @@ TEST_F(DeskHomeTest, TheWelcomeInACompactWindowThenTheShellInTheNormalOne) {
   show();
   EXPECT_TRUE(h.byType<StandaloneWelcome>().found());
   EXPECT_EQ(host.calls, std::vector<std::string>{"compact true"});
+  // The welcome has no title bar: a strip across its top drags the window.
+  const ui::Rect strip = h.byKey("window-drag").rect();
+  EXPECT_EQ(strip.top, 0);
+  EXPECT_EQ(strip.width, 900);
+  EXPECT_EQ(strip.height, DeskHome::kDragStrip);
   profile->hear();
   settle();
   h.tap(h.byType<vendrel::VendrelInput>());
@@ -126,6 +137,32 @@ TEST(LaunchSplash, TheWordsAndTheDownloadBarFollowTheNote) {
   h.settle();
   EXPECT_TRUE(h.byText("Checking for updates").found());
   EXPECT_FALSE(h.byText("Starting Corvel").found());
+}
+
+TEST(LaunchSplash, AHebrewInterfaceLaysTheSplashOutRightToLeft) {
+  // A language folder of its own: English and a Hebrew table with nothing translated.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("desk-splash-words-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "assets" / "l10n");
+  std::ofstream(folder / "assets" / "l10n" / "app_en.arb") << "{}";
+  std::ofstream(folder / "assets" / "l10n" / "app_he.arb") << "{}";
+  const std::filesystem::path before = core::Words::assetFolder();
+  core::Words::setAssetFolder(folder);
+  base::runUntilDone(core::Words::instance().use("he"));
+  ASSERT_TRUE(core::Words::instance().rightToLeft());
+  ui::Harness h{{900, 600}};
+  core::Sms sms;
+  sms.install(std::make_shared<core::MemoryCalls>());
+  core::AppState state{sms};
+  SplashNotifier note{SplashNote{}};
+  h.pump(splashApp(settings::testing::settingsSheet(), state, note));
+  h.settle();
+  const bool rightToLeft = vendrel::VendrelDirectionality::readRightToLeft(h.byType<LaunchSplash>().first());
+  base::runUntilDone(core::Words::instance().use("en"));
+  core::Words::setAssetFolder(before);
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(rightToLeft);
+  EXPECT_FALSE(core::Words::instance().rightToLeft());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/core/facade/memory_calls.h"
 #include "app/core/facade/sms.h"
+#include "app/core/shell/page_arrival.h"
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
 #include "app/desktop/standalone/welcome/store_unreadable_notice.h"
@@ -14,6 +15,7 @@
 #include "app/settings/tests/settings_test_support.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
+#include "engine/ui/media.h"
 #include "engine/ui/navigator.h"
 #include "vendrel/src/components/toast.h"
 #include "vendrel/src/components/ui_types.h"
@@ -107,6 +109,42 @@ TEST_F(WelcomeScreenTest, AClaimedNameMakesTheAccountAndShowsItsWords) {
   EXPECT_TRUE(h.byType<settings::CreateAccountScreen>().found());
   // Made, the account has an address and the sign-in offer is gone from the welcome below.
   EXPECT_FALSE(h.byKey("welcome-sign-in").found());
+}
+
+// Claims a name and stops at the first frame that shows the words.
+void claimUntilTheWords(engine::ui::Harness& h, const std::function<void(const std::string&)>& type) {
+  type("ada");
+  h.tap(h.byKey("welcome-continue"));
+  for (int i = 0; i < 50 && !h.byType<settings::CreateAccountScreen>().found(); ++i) {
+    base::drain();
+    h.pump();
+  }
+}
+
+TEST_F(WelcomeScreenTest, TheWordsSlideInFromTheRightOverTheOpening) {
+  show();
+  profile->hear();
+  settle();
+  claimUntilTheWords(h, [this](const std::string& text) { type(text); });
+  ASSERT_TRUE(h.byType<core::PageArrival>().found());
+  h.advance(engine::ui::ms(130));
+  const double midway = h.byType<settings::CreateAccountScreen>().rect().left;
+  EXPECT_GT(midway, 0);
+  EXPECT_LT(midway, 900);
+  h.advance(core::PageArrival::kOpening);
+  EXPECT_EQ(h.byType<settings::CreateAccountScreen>().rect().left, 0);
+}
+
+TEST_F(WelcomeScreenTest, WithLessMotionTheWordsAreThereAtOnce) {
+  engine::ui::MediaData media = h.root().media();
+  media.reduceMotion = true;
+  h.root().setMedia(media);
+  show();
+  profile->hear();
+  settle();
+  claimUntilTheWords(h, [this](const std::string& text) { type(text); });
+  ASSERT_TRUE(h.byType<settings::CreateAccountScreen>().found());
+  EXPECT_EQ(h.byType<settings::CreateAccountScreen>().rect().left, 0);
 }
 
 TEST_F(WelcomeScreenTest, ANoteOfAWipeShowsAndSignInOpensItsScreen) {
