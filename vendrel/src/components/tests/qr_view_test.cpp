@@ -13,25 +13,15 @@
 #include "engine/ui/semantics.h"
 #include "vendrel/src/components/qr_matrix.h"
 #include "vendrel/src/components/tests/test_support.h"
+#include "vendrel/src/components/tests/zbar_read.h"
 
 namespace vendrel {
 namespace {
 
 using testing::themed;
+using testing::zbarRead;
 
 const std::string kOut = std::string(ZELKO_BINARY_DIR) + "/";
-
-// What an independent reader (zbar) finds in a PNG, byte for byte; none when zbarimg is not installed.
-std::optional<std::string> zbarRead(const std::string& png) {
-  if (std::system("command -v zbarimg >/dev/null 2>&1") != 0) return std::nullopt;
-  const std::string command = "zbarimg --quiet --raw -Sbinary '" + png + "' 2>/dev/null";
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  std::string read;
-  std::array<char, 512> chunk;
-  while (std::size_t n = std::fread(chunk.data(), 1, chunk.size(), pipe.get()))
-    read.append(chunk.data(), n);
-  return read;
-}
 
 // Draws a code on a plain square, 40 px from the window's edge.
 std::string drawCode(ui::Harness& h, std::shared_ptr<QrView> view, const std::string& name) {
@@ -77,7 +67,7 @@ TEST(QrViewTest, CodesReadBackByteForByteWithAnIndependentReader) {
     }
     EXPECT_EQ(*read, c.text);
   }
-  if (!reader) GTEST_SKIP() << "zbarimg (Debian zbar-tools) is not installed: the codes were not read back";
+  if (!reader) GTEST_SKIP() << testing::kNoZbar;
 }
 
 TEST(QrViewTest, FourModulesOfQuietZoneInThePaper) {
