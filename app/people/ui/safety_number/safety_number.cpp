@@ -136,9 +136,10 @@ ui::Child FriendSafetyNumber::build(ui::BuildContext& context) const {
                                                 words().say("The safety number, as a QR code"));
   code->ink = ink.ink;
   code->paper = ink.paper;
+  auto centred = std::make_shared<ui::Align>(ui::Alignment::center(), ui::keyed("safety-number-code", code));
+  centred->heightFactor = 1;
   auto block = std::make_shared<ui::Column>(
-      ui::Children{digitsBox, std::make_shared<ui::SizedBox>(std::nullopt, ink.space(3)),
-                   std::make_shared<ui::Center>(ui::keyed("safety-number-code", code)),
+      ui::Children{digitsBox, std::make_shared<ui::SizedBox>(std::nullopt, ink.space(3)), centred,
                    std::make_shared<ui::SizedBox>(std::nullopt, ink.space(3)), text});
   block->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
   block->mainAxisSize = ui::MainAxisSize::min;
