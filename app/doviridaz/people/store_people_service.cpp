@@ -33,6 +33,12 @@ std::optional<std::string> StorePeopleService::ownUsername() const {
   return me ? me->username : std::nullopt;
 }
 
+std::optional<std::string> StorePeopleService::ownAccountId() const {
+  auto me = port_->me();
+  if (!me || me->id.empty()) return std::nullopt;
+  return me->id;
+}
+
 bool StorePeopleService::unreached(const people::Buddy& buddy) const {
   auto person = buddies_.byId(buddy.id);
   return person && buddies_.unreached(*person);

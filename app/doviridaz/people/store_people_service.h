@@ -22,6 +22,7 @@ class StorePeopleService : public people::PeopleService {
   std::vector<people::Buddy> known() const override { return shown(*buddies_.people()); }
   std::vector<people::Buddy> blocked() const override { return shown(buddies_.blocked()); }
   std::optional<std::string> ownUsername() const override;
+  std::optional<std::string> ownAccountId() const override;
   bool unreached(const people::Buddy& buddy) const override;
   std::string unreachedWhy(const people::Buddy& buddy) const override;
   std::optional<std::string> safetyNumber(const people::Buddy& buddy) const override;

@@ -98,6 +98,8 @@ class PeopleService : public core::Notifier {
   virtual std::optional<std::string> ownUsername() const { return std::nullopt; }
   // The name the user shows others, none while the profile has none here.
   virtual std::optional<std::string> ownDisplayName() const { return std::nullopt; }
+  // The user's own account id, none while the identity is unknown (the own add-me link then carries none).
+  virtual std::optional<std::string> ownAccountId() const { return std::nullopt; }
   virtual base::Task<void> claimUsername(std::string name);
   virtual base::Task<BuddyLookup> lookup(std::string handle);
   // Sends a friend request, or accepts a waiting one; answers the person's record.

@@ -30,9 +30,11 @@ TEST(StorePeopleServiceTest, ScreensSeeTheStoreAndHearItsChanges) {
   auto port = std::make_shared<KnownAccount>();
   StorePeopleService service(buddies, port);
   EXPECT_FALSE(service.available());
+  EXPECT_FALSE(service.ownAccountId());
   port->own = OwnAccount{"00aa", keyOf(1), "me"};
   EXPECT_TRUE(service.available());
   EXPECT_EQ(service.ownUsername(), "me");
+  EXPECT_EQ(service.ownAccountId(), "00aa");
 
   int heard = 0;
   auto listening = service.listen([&] { ++heard; });

@@ -74,6 +74,19 @@ std::optional<std::string> addLinkRelay(const std::string& link) {
   return host;
 }
 
+std::string addMeLink(const std::string& username, const std::optional<std::string>& accountId,
+                      const std::optional<std::string>& relayHost, const std::vector<std::string>& sites) {
+  std::string link =
+      sites.empty() ? std::string(kAppScheme) + username : "https://" + sites.front() + "/add/" + username;
+  const bool wholeId = accountId && accountId->size() == 32 &&
+                       std::all_of(accountId->begin(), accountId->end(),
+                                   [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  if (!wholeId) return link;
+  link += "#" + *accountId;
+  if (relayHost && !relayHost->empty()) link += "@" + *relayHost;
+  return link;
+}
+
 std::string addMeOtherRelayWords(const std::string& relay, const std::string& name) {
   return "@" + name + " is on " + relay +
          ", another relay than yours. The request goes from your relay to theirs, where both pass messages "

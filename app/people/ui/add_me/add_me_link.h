@@ -3,6 +3,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "app/core/state/site_host.h"
 
 namespace people {
 
@@ -13,6 +16,13 @@ std::optional<std::string> addLinkUsername(const std::string& link);
 std::optional<std::string> addLinkKey(const std::string& link);
 // Only with a key prefix.
 std::optional<std::string> addLinkRelay(const std::string& link);
+
+// The user's own link: the maker's first site host as web origin, or the app's own scheme where the
+// deployment names no site; then "#" and the account id when it is 32 lowercase hex digits, and "@" and the
+// relay host the user's links carry when there is one (only after an id, where readers look for it).
+std::string addMeLink(const std::string& username, const std::optional<std::string>& accountId,
+                      const std::optional<std::string>& relayHost,
+                      const std::vector<std::string>& siteHosts = core::siteHosts());
 
 // Where to look the named person up, and what to tell the user first.
 struct AddPlan {

@@ -24,6 +24,8 @@
 #include "engine/ui/ui_root.h"
 #include "vendrel/src/components/app_icon.h"
 #include "vendrel/src/components/pressable.h"
+#include "vendrel/src/components/qr_view.h"
+#include "vendrel/src/components/vendrel_color_picker.h"
 #include "vendrel/src/components/vendrel_search_field.h"
 
 namespace people {
@@ -143,6 +145,17 @@ class InviteSheetState : public ui::State<InvitePeopleSheet> {
       if (candidate.typed) typedMemory_[candidate.key] = candidate;
 
     ui::Children column{head(), gap(ink.space(2)), ways(ink), gap(ink.space(3))};
+    if (qr_) {
+      auto code = std::make_shared<vendrel::QrView>(
+          component().target.link, 168, ink.bevel ? 0 : 14,
+          words().say("The invite link to") + " " + component().target.name + words().say(", as a QR code"));
+      code->ink = ink.ink;
+      code->paper = ink.paper;
+      auto centred = std::make_shared<ui::Align>(ui::Alignment::center(), ui::keyed("invite-code", code));
+      centred->heightFactor = 1;
+      column.push_back(centred);
+      column.push_back(gap(ink.space(3)));
+    }
     column.push_back(
         std::make_shared<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(4), 0), searchField()));
     column.push_back(gap(ink.space(2)));
@@ -200,14 +213,10 @@ class InviteSheetState : public ui::State<InvitePeopleSheet> {
       component().close();
       shareAside(subject, words);
     }));
+    pills.push_back(wayPill(ink, "invite-qr", "qr-code", qr_ ? "Hide QR code" : "QR code", qr_,
+                            [this] { setState([&] { qr_ = !qr_; }); }));
     (void)target;
-    ui::Children spaced;
-    for (ui::Child& pill : pills) {
-      if (!spaced.empty()) spaced.push_back(std::make_shared<ui::SizedBox>(ink.space(2), std::nullopt));
-      spaced.push_back(pill);
-    }
-    auto row = std::make_shared<ui::Row>(spaced);
-    row->mainAxisSize = ui::MainAxisSize::min;
+    auto row = std::make_shared<vendrel::WrapRow>(ink.space(2), ink.space(2), std::move(pills));
     return std::make_shared<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(4), 0), row);
   }
 
@@ -502,6 +511,7 @@ class InviteSheetState : public ui::State<InvitePeopleSheet> {
   }
 
   std::vector<std::string> chosen_;
+  bool qr_ = false;  // the link is shown as a QR code
   bool asking_ = false, sending_ = false, going_ = false, unreadable_ = false;
   std::string query_;
   std::optional<std::vector<core::Someone>> contacts_;

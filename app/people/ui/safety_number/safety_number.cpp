@@ -9,6 +9,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
+#include "vendrel/src/components/qr_view.h"
 
 namespace people {
 
@@ -131,9 +132,15 @@ ui::Child FriendSafetyNumber::build(ui::BuildContext& context) const {
                                       name),
                                  ink.text("sm", ink.ink3));
   text->style.height = 1.4;
-  // The QR code of the number joins this block once the app can draw QR codes.
+  auto code = std::make_shared<vendrel::QrView>(safetyCode(number), 168, 14,
+                                                words().say("The safety number, as a QR code"));
+  code->ink = ink.ink;
+  code->paper = ink.paper;
+  auto centred = std::make_shared<ui::Align>(ui::Alignment::center(), ui::keyed("safety-number-code", code));
+  centred->heightFactor = 1;
   auto block = std::make_shared<ui::Column>(
-      ui::Children{digitsBox, std::make_shared<ui::SizedBox>(std::nullopt, ink.space(3)), text});
+      ui::Children{digitsBox, std::make_shared<ui::SizedBox>(std::nullopt, ink.space(3)), centred,
+                   std::make_shared<ui::SizedBox>(std::nullopt, ink.space(3)), text});
   block->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
   block->mainAxisSize = ui::MainAxisSize::min;
   return ui::keyed("safety-number", std::make_shared<ui::Padding>(

@@ -13,7 +13,9 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/media.h"
+#include "engine/ui/semantics.h"
 #include "vendrel/src/components/directionality.h"
+#include "vendrel/src/components/tests/zbar_read.h"
 
 namespace people {
 namespace {
@@ -172,6 +174,28 @@ TEST_F(InviteSheetTest, CopyClosesFirstAndToldTheCopiedWords) {
   EXPECT_FALSE(shown());
   EXPECT_EQ(h.host().clipboard, "https://x.example/s/1");
   EXPECT_TRUE(h.byText("Invite link copied. Anyone with it can join Lounge from a browser.").found());
+}
+
+TEST_F(InviteSheetTest, TheQrPillShowsAndHidesTheLinkAsACode) {
+  start();
+  EXPECT_FALSE(h.byKey("invite-code").found());
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/people_invite_before_qr.png"));
+  ASSERT_TRUE(h.byKey("invite-qr").found());
+  h.tap(h.byKey("invite-qr"));
+  settle();
+  ASSERT_TRUE(h.byKey("invite-code").found());
+  EXPECT_TRUE(h.byText("Hide QR code").found());
+  EXPECT_NE(h.root().semantics().findByLabel("The invite link to Lounge, as a QR code"), nullptr);
+  const std::string png = std::string(ZELKO_BINARY_DIR) + "/people_invite_qr.png";
+  EXPECT_TRUE(h.writePng(png));
+  if (auto read = vendrel::testing::zbarRead(png)) {
+    EXPECT_EQ(*read, "https://x.example/s/1");
+  }
+  h.tap(h.byKey("invite-qr"));
+  settle();
+  EXPECT_TRUE(shown());
+  EXPECT_FALSE(h.byKey("invite-code").found());
+  EXPECT_TRUE(h.byText("QR code").found());
 }
 
 TEST_F(InviteSheetTest, TextingAnInviteOutsideTheShellSharesTheWords) {

@@ -12,7 +12,9 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/media.h"
+#include "engine/ui/semantics.h"
 #include "vendrel/src/components/directionality.h"
+#include "vendrel/src/components/tests/zbar_read.h"
 
 namespace people {
 namespace {
@@ -89,7 +91,13 @@ TEST_F(SafetySheetTest, MarkingAFriendVerified) {
   h.settle();
   EXPECT_TRUE(h.byText("Safety number with Kim Ro").found());
   EXPECT_TRUE(h.byText("12345  12345  12345  12345").found());
-  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/people_safety_number.png"));
+  EXPECT_TRUE(h.byKey("safety-number-code").found());
+  EXPECT_NE(h.root().semantics().findByLabel("The safety number, as a QR code"), nullptr);
+  const std::string png = std::string(ZELKO_BINARY_DIR) + "/people_safety_number.png";
+  EXPECT_TRUE(h.writePng(png));
+  if (auto read = vendrel::testing::zbarRead(png)) {
+    EXPECT_EQ(*read, safetyCode(kDigits));
+  }
   h.tap(h.byKey("choice-They match: mark as verified"));
   h.settle();
   EXPECT_EQ(changed, 1);
