@@ -2,26 +2,17 @@
 
 #include <memory>
 
-#include "app/core/facade/sms.h"
-#include "app/core/shell/app_shell.h"
 #include "app/core/state/app_entry.h"
 #include "app/core/state/app_seen.h"
-#include "app/core/state/app_state.h"
-#include "app/core/state/root_seams.h"
-#include "app/core/state/settings_file.h"
-#include "app/core/state/zelko_doviridaz_app.h"
 #include "app/core/words/words.h"
 #include "app/desktop/launcher_links.h"
+#include "app/desktop/start/desktop_main.h"
+#include "app/desktop/ui/desk_window.h"
 #include "app/doviridaz/ui/thread/thread_screen.h"
-#include "app/looks/accent_sheets.h"
-#include "app/looks/app_state_choices.h"
-#include "app/looks/gst_sound_channel.h"
-#include "app/looks/sounds.h"
 #include "app/people/ui/contacts/contacts_screen.h"
 #include "app/people/ui/new_group/new_group.h"
-#include "app/settings/kit/app_colors.h"
+#include "engine/method_channel.h"
 #include "engine/ui/layout.h"
-#include "engine/ui/text_components.h"
 #include "engine/ui/window_host.h"
 #include "engine/view.h"
 
@@ -35,8 +26,7 @@ constexpr Color kBackground{0.97, 0.97, 0.97, 1};
 struct Module {
   std::unique_ptr<WindowHost> host;
   std::unique_ptr<app::LauncherLinks> links;
-  std::unique_ptr<core::AppState> settings;
-  std::unique_ptr<looks::AppStateChoices> choices;
+  std::unique_ptr<engine::MethodChannel> window;
 };
 
 Module* module() {
@@ -45,33 +35,23 @@ Module* module() {
   return instance;
 }
 
-// The start-up as far as the app has services: this computer's settings, the interface language that
-// follows them, and the root with the first screen.
+// Asks the launcher for the splash, compact and normal window; a launcher without these calls answers
+// "not implemented", which leaves the window as it is.
+base::Task<void> askWindow(std::string method, bool flag) {
+  engine::EncodableValue argument(flag);
+  engine::MethodResult answer = co_await module()->window->invoke(method, argument);
+  (void)answer;
+}
+
 base::Task<void> startDesktop() {
   Module* m = module();
-  m->settings = std::make_unique<core::AppState>(core::Sms::instance(),
-                                                 core::SettingsFile::open(core::SettingsFile::defaultPath()));
-  co_await m->settings->load();
-  co_await core::Words::instance().follow(*m->settings);
-  // Interface sounds follow the user's settings and play through GStreamer; without an audio device each
-  // sound is skipped.
-  m->choices = std::make_unique<looks::AppStateChoices>(*m->settings);
-  looks::Sounds::instance().setState(m->choices.get());
-  looks::Sounds::instance().setChannel(looks::GstSoundChannel::create());
-  core::setOnDesktop(true);
   people::offerContactsToTheShell();
   people::offerNewGroupToTheShell();
   doviridaz::offerThreadToTheShell();
-  // The conversation screens draw with the looks' app tokens; until a look screen installs its sheets the
-  // root takes the looks' accent sheets for the chosen look.
-  if (!core::rootSeams().sheet) {
-    static looks::AccentSheets* sheets = looks::AccentSheets::load([](vendrel::TokenSheet& sheet) {
-                                           settings::installSettingsStyles(sheet);
-                                         }).release();
-    core::rootSeams().sheet = [m](const core::AppState&) { return sheets->of(*m->choices); };
-  }
-  m->host->setApp(
-      std::make_shared<core::ZelkoDoviridazApp>(*m->settings, std::make_shared<core::AppShell>()));
+  desktop::DeskWindow::instance().use(askWindow);
+  auto parts = desktop::desktopParts([m](Child root) { m->host->setApp(std::move(root)); },
+                                     &desktop::DeskWindow::instance());
+  co_await desktop::desktopMain(std::move(parts));
 }
 
 }  // namespace
@@ -87,6 +67,7 @@ extern "C" __attribute__((visibility("default"))) int zelko_app_main(ZkView* han
   core::Words::bindRoot(&m->host->root());
   m->links = std::make_unique<app::LauncherLinks>(view->moduleMessenger());
   m->links->start();
+  m->window = std::make_unique<engine::MethodChannel>(view->moduleMessenger(), "zelko_desktop/window");
   core::entrySeams().desktopMain = startDesktop;
   // Failures of the start-up reach the log through the task nobody awaits.
   core::appMain();

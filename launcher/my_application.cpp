@@ -13,6 +13,7 @@
 #include "engine/view.h"
 #include "launcher/generated_plugin_registrant.h"
 #include "launcher/links.h"
+#include "launcher/window_modes.h"
 
 struct _MyApplication {
   GtkApplication parent_instance;
@@ -131,6 +132,7 @@ static void my_application_activate(GApplication* application) {
   gtk_widget_realize(view->widget());
   fl_register_plugins(&view->pluginRegistry());
   links_attach(view);
+  window_modes_attach(view, window, kDefaultWidth, kDefaultHeight);
   gtk_widget_grab_focus(view->widget());
 }
 

@@ -158,10 +158,11 @@ TEST_F(AccessibilityWindow, AScreenReaderFindsCorvelAndReadsItsLabels) {
   AtspiText* text = atspi_accessible_get_text_iface(label);
   ASSERT_NE(text, nullptr);
   GError* error = nullptr;
-  // The first screen is the shell, whose list side opens on the conversations' page.
-  EXPECT_EQ(take(atspi_text_get_text(text, 0, -1, &error)), "Messages");
+  // On a fresh data folder the first screen is the welcome, whose first words ask for a username.
+  EXPECT_EQ(take(atspi_text_get_text(text, 0, -1, &error)),
+            "Pick a username. It is how people find you, and the name they see.");
   EXPECT_EQ(error, nullptr);
-  EXPECT_EQ(atspi_text_get_character_count(text, nullptr), 8);
+  EXPECT_EQ(atspi_text_get_character_count(text, nullptr), 66);
 
   g_object_unref(text);
   g_object_unref(label);

@@ -1,0 +1,121 @@
+#include <gio/gio.h>
+
+#include "app/core/facade/sms.h"
+#include "app/core/shell/app_shell.h"
+#include "app/core/state/app_state.h"
+#include "app/desktop/notices/desk_notices.h"
+#include "app/desktop/notices/gio_notifier.h"
+#include "app/desktop/standalone/gm_web.h"
+#include "app/desktop/standalone/welcome/app_welcome_profile.h"
+#include "app/desktop/start/app_net_ground.h"
+#include "app/desktop/start/desktop_main.h"
+#include "app/looks/app_state_choices.h"
+#include "app/looks/gst_sound_channel.h"
+#include "app/looks/sounds.h"
+#include "app/net/account/account.h"
+#include "app/net/account/recovery.h"
+#include "app/net/service/net.h"
+#include "app/people/me/app_me_store.h"
+#include "app/people/me/me.h"
+#include "app/people/me/me_start.h"
+#include "app/settings/lock/app_lock.h"
+#include "app/settings/services/analytics.h"
+#include "app/settings/services/keys.h"
+
+namespace desktop {
+
+namespace {
+
+// The main window's shell as pressed notices reach it.
+class MainShellDoor : public ShellDoor {
+ public:
+  bool mounted() const override { return core::AppShellState::current() != nullptr; }
+  void home() override {
+    if (auto* shell = core::AppShellState::current()) shell->home();
+  }
+  void openThread(std::int64_t thread, std::vector<core::Person> people) override {
+    if (auto* shell = core::AppShellState::current()) shell->openThread(thread, std::move(people));
+  }
+};
+
+// The people services of this build: the network over the app's ground; the rest come as they are built.
+PeopleServices peopleOfThisBuild() {
+  PeopleServices people;
+  people.net = [](core::AppState& state) -> base::Task<void> {
+    static AppNetGround* ground = nullptr;
+    if (!ground) ground = new AppNetGround(state, core::Sms::instance());
+    co_await net::Net::instance().start(*ground);
+  };
+  people.me = [](core::AppState& state) -> base::Task<void> {
+    me::Me& profile = me::Me::instance();
+    profile.usage = [](const std::string& event, const base::Json& properties) {
+      services::Analytics::instance().capture(event, base::OrderedJson::parse(properties.dump()));
+    };
+    me::startMe(profile, *new me::AppMeStore(state), net::Net::instance());
+    co_return;
+  };
+  people.account = [](core::AppState& state) -> base::Task<void> {
+    net::Account::instance().start(*new me::AppMeStore(state));
+    co_return;
+  };
+  people.recovery = [](core::AppState&) -> base::Task<void> { co_await net::Recovery::instance().start(); };
+  return people;
+}
+
+}  // namespace
+
+DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWindow* window) {
+  DeskStartParts parts;
+  parts.show = std::move(show);
+  parts.window = window;
+  parts.people = peopleOfThisBuild();
+  parts.appLock = [](core::AppState& state, std::filesystem::path folder, bool standalone,
+                     std::shared_ptr<SecretStore> keys) -> base::Task<void> {
+    settings::AppLock::Start how;
+    how.folder = std::move(folder);
+    how.keys = std::move(keys);
+    how.standalone = standalone;
+    co_await settings::AppLock::start(state, how);
+  };
+  parts.webLink = [](std::filesystem::path folder) {
+    static base::Subscription forwarded = GmWeb::instance().changes().listen(
+        [](const std::int64_t& thread) { core::Sms::instance().changed().add(thread); });
+    GmWeb::instance().start(folder);
+  };
+  parts.sounds = [](core::AppState& state) {
+    static looks::AppStateChoices* choices = new looks::AppStateChoices(state);
+    looks::Sounds::instance().setState(choices);
+    looks::Sounds::instance().setChannel(looks::GstSoundChannel::create());
+  };
+  parts.notices = [](core::AppState& state) {
+    static GioNotifier* notifier = nullptr;
+    GApplication* application = g_application_get_default();
+    if (application && !notifier)
+      notifier = new GioNotifier(application, [](const std::string& key) {
+        if (auto notices = DeskNotices::current()) notices->pressed(key);
+      });
+    DeskNotices::Hooks hooks;
+    hooks.notifier = notifier;
+    core::AppState* settings = &state;
+    hooks.previewAllowed = [settings] {
+      return settings->flag("notif_preview", true) && !settings::AppLock::instance().locked();
+    };
+    hooks.alert = [] { looks::Sounds::instance().play(looks::UiSound::messageIn); };
+    hooks.shell = []() -> ShellDoor* {
+      static MainShellDoor door;
+      return door.mounted() ? &door : nullptr;
+    };
+    DeskNotices::use(std::make_shared<DeskNotices>(std::move(hooks)));
+  };
+  parts.keys = [](core::AppState& state) { services::Keys::instance().start(state); };
+  parts.profile = [](core::AppState&) -> std::shared_ptr<WelcomeProfile> {
+    return std::make_shared<AppWelcomeProfile>(me::Me::instance(), net::Account::instance());
+  };
+  parts.wipedNeedsRestart = [] { return net::Account::instance().wipedNeedsRestart; };
+  parts.analytics = [](core::AppState& state) {
+    services::Analytics::instance().start(state, services::Analytics::Environment{});
+  };
+  return parts;
+}
+
+}  // namespace desktop
