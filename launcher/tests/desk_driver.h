@@ -108,7 +108,10 @@ class Session {
     keyring_ = g_subprocess_launcher_spawnv(launcher, argv, nullptr);
     g_object_unref(launcher);
     if (!keyring_) return;
+    // The login keyring is made and unlocked with the password read here; it then stands as the default
+    // one, so no prompt asks for a new keyring when the program first stores a secret.
     GOutputStream* in = g_subprocess_get_stdin_pipe(keyring_);
+    g_output_stream_write_all(in, "test", 4, nullptr, nullptr, nullptr);
     g_output_stream_close(in, nullptr, nullptr);
   }
 

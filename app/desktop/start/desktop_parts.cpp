@@ -9,6 +9,7 @@
 #include "app/desktop/standalone/welcome/app_welcome_profile.h"
 #include "app/desktop/start/app_net_ground.h"
 #include "app/desktop/start/desktop_main.h"
+#include "app/desktop/start/standalone_of_this_build.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/gst_sound_channel.h"
 #include "app/looks/sounds.h"
@@ -68,6 +69,7 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
   DeskStartParts parts;
   parts.show = std::move(show);
   parts.window = window;
+  parts.standalone = standaloneOfThisBuild();
   parts.people = peopleOfThisBuild();
   parts.appLock = [](core::AppState& state, std::filesystem::path folder, bool standalone,
                      std::shared_ptr<SecretStore> keys) -> base::Task<void> {

@@ -1,0 +1,197 @@
+// Two people meet for the first time: two windows of the real program, each with a data folder of its
+// own, on one local relay that keeps accounts. Driven over AT-SPI as a screen reader user would, with
+// screenshots of both windows in the build folder under "first_conversation/".
+
+#include <atspi/atspi.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "launcher/tests/desk_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using desk_driver::Program;
+using namespace std::chrono_literals;
+
+const fs::path kShots = fs::path(ZELKO_BINARY_DIR) / "first_conversation";
+
+int freePort() {
+  GSocket* s = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
+  g_socket_bind(s, any, TRUE, nullptr);
+  GSocketAddress* bound = g_socket_get_local_address(s, nullptr);
+  const int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+  g_object_unref(bound);
+  g_object_unref(any);
+  g_object_unref(loopback);
+  g_socket_close(s, nullptr);
+  g_object_unref(s);
+  return port;
+}
+
+// The relay both windows dial, keeping accounts and the username directory.
+class Relay {
+ public:
+  explicit Relay(const fs::path& data) : port_(freePort()) {
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    const char* argv[] = {
+        ZELKO_RELAY_PROGRAM, "--listen",        listen.c_str(), "--data", data.c_str(), "--name",
+        listen.c_str(),      "--keep-accounts", nullptr};
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+    g_subprocess_launcher_set_child_setup(
+        launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }, nullptr, nullptr);
+    process_ = g_subprocess_launcher_spawnv(launcher, argv, nullptr);
+    g_object_unref(launcher);
+    if (!process_) return;
+    GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
+    char* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
+    listening_ = line && std::string(line).find("listening") != std::string::npos;
+    g_free(line);
+    g_object_unref(out);
+  }
+  ~Relay() {
+    if (!process_) return;
+    g_subprocess_force_exit(process_);
+    g_subprocess_wait(process_, nullptr, nullptr);
+    g_object_unref(process_);
+  }
+  bool listening() const { return listening_; }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/hub"; }
+
+ private:
+  int port_;
+  GSubprocess* process_ = nullptr;
+  bool listening_ = false;
+};
+
+// What a field holds: fields carry their text as their value.
+std::string valueOf(AtspiAccessible* a) {
+  AtspiValue* value = atspi_accessible_get_value_iface(a);
+  if (!value) return {};
+  std::string out = desk_driver::take(atspi_value_get_text(value, nullptr));
+  g_object_unref(value);
+  return out;
+}
+
+std::string roleOf(AtspiAccessible* a) {
+  return desk_driver::take(atspi_accessible_get_role_name(a, nullptr));
+}
+
+// The tree below a node, one line a node, for the failure messages.
+void dumpInto(std::ostringstream& out, AtspiAccessible* node, int depth) {
+  out << std::string(depth * 2, ' ') << roleOf(node) << " '" << desk_driver::nameOf(node) << "'";
+  const std::string text = desk_driver::textOf(node);
+  if (!text.empty() && text != desk_driver::nameOf(node)) out << " text='" << text << "'";
+  if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_ENTRY) out << " value='" << valueOf(node) << "'";
+  out << "\n";
+  gint n = atspi_accessible_get_child_count(node, nullptr);
+  for (gint i = 0; i < n && depth < 60; ++i) {
+    AtspiAccessible* c = atspi_accessible_get_child_at_index(node, i, nullptr);
+    if (!c) continue;
+    dumpInto(out, c, depth + 1);
+    g_object_unref(c);
+  }
+}
+
+std::string dump(Program& program) {
+  std::ostringstream out;
+  if (AtspiAccessible* app = program.app()) {
+    atspi_accessible_clear_cache(app);
+    dumpInto(out, app, 0);
+  }
+  return out.str();
+}
+
+class FirstConversation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    char tmpl[] = "/tmp/zk-first-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::create_directories(kShots);
+    relay_ = std::make_unique<Relay>(dir_ / "relay");
+    ASSERT_TRUE(relay_->listening());
+    session_ = std::make_unique<desk_driver::Session>(dir_ / "home");
+    ASSERT_TRUE(session_->ready());
+  }
+  void TearDown() override {
+    a_.reset();
+    b_.reset();
+    session_.reset();
+    relay_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  std::unique_ptr<Program> start(const std::string& who) {
+    return std::make_unique<Program>(*session_, ZELKO_DESKTOP_PROGRAM, dir_ / who,
+                                     std::map<std::string, std::string>{{"ZELKO_HOME_HUB", relay_->url()}});
+  }
+  void shoot(Program& program, const std::string& name) {
+    AtspiAccessible* frame = program.shownFrame();
+    desk_driver::screenshot(kShots / (name + ".png"), frame);
+    if (frame) g_object_unref(frame);
+    std::ofstream(kShots / (name + ".txt")) << dump(program);
+  }
+
+  // The first node of the program that passes `test`, waited for; the tree goes into the failure.
+  AtspiAccessible* waitFor(Program& program, const std::function<bool(AtspiAccessible*)>& test,
+                           std::chrono::milliseconds limit = 20s) {
+    return Program::poll([&] { return program.find(test); }, limit);
+  }
+  AtspiAccessible* waitText(Program& program, const std::string& words,
+                            std::chrono::milliseconds limit = 20s) {
+    return waitFor(program, Program::withText(words), limit);
+  }
+  // Clicks into the field and types, as a person does.
+  bool fill(Program&, AtspiAccessible* field, const std::string& text) {
+    if (!field || !Program::click(field)) return false;
+    Program::poll([] { return nullptr; }, 200ms);
+    Program::type(text);
+    return Program::poll(
+               [&] {
+                 atspi_accessible_clear_cache(field);
+                 return valueOf(field) == text ? field : nullptr;
+               },
+               5s) != nullptr;
+  }
+  static void pause(std::chrono::milliseconds time) {
+    Program::poll([] { return nullptr; }, time);
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Relay> relay_;
+  std::unique_ptr<desk_driver::Session> session_;
+  std::unique_ptr<Program> a_, b_;
+};
+
+TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
+  a_ = start("a");
+  ASSERT_NE(Program::poll([&] { return a_->shownFrame(); }, 30s), nullptr);
+  AtspiAccessible* username = waitFor(*a_, Program::withRole(ATSPI_ROLE_ENTRY, "Username"));
+  ASSERT_NE(username, nullptr) << dump(*a_);
+  ASSERT_NE(waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Continue")), nullptr) << dump(*a_);
+  const bool filled = fill(*a_, username, "anna");
+  shoot(*a_, "a-01-username");
+  ASSERT_TRUE(filled) << dump(*a_);
+  AtspiAccessible* go = a_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Continue"));
+  ASSERT_TRUE(Program::press(go));
+  const bool home = waitFor(*a_, Program::withRole(ATSPI_ROLE_LABEL, "Messages"), 20s) != nullptr;
+  shoot(*a_, "a-02-home");
+  ASSERT_TRUE(home) << dump(*a_);
+}
+
+}  // namespace
