@@ -54,6 +54,8 @@ class Friends : public core::Notifier {
   std::optional<std::string> lastRefusal;
   static base::Millis resendAfter(int tries);
   std::optional<net::Envelope> heldFor(const std::string& peerId, const std::string& envelopeId) const;
+  // A relay held what went to the peer: wake its devices and try again.
+  base::Task<void> wake(net::Peer peer);
 
   // Receiving and friendship.
   base::Task<void> refresh();
@@ -130,7 +132,6 @@ class Friends : public core::Notifier {
   base::Task<void> tick();
   void acked(const std::string& id);
   base::Task<void> ackedRow(std::string id);
-  base::Task<void> wake(net::Peer peer);
   void failForOthers();
   // Copies to own devices.
   base::Task<void> copy(std::string address, std::string id, std::string text, std::int64_t at, bool out,

@@ -110,6 +110,11 @@ base::Task<net::Delivery> NetFriendsPort::send(net::Peer peer, net::Envelope env
   co_return co_await board->send(std::move(peer), std::move(envelope), std::move(options));
 }
 
+base::Task<net::Delivery> NetFriendsPort::sendMine(net::Envelope envelope, std::string tag, bool hubOnly,
+                                                   bool relay) {
+  co_return co_await net_.sendMine(std::move(envelope), std::move(tag), hubOnly, relay);
+}
+
 base::Task<std::int64_t> NetFriendsPort::storeOut(std::string address, std::string text, std::int64_t at,
                                                   std::string mid, std::optional<std::string> state) {
   co_return co_await sms_.netTextOut(std::move(address), std::move(text), at, std::move(mid),

@@ -32,6 +32,9 @@ class NetFriendsPort : public FriendsPort {
   std::string relayAddress() const override { return net_.hubUrl(); }
   base::Task<bool> probe() override;
   base::Task<net::Delivery> send(net::Peer peer, net::Envelope envelope, FriendSend how) override;
+  // Through the network's own room and its ordinary routes to the account's other devices.
+  base::Task<net::Delivery> sendMine(net::Envelope envelope, std::string tag, bool hubOnly,
+                                     bool relay) override;
 
   base::Task<std::int64_t> storeOut(std::string address, std::string text, std::int64_t at, std::string mid,
                                     std::optional<std::string> state) override;

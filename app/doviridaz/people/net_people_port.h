@@ -25,6 +25,7 @@ class NetPeoplePort : public FriendRequestsPort {
   base::OrderedJson profile() const override;
   // The relay keeps its own hourly budget of lookups and says when it is spent.
   bool takeLookup() override { return true; }
+  net::Homes* homes() override { return net_.homes(); }
   // On a desktop whose people live on the linked phone, the facade whose "buddies" call reaches it.
   void useOwner(core::Sms& facade) { owner_ = &facade; }
   base::Task<base::Json> owner(base::Json what) override;

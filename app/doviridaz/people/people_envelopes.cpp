@@ -1,5 +1,9 @@
 #include "app/doviridaz/people/people_envelopes.h"
 
+#include "app/doviridaz/people/friend_homes.h"
+#include "app/doviridaz/people/profile_exchange.h"
+#include "app/doviridaz/vouches/vouch_exchange.h"
+#include "app/net/homes/homes.h"
 #include "app/net/sealing/net_crypto.h"
 #include "base/bytes.h"
 #include "base/log.h"
@@ -46,9 +50,20 @@ std::optional<PeopleEnvelopes::Ask> PeopleEnvelopes::readAsk(const base::Json& b
   return Ask{tidy, *key, textOr(body, "n"), textOr(body, "b")};
 }
 
+void PeopleEnvelopes::serve(ProfileExchange* profile, FriendHomes* homes, VouchExchange* vouches) {
+  profile_ = profile;
+  homes_ = homes;
+  vouches_ = vouches;
+}
+
 void PeopleEnvelopes::attach(net::Net& net) {
   net.addReceiver([this, alive = std::weak_ptr<void>(lifetime_.token())](const net::Received& r) {
-    if (alive.expired() || !r.sealed) return;
+    if (alive.expired()) return;
+    if (r.envelope.kind() == "moved") {
+      heardMove(r.envelope);
+      return;
+    }
+    if (!r.sealed) return;
     sealed(r.peer.id, r.envelope);
   });
   changes_ = net.changes().listen([this, &net](int) { follow(net); });
@@ -95,6 +110,10 @@ base::Task<void> PeopleEnvelopes::check() {
 
 base::Task<void> PeopleEnvelopes::greeting(std::string from, net::Envelope envelope) {
   co_await base::boundTo(lifetime_);
+  if (envelope.kind() == "moved") {
+    heardMove(envelope);
+    co_return;
+  }
   if (envelope.kind() != "hello") co_return;
   const auto body = base::parseJson(base::compact(envelope.body()));
   if (!body) co_return;
@@ -161,11 +180,39 @@ base::Task<void> PeopleEnvelopes::acceptAsked(Buddy person) {
   }
 }
 
-void PeopleEnvelopes::sealed(const std::string& from, const net::Envelope& envelope) {
-  if (envelope.kind() != "buddy") return;
+void PeopleEnvelopes::heardMove(const net::Envelope& envelope) {
+  if (!homes_) return;
   const auto body = base::parseJson(base::compact(envelope.body()));
   if (!body || !body->is_object()) return;
-  heardBuddy(from, *body);
+  homes_->heardMove(*body);
+}
+
+void PeopleEnvelopes::sealed(const std::string& from, const net::Envelope& envelope) {
+  const std::string& kind = envelope.kind();
+  if (kind == "moved") {
+    heardMove(envelope);
+    return;
+  }
+  if (kind != "buddy" && kind != "home" && kind != "vouch" && kind != "vouch-mine" && kind != "profile-mine")
+    return;
+  const auto body = base::parseJson(base::compact(envelope.body()));
+  if (!body || !body->is_object()) return;
+  if (kind == "buddy") {
+    heardBuddy(from, *body);
+  } else if (kind == "home") {
+    if (!homes_) return;
+    const base::OrderedJson& whole = envelope.body();
+    if (!whole.is_object()) return;
+    base::OrderedJson rec = whole.contains("rec") ? whole["rec"] : base::OrderedJson();
+    base::OrderedJson has = whole.contains("has") ? whole["has"] : base::OrderedJson(0);
+    homes_->heardHome(from, std::move(rec), std::move(has)).whenDone([] {});
+  } else if (kind == "vouch") {
+    if (vouches_) vouches_->heardVouch(from, *body);
+  } else if (kind == "vouch-mine") {
+    if (vouches_) (void)vouches_->heardOwn(from, *body);
+  } else if (profile_) {
+    (void)profile_->heardOwnProfile(from, *body);
+  }
 }
 
 void PeopleEnvelopes::heardBuddy(const std::string& from, const base::Json& body) {
@@ -175,19 +222,43 @@ void PeopleEnvelopes::heardBuddy(const std::string& from, const base::Json& body
   Buddy::Changes heard;
   if (const auto* n = textOf(body, "n")) heard.name = *n;
   if (const auto* b = textOf(body, "b")) heard.bio = *b;
+  // With the profile handler the whole heard profile is taken; without it the name and bio only.
+  auto told = [&](const Buddy& who) {
+    return profile_ ? ProfileExchange::heardInto(who, body) : who.copyWith(heard);
+  };
   if (s == "yes") {
     const bool wasAsked = person->state == "asked";
     if (wasAsked && sound) sound();
     if (wasAsked || person->state == "yes") {
-      heard.state = "yes";
-      buddies_.replace(person->copyWith(heard));
+      Buddy::Changes standing;
+      standing.state = "yes";
+      const Buddy now = told(person->copyWith(standing));
+      buddies_.replace(now);
+      if (vouches_) vouches_->heardCarried(now, body);
     }
-    if (wasAsked) buddies_.markUnreached(from, false);
+    if (wasAsked) {
+      buddies_.markUnreached(from, false);
+      if (homes_) homes_->tellSoon();
+    }
   } else if (s == "me") {
-    if (person->state == "yes") buddies_.replace(person->copyWith(heard));
+    if (person->state != "yes") return;
+    const Buddy now = told(*person);
+    buddies_.replace(now);
+    if (vouches_) vouches_->heardCarried(now, body);
+  } else if (s == "bn") {
+    const auto* banner = textOf(body, "bp");
+    if (person->state != "yes" || !banner) return;
+    Buddy::Changes pic;
+    pic.banner = ProfileExchange::goodBanner(*banner) ? *banner : std::string();
+    buddies_.replace(person->copyWith(pic));
+  } else if (s == "vo") {
+    if (person->state == "yes" && vouches_) vouches_->heardCarried(*person, body);
+    return;
   } else if (s == "no" || s == "end") {
     buddies_.drop(from);
     buddies_.markUnreached(from, false);
+    if (port_->homes()) port_->homes()->forget(from);
+    if (vouches_) vouches_->dropVouches(from);
   } else {
     return;
   }

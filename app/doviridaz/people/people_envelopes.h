@@ -12,12 +12,20 @@
 
 namespace doviridaz {
 
+class FriendHomes;
+class ProfileExchange;
+class VouchExchange;
+
 // The people service's receiving half: a "hello" from someone whose key is not known becomes a friend
 // request (or the answer to one), and sealed "buddy" envelopes from known people move their standing. A
 // greeting counts only when the key it carries is the sender's own: an id is never believed on its word.
 class PeopleEnvelopes {
  public:
   PeopleEnvelopes(Buddies& buddies, FriendRequests& requests, std::shared_ptr<FriendRequestsPort> port);
+
+  // The handlers of profiles, homes and vouches; until given, those kinds pass by and a "buddy" body moves
+  // only the standing, name and bio.
+  void serve(ProfileExchange* profile, FriendHomes* homes, VouchExchange* vouches);
 
   // Listens to the network's received envelopes and its switchboard's greetings from strangers, and keeps
   // the relay link wanted so that requests reach an account without friends.
@@ -33,8 +41,10 @@ class PeopleEnvelopes {
   static constexpr base::Millis phoneEvery{20'000};
 
   base::Task<void> greeting(std::string from, net::Envelope envelope);
-  // A sealed envelope from a known account; other kinds pass by.
+  // A sealed envelope from a known account; other kinds pass by. A "moved" one counts sealed or not: a move
+  // comes from the new identity, which the friend does not know yet.
   void sealed(const std::string& from, const net::Envelope& envelope);
+  void heardMove(const net::Envelope& envelope);
 
   // The notification sound; silent until the app gives one.
   std::function<void()> sound;
@@ -58,6 +68,9 @@ class PeopleEnvelopes {
   Buddies& buddies_;
   FriendRequests& requests_;
   std::shared_ptr<FriendRequestsPort> port_;
+  ProfileExchange* profile_ = nullptr;
+  FriendHomes* homes_ = nullptr;
+  VouchExchange* vouches_ = nullptr;
   net::Switchboard* followed_ = nullptr;
   base::Subscription strangers_;
   base::Subscription changes_;

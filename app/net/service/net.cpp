@@ -209,6 +209,14 @@ base::Task<void> Net::startSteps(bool& built) {
   fsSecrets_ = std::make_unique<SecretFsStore>(*keepers_);
   secrecy_ = std::make_unique<ForwardSecrecy>(*deviceId_, *fsSettings_, *fsSecrets_, clock_);
   secrecy_->setPqPreferred(postQuantum());
+  secrecy_->setBundleCallback([this, alive = std::weak_ptr<void>(lifetime_.token())](
+                                  const std::string& peerId, const FsBundle& bundle, bool unnamedOld) {
+    if (!alive.expired() && bundleHeard) bundleHeard(peerId, bundle.device, bundle.replaces, unnamedOld);
+  });
+  secrecy_->setOldDeviceCallback(
+      [this, alive = std::weak_ptr<void>(lifetime_.token())](const std::string& peerId) {
+        if (!alive.expired() && oldDeviceHeard) oldDeviceHeard(peerId);
+      });
   const auto was = split(choice("hub_device_was", ""), ':');
   if (was.size() == 2 && was[0].size() == 32) {
     try {
@@ -278,8 +286,14 @@ void Net::startLedger() {
   direct_ = absentDirectLines(AbsentCarrier::directMissing);
   ledgerCheck_ = std::make_unique<LedgerCheck>(
       *switchboard_, *ledger_, *direct_, *this, *myId_, [this] { return hub_.get(); }, siteHosts(), clock_);
+  ledgerCheck_->holders = holders_;
   subscriptions_.push_back(ledgerCheck_->changes().listen([this](const int&) { notify(); }));
   ledgerCheck_->start();
+}
+
+void Net::addHolder(LedgerCheck::Holder holder) {
+  holders_.push_back(holder);
+  if (ledgerCheck_) ledgerCheck_->holders.push_back(std::move(holder));
 }
 
 void Net::keepRoutes() {

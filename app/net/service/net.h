@@ -106,6 +106,8 @@ class Net : public PeerBook {
   bool isFriend(const std::string& id) const { return friendIds_.contains(id); }
   std::optional<Peer> byId(const std::string& id) const override;
   const std::optional<std::string>& myId() const { return myId_; }
+  // The account's identity as the network signs with it; none before start.
+  std::shared_ptr<NetSigner> signer() const { return signer_; }
   const std::optional<std::string>& deviceId() const { return deviceId_; }
   const std::optional<std::string>& startProblem() const { return startProblem_; }
   const std::optional<std::string>& directProblem() const { return directProblem_; }
@@ -163,6 +165,15 @@ class Net : public PeerBook {
   std::optional<std::map<std::string, std::int64_t>> siblingPrekeys() const;
   // Set by the friends service: done when it has no own-device work left in progress.
   std::function<base::Task<void>()> ownSettle;
+
+  // Key bundles taken from other accounts' devices, and sightings of their devices without forward secrecy;
+  // set before start by whoever keeps the friends' devices.
+  std::function<void(const std::string& peerId, const std::string& device,
+                     const std::optional<std::string>& replaces, bool unnamedOld)>
+      bundleHeard;
+  std::function<void(const std::string& peerId)> oldDeviceHeard;
+  // Another keeper of sent envelopes, asked when a friend's ledger wants one the switchboard no longer has.
+  void addHolder(LedgerCheck::Holder holder);
   static constexpr base::Millis ownHelloEvery{7LL * 24 * 3'600'000};
   static constexpr base::Millis ownHelloAgain{60'000};
 
@@ -251,6 +262,7 @@ class Net : public PeerBook {
   std::set<std::string> watched_;
   std::set<std::string> wants_;
   std::vector<Receiver> receivers_;
+  std::vector<LedgerCheck::Holder> holders_;
   std::vector<base::Subscription> subscriptions_;
   base::Subscription hubPresence_;
   base::Timer fsLoadTimer_;

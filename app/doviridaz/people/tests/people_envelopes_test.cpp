@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/doviridaz/people/profile_exchange.h"
 #include "app/net/sealing/net_crypto.h"
 #include "app/net/sealing/net_keys.h"
 #include "base/bytes.h"
@@ -144,6 +145,40 @@ TEST_F(PeopleEnvelopesTest, BuddyWordsMoveTheStandingOfKnownPeopleOnly) {
   buddies.put(blocked);
   people.sealed(bob.id(), buddy("end"));
   EXPECT_EQ(buddies.byId(bob.id())->state, "blocked");
+}
+
+TEST_F(PeopleEnvelopesTest, WithTheProfileHandlerAFriendsWholeProfileAndBannerAreTaken) {
+  ProfileExchange profiles(buddies, std::make_shared<PeopleLink>(), std::make_shared<OwnProfile>(), nullptr,
+                           clock);
+  people.serve(&profiles, nullptr, nullptr);
+  Someone bob;
+  Buddy known;
+  known.username = "bob";
+  known.id = bob.id();
+  known.key = bob.key();
+  known.state = "yes";
+  known.picture = "old";
+  buddies.put(known);
+  auto word = [](base::OrderedJson body) {
+    net::Envelope::Options o;
+    o.body = std::move(body);
+    return net::Envelope("buddy", std::move(o));
+  };
+  people.sealed(bob.id(), word({{"s", "me"}, {"n", "Bob B"}, {"st", "walking"}}));
+  EXPECT_EQ(buddies.byId(bob.id())->name, "Bob B");
+  EXPECT_EQ(buddies.byId(bob.id())->status, "walking");
+  EXPECT_EQ(buddies.byId(bob.id())->picture, "");  // a full profile without a picture has none
+  // Banners come apart; one that is no base64 text is taken as none.
+  struct Case {
+    std::string banner, kept;
+  };
+  for (const Case& c : {Case{"QUJD", "QUJD"}, Case{"not base64!", ""}}) {
+    people.sealed(bob.id(), word({{"s", "bn"}, {"bp", c.banner}}));
+    EXPECT_EQ(buddies.byId(bob.id())->banner, c.kept) << c.banner;
+  }
+  // Without the homes and vouches handlers an ending still removes the friend.
+  people.sealed(bob.id(), word({{"s", "end"}}));
+  EXPECT_FALSE(buddies.byId(bob.id()));
 }
 
 TEST_F(PeopleEnvelopesTest, RequestsGoAgainAfterFifteenSecondsAndThenEveryFiveMinutes) {

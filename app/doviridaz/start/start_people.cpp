@@ -1,0 +1,134 @@
+#include "app/doviridaz/start/start_people.h"
+
+#include <memory>
+
+#include "app/core/state/app_state.h"
+#include "app/doviridaz/people/me_profile.h"
+#include "app/doviridaz/start/people_services.h"
+#include "app/net/account/account.h"
+#include "app/net/sealing/net_signer.h"
+#include "app/people/me/app_me_store.h"
+#include "app/people/me/me.h"
+#include "base/bytes.h"
+#include "base/log.h"
+
+namespace doviridaz {
+namespace {
+
+// The friends' settings are the app's own.
+class StateSettings : public FriendsSettings {
+ public:
+  explicit StateSettings(core::AppState& state) : state_(state) {}
+  std::string choice(const std::string& key, const std::string& fallback) const override {
+    return state_.choice(key, fallback);
+  }
+  void set(const std::string& key, const std::string& value) override { state_.set(key, value); }
+  void keep(const std::string& key, const std::string& value) override { state_.keep(key, value); }
+
+ private:
+  core::AppState& state_;
+};
+
+struct Running {
+  std::unique_ptr<StateSettings> settings;
+  std::unique_ptr<me::AppMeStore> devices;
+  std::unique_ptr<PeopleServices> people;
+  base::Task<void> starting;
+  // The name the account lists this device under, learnt from the last device list.
+  std::shared_ptr<std::string> deviceName = std::make_shared<std::string>();
+};
+
+Running*& running() {
+  static Running* shared = nullptr;
+  return shared;
+}
+
+NetFriendsPort::OwnDevices accountDevices(std::shared_ptr<std::string> name) {
+  NetFriendsPort::OwnDevices own;
+  own.here = [name]() -> std::optional<std::pair<std::string, std::string>> {
+    net::Account& account = net::Account::instance();
+    if (!account.signedIn()) return std::nullopt;
+    return std::make_pair(account.device(), *name);
+  };
+  own.vouch = [](std::string device, std::string hub) -> base::Task<std::optional<std::string>> {
+    net::Account& account = net::Account::instance();
+    const auto address = account.address();
+    if (!address) co_return std::nullopt;
+    co_return co_await account.vouchesFor(*address, std::move(device), std::move(hub));
+  };
+  own.listed = [name]() -> base::Task<std::optional<std::vector<std::string>>> {
+    net::Account& account = net::Account::instance();
+    if (!account.signedIn()) co_return std::nullopt;
+    std::vector<net::AccountDevice> devices;
+    try {
+      devices = co_await account.devices();
+    } catch (const base::Cancelled&) {
+      throw;
+    } catch (const std::exception&) {
+      co_return std::nullopt;
+    }
+    std::vector<std::string> ids;
+    for (const auto& device : devices) {
+      ids.push_back(device.id);
+      if (device.isThis) *name = device.name;
+    }
+    co_return ids;
+  };
+  return own;
+}
+
+}  // namespace
+
+void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
+  if (running()) return;
+  auto* run = new Running();
+  running() = run;
+  net::Net& net = net::Net::instance();
+  me::Me& profile = me::Me::instance();
+  run->settings = std::make_unique<StateSettings>(state);
+  run->devices = std::make_unique<me::AppMeStore>(state);
+
+  PeopleParts parts;
+  parts.net = &net;
+  parts.sms = &core::Sms::instance();
+  parts.settings = run->settings.get();
+  parts.deviceStore = run->devices.get();
+  parts.folder = dataFolder / "people";
+  parts.own = [&net, &profile]() -> std::optional<OwnAccount> {
+    const auto signer = net.signer();
+    if (!signer) return std::nullopt;
+    return OwnAccount{signer->id(), base::toBase64(signer->publicKey()), profile.username()};
+  };
+  parts.profile = std::make_shared<MeProfile>(profile);
+  parts.profileChanged = &profile.ownChanged();
+  parts.signer = [&net](base::Bytes message) -> base::Task<base::Bytes> {
+    const auto signer = net.signer();
+    if (!signer) throw zelko::Failure("The account is not known on this device yet.");
+    co_return co_await signer->sign(std::move(message));
+  };
+  parts.ownDevices = accountDevices(run->deviceName);
+  std::error_code made;
+  std::filesystem::create_directories(parts.folder, made);
+  run->people = std::make_unique<PeopleServices>(std::move(parts));
+  run->starting = run->people->start();
+  run->starting.whenDone([run] {
+    if (!run->starting.hasError()) return;
+    try {
+      run->starting.result();
+    } catch (const std::exception& e) {
+      base::log::warning("people", std::string("The people services did not start: ") + e.what());
+    }
+  });
+}
+
+PeopleServices* runningPeople() {
+  return running() ? running()->people.get() : nullptr;
+}
+
+base::Task<void> stopPeople() {
+  Running* run = running();
+  if (!run || !run->people) co_return;
+  co_await run->people->shutdown();
+}
+
+}  // namespace doviridaz

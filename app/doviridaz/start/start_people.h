@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+
+#include "base/task.h"
+
+namespace core {
+class AppState;
+}
+
+namespace doviridaz {
+
+class PeopleServices;
+
+// Brings every people service up over the app's started network, its state and the own profile and
+// account, with the people's private files under `dataFolder`. Returns at once while the steps go on;
+// runs once per process (a second call does nothing).
+void startPeople(core::AppState& state, std::filesystem::path dataFolder);
+// The running services, once startPeople made them.
+PeopleServices* runningPeople();
+// Lets go of the network's hooks before the network shuts down.
+base::Task<void> stopPeople();
+
+}  // namespace doviridaz
