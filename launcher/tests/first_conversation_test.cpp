@@ -19,6 +19,11 @@
 
 #include "launcher/tests/desk_driver.h"
 
+// Xlib's macros (None, Bool, Status) would break the headers above: they come last.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,6 +91,40 @@ std::string valueOf(AtspiAccessible* a) {
   return out;
 }
 
+// The program's shown top windows on the X display are raised and take the keyboard, as a click on a
+// window's title does: without a window manager the two windows lie one over the other.
+bool bringForward(const Program& program) {
+  static const bool opened = gdk_init_check(nullptr, nullptr);
+  if (!opened) return false;
+  Display* display = gdk_x11_get_default_xdisplay();
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pidAtom == None) return false;
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+      continue;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &left, &data) == Success &&
+        data && items == 1 && format == 32 && *reinterpret_cast<unsigned long*>(data) == program.pid()) {
+      XRaiseWindow(display, children[i]);
+      XSetInputFocus(display, children[i], RevertToParent, CurrentTime);
+      found = true;
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  XSync(display, False);
+  return found;
+}
+
 std::string roleOf(AtspiAccessible* a) {
   return desk_driver::take(atspi_accessible_get_role_name(a, nullptr));
 }
@@ -141,6 +180,8 @@ class FirstConversation : public ::testing::Test {
                                      std::map<std::string, std::string>{{"ZELKO_HOME_HUB", relay_->url()}});
   }
   void shoot(Program& program, const std::string& name) {
+    bringForward(program);
+    pause(300ms);
     AtspiAccessible* frame = program.shownFrame();
     desk_driver::screenshot(kShots / (name + ".png"), frame);
     if (frame) g_object_unref(frame);
@@ -157,7 +198,9 @@ class FirstConversation : public ::testing::Test {
     return waitFor(program, Program::withText(words), limit);
   }
   // Clicks into the field and types, as a person does.
-  bool fill(Program&, AtspiAccessible* field, const std::string& text) {
+  bool fill(Program& program, AtspiAccessible* field, const std::string& text) {
+    bringForward(program);
+    pause(100ms);
     if (!field || !Program::click(field)) return false;
     Program::poll([] { return nullptr; }, 200ms);
     Program::type(text);
@@ -172,6 +215,23 @@ class FirstConversation : public ::testing::Test {
     Program::poll([] { return nullptr; }, time);
   }
 
+  // Through the welcome: the username typed and claimed, the account made, then the main window.
+  void welcome(Program& program, const std::string& name, const std::string& shot) {
+    ASSERT_NE(Program::poll([&] { return program.shownFrame(); }, 30s), nullptr);
+    AtspiAccessible* username = waitFor(program, Program::withRole(ATSPI_ROLE_ENTRY, "Username"));
+    ASSERT_NE(username, nullptr) << dump(program);
+    // "Continue" stands once the relay's directory has answered.
+    ASSERT_NE(waitFor(program, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Continue")), nullptr)
+        << dump(program);
+    const bool filled = fill(program, username, name);
+    shoot(program, shot + "-01-username");
+    ASSERT_TRUE(filled) << dump(program);
+    ASSERT_TRUE(Program::press(program.find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Continue"))));
+    const bool home = waitFor(program, Program::withRole(ATSPI_ROLE_LABEL, "Messages"), 20s) != nullptr;
+    shoot(program, shot + "-02-home");
+    ASSERT_TRUE(home) << dump(program);
+  }
+
   fs::path dir_;
   std::unique_ptr<Relay> relay_;
   std::unique_ptr<desk_driver::Session> session_;
@@ -180,18 +240,16 @@ class FirstConversation : public ::testing::Test {
 
 TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   a_ = start("a");
-  ASSERT_NE(Program::poll([&] { return a_->shownFrame(); }, 30s), nullptr);
-  AtspiAccessible* username = waitFor(*a_, Program::withRole(ATSPI_ROLE_ENTRY, "Username"));
-  ASSERT_NE(username, nullptr) << dump(*a_);
-  ASSERT_NE(waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Continue")), nullptr) << dump(*a_);
-  const bool filled = fill(*a_, username, "anna");
-  shoot(*a_, "a-01-username");
-  ASSERT_TRUE(filled) << dump(*a_);
-  AtspiAccessible* go = a_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Continue"));
-  ASSERT_TRUE(Program::press(go));
-  const bool home = waitFor(*a_, Program::withRole(ATSPI_ROLE_LABEL, "Messages"), 20s) != nullptr;
-  shoot(*a_, "a-02-home");
-  ASSERT_TRUE(home) << dump(*a_);
+  b_ = start("b");
+  welcome(*a_, "anna", "a");
+  welcome(*b_, "bruno", "b");
+
+  // Anna looks Bruno up by his username and asks him to be friends.
+  AtspiAccessible* contacts = waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Contacts"));
+  ASSERT_NE(contacts, nullptr) << dump(*a_);
+  ASSERT_TRUE(Program::press(contacts));
+  pause(2s);
+  shoot(*a_, "a-03-contacts");
 }
 
 }  // namespace

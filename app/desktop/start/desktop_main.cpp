@@ -173,6 +173,7 @@ base::Task<std::shared_ptr<DeskStarted>> desktopMain(DeskStartParts parts) {
   if (parts.keys) parts.keys(state);
   if (parts.profile) started.profile = parts.profile(state);
   startPeople(state, parts.people);
+  if (parts.peopleOverNet) parts.peopleOverNet(state, started.folder);
   if (parts.analytics) parts.analytics(state);
 
   const bool compact = started.standalone && state.choice("me_username", "").empty();

@@ -8,6 +8,7 @@
 #include "app/desktop/standalone/gm_web.h"
 #include "app/desktop/standalone/welcome/app_welcome_profile.h"
 #include "app/desktop/start/app_net_ground.h"
+#include "app/desktop/start/app_people.h"
 #include "app/desktop/start/desktop_main.h"
 #include "app/desktop/start/standalone_of_this_build.h"
 #include "app/looks/app_state_choices.h"
@@ -71,6 +72,7 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
   parts.window = window;
   parts.standalone = standaloneOfThisBuild();
   parts.people = peopleOfThisBuild();
+  parts.peopleOverNet = startAppPeople;
   parts.appLock = [](core::AppState& state, std::filesystem::path folder, bool standalone,
                      std::shared_ptr<SecretStore> keys) -> base::Task<void> {
     settings::AppLock::Start how;
