@@ -211,6 +211,18 @@ class FirstConversation : public ::testing::Test {
                },
                5s) != nullptr;
   }
+  // The last node of a role in the window's tree order.
+  static AtspiAccessible* lastOf(Program& program, AtspiRole role) {
+    AtspiAccessible* last = nullptr;
+    program.find([&](AtspiAccessible* a) {
+      if (atspi_accessible_get_role(a, nullptr) == role) {
+        if (last) g_object_unref(last);
+        last = ATSPI_ACCESSIBLE(g_object_ref(a));
+      }
+      return false;
+    });
+    return last;
+  }
   static void pause(std::chrono::milliseconds time) {
     Program::poll([] { return nullptr; }, time);
   }
@@ -248,8 +260,29 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   AtspiAccessible* contacts = waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Contacts"));
   ASSERT_NE(contacts, nullptr) << dump(*a_);
   ASSERT_TRUE(Program::press(contacts));
-  pause(2s);
+  AtspiAccessible* add = waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Add a friend"));
   shoot(*a_, "a-03-contacts");
+  ASSERT_NE(add, nullptr) << dump(*a_);
+  ASSERT_TRUE(Program::press(add));
+  // The drawer's search field is the last field of the window.
+  AtspiAccessible* search = Program::poll([&] { return lastOf(*a_, ATSPI_ROLE_ENTRY); }, 5s);
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(fill(*a_, search, "bruno")) << dump(*a_);
+  ASSERT_NE(waitText(*a_, "On Corvel"), nullptr) << dump(*a_);
+  AtspiAccessible* ask = waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Add"));
+  shoot(*a_, "a-04-found");
+  ASSERT_NE(ask, nullptr) << dump(*a_);
+  ASSERT_TRUE(Program::press(ask));
+  const bool sent = waitText(*a_, "Friend request sent") != nullptr;
+  shoot(*a_, "a-05-asked");
+  ASSERT_TRUE(sent) << dump(*a_);
+
+  // Bruno finds the request among his contacts and accepts it.
+  AtspiAccessible* hisContacts = waitFor(*b_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Contacts"));
+  ASSERT_NE(hisContacts, nullptr) << dump(*b_);
+  ASSERT_TRUE(Program::press(hisContacts));
+  pause(3s);
+  shoot(*b_, "b-03-request");
 }
 
 }  // namespace
