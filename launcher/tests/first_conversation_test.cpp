@@ -281,8 +281,19 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   AtspiAccessible* hisContacts = waitFor(*b_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Contacts"));
   ASSERT_NE(hisContacts, nullptr) << dump(*b_);
   ASSERT_TRUE(Program::press(hisContacts));
-  pause(3s);
+  AtspiAccessible* accept = waitFor(*b_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Accept"));
   shoot(*b_, "b-03-request");
+  ASSERT_NE(accept, nullptr) << dump(*b_);
+  ASSERT_NE(waitText(*b_, "anna"), nullptr) << dump(*b_);
+  ASSERT_TRUE(Program::press(accept));
+  const bool hisFriend = waitFor(*b_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "anna, Corvel")) != nullptr;
+  shoot(*b_, "b-04-friends");
+  ASSERT_TRUE(hisFriend) << dump(*b_);
+  // Anna hears the answer: Bruno stands among her friends.
+  const bool herFriend =
+      waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "bruno, Corvel"), 30s) != nullptr;
+  shoot(*a_, "a-06-friends");
+  ASSERT_TRUE(herFriend) << dump(*a_);
 }
 
 }  // namespace
