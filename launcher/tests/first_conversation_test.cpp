@@ -125,6 +125,13 @@ bool bringForward(const Program& program) {
   return found;
 }
 
+// A node of the role whose name begins with the words.
+std::function<bool(AtspiAccessible*)> startsWith(AtspiRole role, const std::string& words) {
+  return [role, words](AtspiAccessible* a) {
+    return atspi_accessible_get_role(a, nullptr) == role && desk_driver::nameOf(a).rfind(words, 0) == 0;
+  };
+}
+
 std::string roleOf(AtspiAccessible* a) {
   return desk_driver::take(atspi_accessible_get_role_name(a, nullptr));
 }
@@ -204,12 +211,33 @@ class FirstConversation : public ::testing::Test {
     if (!field || !Program::click(field)) return false;
     Program::poll([] { return nullptr; }, 200ms);
     Program::type(text);
+    // A field may stand for a new node once it holds text: any field of the window holding it will do.
     return Program::poll(
                [&] {
-                 atspi_accessible_clear_cache(field);
-                 return valueOf(field) == text ? field : nullptr;
+                 return program.find([&](AtspiAccessible* a) {
+                   return atspi_accessible_get_role(a, nullptr) == ATSPI_ROLE_ENTRY && valueOf(a) == text;
+                 });
                },
                5s) != nullptr;
+  }
+  // Types into the conversation's composer and waits for its send button, which shows once it holds text
+  // (the composer does not give its text to a screen reader).
+  void write(Program& program, AtspiAccessible* composer, const std::string& text) {
+    bringForward(program);
+    pause(100ms);
+    ASSERT_TRUE(composer && Program::click(composer));
+    pause(200ms);
+    Program::type(text);
+    const bool ready = waitFor(program, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Send"), 5s) != nullptr;
+    shoot(program, "writing");
+    ASSERT_TRUE(ready) << dump(program);
+  }
+  static constexpr int kEscape = 0xff1b, kReturn = 0xff0d;
+  // A key pressed in the program's window.
+  static void key(Program& program, int keysym) {
+    bringForward(program);
+    atspi_generate_keyboard_event(keysym, nullptr, ATSPI_KEY_SYM, nullptr);
+    pause(200ms);
   }
   // The last node of a role in the window's tree order.
   static AtspiAccessible* lastOf(Program& program, AtspiRole role) {
@@ -276,6 +304,7 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   const bool sent = waitText(*a_, "Friend request sent") != nullptr;
   shoot(*a_, "a-05-asked");
   ASSERT_TRUE(sent) << dump(*a_);
+  key(*a_, kEscape);
 
   // Bruno finds the request among his contacts and accepts it.
   AtspiAccessible* hisContacts = waitFor(*b_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Contacts"));
@@ -294,6 +323,21 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
       waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "bruno, Corvel"), 30s) != nullptr;
   shoot(*a_, "a-06-friends");
   ASSERT_TRUE(herFriend) << dump(*a_);
+
+  // Anna opens the conversation with Bruno and writes with markup.
+  ASSERT_TRUE(Program::press(a_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "bruno, Corvel"))));
+  AtspiAccessible* composer = waitFor(*a_, Program::withRole(ATSPI_ROLE_ENTRY, "Encrypted message"));
+  ASSERT_NE(composer, nullptr) << dump(*a_);
+  write(*a_, composer, "Hello **Bruno**, welcome!");
+  key(*a_, kReturn);
+  const bool delivered = waitFor(*a_, startsWith(ATSPI_ROLE_LIST_ITEM, "You, Delivered"), 20s) != nullptr;
+  shoot(*a_, "a-07-sent");
+  ASSERT_TRUE(delivered) << dump(*a_);
+
+  // Bruno's list shows Anna's conversation with her words.
+  const bool arrived = waitText(*b_, "Hello **Bruno**, welcome!", 20s) != nullptr;
+  shoot(*b_, "b-05-received");
+  ASSERT_TRUE(arrived) << dump(*b_);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/doviridaz/people/store_people_service.h"
 #include "app/doviridaz/start/people_services.h"
 #include "app/doviridaz/start/start_people.h"
+#include "app/doviridaz/ui/thread/thread_screen.h"
 #include "base/log.h"
 
 namespace desktop {
@@ -46,6 +47,7 @@ void startAppPeople(core::AppState& state, std::filesystem::path folder) {
   doviridaz::PeopleServices* people = doviridaz::runningPeople();
   if (!people) return;
   Friends::useService(unowned(people->friends()));
+  doviridaz::threadFriends(&people->friends());
   std::shared_ptr<doviridaz::FriendRequestsPort> port = unowned(people->peoplePort());
   people::PeopleService::install(std::make_shared<doviridaz::StorePeopleService>(people->buddies(), port));
   mirrorPeople(people->buddies());
