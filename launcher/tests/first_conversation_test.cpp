@@ -132,6 +132,22 @@ std::function<bool(AtspiAccessible*)> startsWith(AtspiRole role, const std::stri
   };
 }
 
+// A button (a row of a list) with a label of these words right below it.
+std::function<bool(AtspiAccessible*)> rowWith(const std::string& words) {
+  return [words](AtspiAccessible* a) {
+    if (atspi_accessible_get_role(a, nullptr) != ATSPI_ROLE_PUSH_BUTTON) return false;
+    const gint n = atspi_accessible_get_child_count(a, nullptr);
+    bool found = false;
+    for (gint i = 0; i < n && !found; ++i) {
+      AtspiAccessible* c = atspi_accessible_get_child_at_index(a, i, nullptr);
+      if (!c) continue;
+      found = desk_driver::nameOf(c) == words;
+      g_object_unref(c);
+    }
+    return found;
+  };
+}
+
 std::string roleOf(AtspiAccessible* a) {
   return desk_driver::take(atspi_accessible_get_role_name(a, nullptr));
 }
@@ -142,6 +158,12 @@ void dumpInto(std::ostringstream& out, AtspiAccessible* node, int depth) {
   const std::string text = desk_driver::textOf(node);
   if (!text.empty() && text != desk_driver::nameOf(node)) out << " text='" << text << "'";
   if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_ENTRY) out << " value='" << valueOf(node) << "'";
+  if (AtspiAction* action = atspi_accessible_get_action_iface(node)) {
+    const gint n = atspi_action_get_n_actions(action, nullptr);
+    for (gint i = 0; i < n; ++i)
+      out << " [" << desk_driver::take(atspi_action_get_action_name(action, i, nullptr)) << "]";
+    g_object_unref(action);
+  }
   out << "\n";
   gint n = atspi_accessible_get_child_count(node, nullptr);
   for (gint i = 0; i < n && depth < 60; ++i) {
@@ -338,6 +360,52 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   const bool arrived = waitText(*b_, "Hello **Bruno**, welcome!", 20s) != nullptr;
   shoot(*b_, "b-05-received");
   ASSERT_TRUE(arrived) << dump(*b_);
+
+  // Bruno opens it and answers her message with a reply and a reaction.
+  AtspiAccessible* row = waitFor(*b_, rowWith("anna"));
+  ASSERT_NE(row, nullptr) << dump(*b_);
+  ASSERT_TRUE(Program::press(row));
+  AtspiAccessible* hers = waitFor(*b_, startsWith(ATSPI_ROLE_LIST_ITEM, "anna, "));
+  shoot(*b_, "b-06-thread");
+  ASSERT_NE(hers, nullptr) << dump(*b_);
+  ASSERT_TRUE(Program::press(hers));
+  AtspiAccessible* thumbs = waitFor(*b_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "React 👍"), 5s);
+  shoot(*b_, "b-07-menu");
+  ASSERT_NE(thumbs, nullptr) << dump(*b_);
+  ASSERT_TRUE(Program::press(thumbs));
+  pause(1s);
+  hers = waitFor(*b_, startsWith(ATSPI_ROLE_LIST_ITEM, "anna, "));
+  ASSERT_NE(hers, nullptr) << dump(*b_);
+  ASSERT_TRUE(Program::press(hers));
+  AtspiAccessible* reply = waitFor(*b_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Reply"), 5s);
+  ASSERT_NE(reply, nullptr) << dump(*b_);
+  ASSERT_TRUE(Program::press(reply));
+  AtspiAccessible* answer = waitFor(*b_, Program::withRole(ATSPI_ROLE_ENTRY, "Encrypted message"));
+  ASSERT_NE(answer, nullptr) << dump(*b_);
+  write(*b_, answer, "Thanks, _Anna_!");
+  key(*b_, kReturn);
+  const bool answered = waitFor(*b_, startsWith(ATSPI_ROLE_LIST_ITEM, "You, Delivered"), 20s) != nullptr;
+  const bool reacted = b_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, You")) != nullptr;
+  shoot(*b_, "b-08-replied");
+  ASSERT_TRUE(answered) << dump(*b_);
+  EXPECT_TRUE(reacted) << dump(*b_);
+
+  // Anna sees his reply under her quoted words, and his reaction on her message.
+  const bool replyShown =
+      waitFor(
+          *a_,
+          [](AtspiAccessible* a) {
+            const std::string name = desk_driver::nameOf(a);
+            return atspi_accessible_get_role(a, nullptr) == ATSPI_ROLE_LIST_ITEM &&
+                   name.rfind("bruno, ", 0) == 0 &&
+                   name.find("> Hello **Bruno**, welcome!\nThanks, _Anna_!") != std::string::npos;
+          },
+          20s) != nullptr;
+  const bool reactionShown =
+      waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, bruno"), 20s) != nullptr;
+  shoot(*a_, "a-08-answer");
+  EXPECT_TRUE(replyShown) << dump(*a_);
+  EXPECT_TRUE(reactionShown) << dump(*a_);
 }
 
 }  // namespace
