@@ -406,6 +406,24 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   shoot(*a_, "a-08-answer");
   EXPECT_TRUE(replyShown) << dump(*a_);
   EXPECT_TRUE(reactionShown) << dump(*a_);
+  // Bruno read her message on opening it: his list counts nothing unread. Read marks travel only between
+  // one's own devices, so Anna's side says "Delivered", never "Read".
+  EXPECT_EQ(b_->find(Program::withText("Mark all read · 1")), nullptr) << dump(*b_);
+  EXPECT_NE(a_->find(startsWith(ATSPI_ROLE_LIST_ITEM, "You, Delivered")), nullptr) << dump(*a_);
+
+  // Bruno closes the app and opens it again: the conversation is still there, whole.
+  b_->stop();
+  b_ = start("b");
+  ASSERT_NE(Program::poll([&] { return b_->shownFrame(); }, 30s), nullptr);
+  AtspiAccessible* again = waitFor(*b_, rowWith("anna"), 30s);
+  shoot(*b_, "b-09-reopened");
+  ASSERT_NE(again, nullptr) << dump(*b_);
+  ASSERT_TRUE(Program::press(again));
+  const bool history = waitFor(*b_, startsWith(ATSPI_ROLE_LIST_ITEM, "anna, "), 20s) != nullptr &&
+                       waitFor(*b_, startsWith(ATSPI_ROLE_LIST_ITEM, "You, Delivered"), 5s) != nullptr &&
+                       b_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, You")) != nullptr;
+  shoot(*b_, "b-10-history");
+  EXPECT_TRUE(history) << dump(*b_);
 }
 
 }  // namespace

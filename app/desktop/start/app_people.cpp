@@ -36,8 +36,9 @@ void mirrorPeople(doviridaz::Buddies& buddies) {
       }
     });
   };
+  // Only changes are written: until the people list is read at the network's start it stands empty here,
+  // while the facade still holds the copy of the last run.
   mirror = buddies.listen(keep);
-  keep();
 }
 
 }  // namespace
