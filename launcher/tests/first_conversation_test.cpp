@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "launcher/tests/desk_driver.h"
 
@@ -197,11 +198,34 @@ class FirstConversation : public ::testing::Test {
     ASSERT_TRUE(session_->ready());
   }
   void TearDown() override {
+    for (auto* program : {&a_, &b_})
+      if (*program) end(**program);
     a_.reset();
     b_.reset();
     session_.reset();
     relay_.reset();
     if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Asks the program to end as closing it does, and ends it outright when it has not within 5 s.
+  static void end(Program& program) {
+    const pid_t pid = static_cast<pid_t>(program.pid());
+    if (pid > 0 && program.running()) {
+      kill(pid, SIGTERM);
+      const auto until = std::chrono::steady_clock::now() + 5s;
+      while (!ended(pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+      if (!ended(pid)) kill(pid, SIGKILL);
+    }
+    program.stop();
+  }
+  // Gone, or a zombie waiting to be reaped.
+  static bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
   }
 
   std::unique_ptr<Program> start(const std::string& who) {
@@ -244,14 +268,14 @@ class FirstConversation : public ::testing::Test {
   }
   // Types into the conversation's composer and waits for its send button, which shows once it holds text
   // (the composer does not give its text to a screen reader).
-  void write(Program& program, AtspiAccessible* composer, const std::string& text) {
+  void write(Program& program, AtspiAccessible* composer, const std::string& text, const std::string& shot) {
     bringForward(program);
     pause(100ms);
     ASSERT_TRUE(composer && Program::click(composer));
     pause(200ms);
     Program::type(text);
     const bool ready = waitFor(program, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Send"), 5s) != nullptr;
-    shoot(program, "writing");
+    shoot(program, shot);
     ASSERT_TRUE(ready) << dump(program);
   }
   static constexpr int kEscape = 0xff1b, kReturn = 0xff0d;
@@ -350,7 +374,7 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   ASSERT_TRUE(Program::press(a_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "bruno, Corvel"))));
   AtspiAccessible* composer = waitFor(*a_, Program::withRole(ATSPI_ROLE_ENTRY, "Encrypted message"));
   ASSERT_NE(composer, nullptr) << dump(*a_);
-  write(*a_, composer, "Hello **Bruno**, welcome!");
+  write(*a_, composer, "Hello **Bruno**, welcome!", "a-07-writing");
   key(*a_, kReturn);
   const bool delivered = waitFor(*a_, startsWith(ATSPI_ROLE_LIST_ITEM, "You, Delivered"), 20s) != nullptr;
   shoot(*a_, "a-07-sent");
@@ -382,7 +406,7 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   ASSERT_TRUE(Program::press(reply));
   AtspiAccessible* answer = waitFor(*b_, Program::withRole(ATSPI_ROLE_ENTRY, "Encrypted message"));
   ASSERT_NE(answer, nullptr) << dump(*b_);
-  write(*b_, answer, "Thanks, _Anna_!");
+  write(*b_, answer, "Thanks, _Anna_!", "b-08-writing");
   key(*b_, kReturn);
   const bool answered = waitFor(*b_, startsWith(ATSPI_ROLE_LIST_ITEM, "You, Delivered"), 20s) != nullptr;
   const bool reacted = b_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, You")) != nullptr;
@@ -412,7 +436,7 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   EXPECT_NE(a_->find(startsWith(ATSPI_ROLE_LIST_ITEM, "You, Delivered")), nullptr) << dump(*a_);
 
   // Bruno closes the app and opens it again: the conversation is still there, whole.
-  b_->stop();
+  end(*b_);
   b_ = start("b");
   ASSERT_NE(Program::poll([&] { return b_->shownFrame(); }, 30s), nullptr);
   AtspiAccessible* again = waitFor(*b_, rowWith("anna"), 30s);
@@ -424,6 +448,24 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
                        b_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, You")) != nullptr;
   shoot(*b_, "b-10-history");
   EXPECT_TRUE(history) << dump(*b_);
+
+  // The friendship carries on across the restart: Anna writes again and the reopened app takes it.
+  AtspiAccessible* hersAgain = waitFor(*a_, Program::withRole(ATSPI_ROLE_ENTRY, "Encrypted message"));
+  ASSERT_NE(hersAgain, nullptr) << dump(*a_);
+  write(*a_, hersAgain, "See you ~~soon~~ now", "a-09-writing");
+  key(*a_, kReturn);
+  const bool carried = waitFor(
+                           *b_,
+                           [](AtspiAccessible* a) {
+                             const std::string name = desk_driver::nameOf(a);
+                             return atspi_accessible_get_role(a, nullptr) == ATSPI_ROLE_LIST_ITEM &&
+                                    name.rfind("anna, ", 0) == 0 &&
+                                    name.find("See you ~~soon~~ now") != std::string::npos;
+                           },
+                           30s) != nullptr;
+  shoot(*b_, "b-11-after-restart");
+  shoot(*a_, "a-09-after-restart");
+  EXPECT_TRUE(carried) << dump(*b_);
 }
 
 }  // namespace
