@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "launcher/tests/desk_driver.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,41 +26,28 @@ std::string take(gchar* s) {
 class AccessibilityWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* display = g_getenv("DISPLAY");
-    if (display == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    if (g_getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     char tmpl[] = "/tmp/zk-a11y-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-    // The accessibility bus launcher is started by the session bus on demand.
-    g_test_dbus_add_service_dir(bus_, "/usr/share/dbus-1/services");
-    g_test_dbus_up(bus_);
-    // Both ends are told the accessibility bus outright: the display's root window names only the last
-    // one started, and other tests start theirs on the same display.
+    // A private session bus with its accessibility bus and an unlocked Secret Service, so nothing prompts.
+    session_ = std::make_unique<desk_driver::Session>(dir_ / "home");
+    ASSERT_TRUE(session_->ready());
+    a11yAddress_ = session_->a11yAddress();
+    // The session's own display.
+    const std::string display = g_getenv("DISPLAY");
     GError* error = nullptr;
-    GDBusConnection* session = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    ASSERT_NE(session, nullptr) << error->message;
-    GVariant* reply = g_dbus_connection_call_sync(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                  "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
-    ASSERT_NE(reply, nullptr) << error->message;
-    const gchar* address = nullptr;
-    g_variant_get(reply, "(&s)", &address);
-    a11yAddress_ = address;
-    g_variant_unref(reply);
-    g_object_unref(session);
-    g_setenv("AT_SPI_BUS_ADDRESS", a11yAddress_.c_str(), TRUE);
-    ASSERT_EQ(atspi_init(), 0);
-
     GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
-    g_subprocess_launcher_setenv(launcher, "DISPLAY", display, TRUE);
-    g_subprocess_launcher_setenv(launcher, "DBUS_SESSION_BUS_ADDRESS", g_test_dbus_get_bus_address(bus_),
-                                 TRUE);
+    g_subprocess_launcher_setenv(launcher, "DISPLAY", display.c_str(), TRUE);
+    g_subprocess_launcher_setenv(launcher, "DBUS_SESSION_BUS_ADDRESS", session_->address().c_str(), TRUE);
     g_subprocess_launcher_setenv(launcher, "AT_SPI_BUS_ADDRESS", a11yAddress_.c_str(), TRUE);
     g_subprocess_launcher_setenv(launcher, "GDK_BACKEND", "x11", TRUE);
-    g_subprocess_launcher_setenv(launcher, "ZELKO_DESK_DIR", dir_.c_str(), TRUE);
+    g_subprocess_launcher_setenv(launcher, "ZELKO_DESK_DIR", (dir_ / "data").c_str(), TRUE);
     g_subprocess_launcher_unsetenv(launcher, "NO_AT_BRIDGE");
     g_subprocess_launcher_unsetenv(launcher, "ZELKO_DESK_AGAIN");
+    // A test that dies must not leave its program behind: it would hold the test runner's output open.
+    g_subprocess_launcher_set_child_setup(
+        launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }, nullptr, nullptr);
     const char* argv[] = {ZELKO_DESKTOP_PROGRAM, nullptr};
     program_ = g_subprocess_launcher_spawnv(launcher, argv, &error);
     g_object_unref(launcher);
@@ -71,10 +60,7 @@ class AccessibilityWindow : public ::testing::Test {
       g_subprocess_wait(program_, nullptr, nullptr);
       g_object_unref(program_);
     }
-    if (bus_) {
-      g_test_dbus_down(bus_);
-      g_object_unref(bus_);
-    }
+    session_.reset();
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
@@ -117,7 +103,7 @@ class AccessibilityWindow : public ::testing::Test {
   static std::string nameOf(AtspiAccessible* a) { return take(atspi_accessible_get_name(a, nullptr)); }
 
   fs::path dir_;
-  GTestDBus* bus_ = nullptr;
+  std::unique_ptr<desk_driver::Session> session_;
   std::string a11yAddress_;
   GSubprocess* program_ = nullptr;
 };

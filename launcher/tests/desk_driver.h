@@ -1,15 +1,16 @@
 #pragma once
 
-// Drives the real program in a (virtual) X display the way a person with a screen reader does: a private
-// session bus with its accessibility bus and a Secret Service, the program found by its process over
-// AT-SPI, fields filled by clicking and typing, buttons pressed by their action. Shared by the window
-// tests and the start-up benchmark.
+// Drives the real program the way a person with a screen reader does: a virtual X display, a private
+// session bus with its accessibility bus and a Secret Service, all of its own, the program found by its
+// process over AT-SPI, fields filled by clicking and typing, buttons pressed by their action. Shared by the
+// window tests and the start-up benchmark.
 
 #include <atspi/atspi.h>
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,13 @@ inline std::string textOf(AtspiAccessible* a) {
 class Session {
  public:
   explicit Session(const fs::path& home) {
+    startDisplay();
+    // The accessibility bus keeps its socket under these folders, named by the display number, which the
+    // next session may be given again.
+    fs::create_directories(home / "runtime");
+    fs::permissions(home / "runtime", fs::perms::owner_all);
+    g_setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), TRUE);
+    g_setenv("XDG_CACHE_HOME", (home / "cache").c_str(), TRUE);
     // The test bus clears DISPLAY so that nothing autolaunches a bus on X; the programs need it back.
     const std::string display = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
     bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
@@ -72,10 +80,16 @@ class Session {
     g_clear_error(&error);
     g_setenv("AT_SPI_BUS_ADDRESS", a11yAddress_.c_str(), TRUE);
     atspi_init();
+    waitForRegistry();
     startKeyring(home);
   }
 
   ~Session() {
+    if (display_) {
+      g_subprocess_force_exit(display_);
+      g_subprocess_wait(display_, nullptr, nullptr);
+      g_object_unref(display_);
+    }
     if (keyring_) {
       g_subprocess_force_exit(keyring_);
       g_subprocess_wait(keyring_, nullptr, nullptr);
@@ -90,7 +104,45 @@ class Session {
   bool ready() const { return !a11yAddress_.empty(); }
 
  private:
-  // gnome-keyring-daemon's secrets on this bus, its keyring made and unlocked with an empty password.
+  // A virtual display of this session's own: the accessibility bus and its registry are named by the
+  // display, so sessions one after another (or beside each other) on a shared display disturb each other.
+  void startDisplay() {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+    g_subprocess_launcher_take_fd(launcher, ends[1], 3);
+    g_subprocess_launcher_set_child_setup(
+        launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }, nullptr, nullptr);
+    const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                          "1920x1080x24", "-nolisten",  "tcp", nullptr};
+    display_ = g_subprocess_launcher_spawnv(launcher, argv, nullptr);
+    g_object_unref(launcher);
+    std::string number;
+    char c = 0;
+    while (display_ && read(ends[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(ends[0]);
+    if (!number.empty()) g_setenv("DISPLAY", (":" + number).c_str(), TRUE);
+  }
+
+  // The registry starts on the first call; on a busy machine that takes a while, and a program started
+  // before it answers is never listed.
+  static void waitForRegistry() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      AtspiAccessible* desktop = atspi_get_desktop(0);
+      GError* error = nullptr;
+      atspi_accessible_get_child_count(desktop, &error);
+      // Readers after this one must see the programs that come later.
+      atspi_accessible_clear_cache(desktop);
+      g_object_unref(desktop);
+      if (!error) return;
+      g_error_free(error);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+  // gnome-keyring-daemon's secrets on this bus, with a login keyring of its own.
   void startKeyring(const fs::path& home) {
     fs::create_directories(home / "runtime");
     fs::permissions(home / "runtime", fs::perms::owner_all);
@@ -108,16 +160,17 @@ class Session {
     keyring_ = g_subprocess_launcher_spawnv(launcher, argv, nullptr);
     g_object_unref(launcher);
     if (!keyring_) return;
-    // The login keyring is made and unlocked with the password read here; it then stands as the default
-    // one, so no prompt asks for a new keyring when the program first stores a secret.
+    // The login keyring is made with this password and left unlocked, so no prompt ever asks for one.
     GOutputStream* in = g_subprocess_get_stdin_pipe(keyring_);
-    g_output_stream_write_all(in, "test", 4, nullptr, nullptr, nullptr);
+    const char password[] = "window-tests";
+    g_output_stream_write_all(in, password, sizeof password - 1, nullptr, nullptr, nullptr);
     g_output_stream_close(in, nullptr, nullptr);
   }
 
   GTestDBus* bus_ = nullptr;
   std::string address_, a11yAddress_;
   GSubprocess* keyring_ = nullptr;
+  GSubprocess* display_ = nullptr;
 };
 
 // One run of the program, on the session, with a data folder of its own.
@@ -145,7 +198,7 @@ class Program {
 
   void stop() {
     if (!process_) return;
-    g_subprocess_send_signal(process_, SIGTERM);
+    g_subprocess_force_exit(process_);
     g_subprocess_wait(process_, nullptr, nullptr);
     g_clear_object(&process_);
     if (app_) g_clear_object(&app_);
@@ -164,7 +217,7 @@ class Program {
 
   // Looks again every 20 ms until `find` gives something or the time is up.
   static AtspiAccessible* poll(const std::function<AtspiAccessible*()>& find,
-                               std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+                               std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
       if (AtspiAccessible* found = find()) return found;

@@ -187,7 +187,6 @@ std::string dump(Program& program) {
 class FirstConversation : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     char tmpl[] = "/tmp/zk-first-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
@@ -313,8 +312,14 @@ class FirstConversation : public ::testing::Test {
     shoot(program, shot + "-01-username");
     ASSERT_TRUE(filled) << dump(program);
     ASSERT_TRUE(Program::press(program.find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Continue"))));
-    const bool home = waitFor(program, Program::withRole(ATSPI_ROLE_LABEL, "Messages"), 20s) != nullptr;
-    shoot(program, shot + "-02-home");
+    // The new account's recovery words, written down.
+    AtspiAccessible* written =
+        waitFor(program, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "I've written them down"));
+    shoot(program, shot + "-02-words");
+    ASSERT_NE(written, nullptr) << dump(program);
+    ASSERT_TRUE(Program::press(written));
+    const bool home = waitFor(program, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Contacts"), 20s) != nullptr;
+    shoot(program, shot + "-03-home");
     ASSERT_TRUE(home) << dump(program);
   }
 

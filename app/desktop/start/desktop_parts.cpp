@@ -5,12 +5,16 @@
 #include "app/core/state/app_state.h"
 #include "app/desktop/notices/desk_notices.h"
 #include "app/desktop/notices/gio_notifier.h"
+#include "app/desktop/platform/gio_program_runner.h"
+#include "app/desktop/platform/gtk_system_host.h"
+#include "app/desktop/platform/mac_platform.h"
 #include "app/desktop/standalone/gm_web.h"
+#include "app/desktop/standalone/standalone_calls.h"
+#include "app/desktop/standalone/standalone_files.h"
 #include "app/desktop/standalone/welcome/app_welcome_profile.h"
 #include "app/desktop/start/app_net_ground.h"
 #include "app/desktop/start/app_people.h"
 #include "app/desktop/start/desktop_main.h"
-#include "app/desktop/start/standalone_of_this_build.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/gst_sound_channel.h"
 #include "app/looks/sounds.h"
@@ -38,6 +42,29 @@ class MainShellDoor : public ShellDoor {
   void openThread(std::int64_t thread, std::vector<core::Person> people) override {
     if (auto* shell = core::AppShellState::current()) shell->openThread(thread, std::move(people));
   }
+};
+
+// The standalone backend of this build, with the desktop's platform services for its links and pictures.
+class StandaloneCallsBackend : public StandaloneBackend {
+ public:
+  StandaloneCallsBackend(std::filesystem::path folder, std::shared_ptr<SecretStore> secrets)
+      : secrets_(std::move(secrets)), host_(folder.parent_path() / "pictures") {
+    MacPlatform::Parts platform{*secrets_, programs_, nullptr, {}};
+    if (g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) platform.host = &host_;
+    platform_ = std::make_unique<MacPlatform>(platform);
+    StandaloneCalls::Parts parts;
+    parts.platform = platform_.get();
+    calls_ = StandaloneCalls::on(StandaloneFiles(std::move(folder), secrets_), std::move(parts));
+  }
+  base::Task<void> loadAgain() override { co_await calls_->loadAgain(); }
+  std::shared_ptr<core::SmsCalls> calls() override { return calls_; }
+
+ private:
+  std::shared_ptr<SecretStore> secrets_;
+  GioProgramRunner programs_;
+  GtkSystemHost host_;
+  std::unique_ptr<MacPlatform> platform_;
+  std::shared_ptr<StandaloneCalls> calls_;
 };
 
 // The people services of this build: the network over the app's ground; the rest come as they are built.
@@ -70,9 +97,11 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
   DeskStartParts parts;
   parts.show = std::move(show);
   parts.window = window;
-  parts.standalone = standaloneOfThisBuild();
   parts.people = peopleOfThisBuild();
   parts.peopleOverNet = startAppPeople;
+  parts.standalone = [](std::filesystem::path folder, std::shared_ptr<SecretStore> secrets) {
+    return std::make_shared<StandaloneCallsBackend>(std::move(folder), std::move(secrets));
+  };
   parts.appLock = [](core::AppState& state, std::filesystem::path folder, bool standalone,
                      std::shared_ptr<SecretStore> keys) -> base::Task<void> {
     settings::AppLock::Start how;

@@ -85,7 +85,9 @@ base::Task<void> WelcomeFlow::go(std::string typed) {
     problem = kNotMade;
   }
   if (made) {
-    if (shown() && hooks_.showWords) hooks_.showWords(draft);
+    // The words go on top of whatever the window shows by now: the home may have swapped the welcome for
+    // the shell as soon as the username was kept, and the words must be seen all the same.
+    if (hooks_.showWords) hooks_.showWords(draft);
   } else {
     record("signup_stopped", {{"at", "account"}, {"reason", reason}});
     if (shown() && hooks_.toast) hooks_.toast(*problem);

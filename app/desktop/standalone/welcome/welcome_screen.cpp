@@ -2,6 +2,7 @@
 
 #include "app/core/shell/show_choices.h"
 #include "app/core/state/app_state.h"
+#include "app/core/state/zelko_doviridaz_app.h"
 #include "app/desktop/standalone/welcome/welcome_model.h"
 #include "app/desktop/ui/launch_splash.h"
 #include "app/settings/account/create_account_screen.h"
@@ -63,11 +64,14 @@ class WelcomeState : public ui::State<StandaloneWelcome> {
     hooks.toast = [this, life](std::string text) {
       if (!life.expired() && mounted()) core::toast(context(), text);
     };
-    hooks.showWords = [this, life](net::AccountDraft draft) {
-      if (life.expired() || !mounted()) return;
-      auto* navigator = ui::Navigator::maybeOf(context());
+    auto profile = component().profile;
+    hooks.showWords = [this, life, profile](net::AccountDraft draft) {
+      // The app's navigator when the welcome is gone by now, else the one it is on.
+      ui::NavigatorState* navigator = core::rootNavigator().currentState<ui::NavigatorState>();
+      if (!life.expired() && mounted())
+        if (auto* own = ui::Navigator::maybeOf(context())) navigator = own;
       if (!navigator) return;
-      auto screen = make<settings::CreateAccountScreen>(component().profile->accountScreens(),
+      auto screen = make<settings::CreateAccountScreen>(profile->accountScreens(),
                                                         settings::CreateStep::words, draft, true);
       navigator->push(
           std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; }));

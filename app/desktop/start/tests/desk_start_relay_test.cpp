@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/core/shell/app_shell.h"
+#include "app/core/state/app_state.h"
 #include "app/desktop/platform/memory_secret_store.h"
 #include "app/desktop/standalone/welcome/welcome_screen.h"
 #include "app/desktop/start/desktop_main.h"
@@ -29,7 +30,7 @@ class DeskStartWithRelay : public ::testing::Test {
     char tmpl[] = "/tmp/zk-desk-relay-XXXXXX";
     dir_ = mkdtemp(tmpl);
     relay_ = std::make_unique<net::relay_e2e::Relay>(dir_ / "relay", net::relay_e2e::freePort(),
-                                                      std::vector<std::string>{"--keep-accounts"});
+                                                     std::vector<std::string>{"--keep-accounts"});
     fs::create_directories(dir_ / "data");
     std::ofstream(dir_ / "data" / "settings.json") << R"({"net_hub":")" << relay_->url() << R"("})";
   }
@@ -81,6 +82,9 @@ TEST_F(DeskStartWithRelay, TheWelcomeMakesTheAccountAndTheShellFollowsAlsoAfterA
   // The directory greets the app, and the button says so.
   ASSERT_TRUE(until([&] { return h.byText("Continue").found(); })) << "the directory never greeted";
   h.writePng(ZELKO_BINARY_DIR "/desk_start_relay_welcome.png");
+  // The profile settles its name at this relay right after the greeting; a claim made meanwhile is
+  // overwritten by that settling, so the user here types once it is done.
+  ASSERT_TRUE(until([&] { return started->state->choice("me_relay", "") == relay_->url(); }));
   h.tap(h.byType<vendrel::VendrelInput>());
   h.typeText("ada_start");
   h.tap(h.byKey("welcome-continue"));

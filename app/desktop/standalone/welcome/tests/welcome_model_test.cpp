@@ -119,7 +119,7 @@ TEST_F(WelcomeFlowTest, AnAccountThatCannotBeMadeIsAToastAndTheAppGoesOn) {
   }
 }
 
-TEST_F(WelcomeFlowTest, AfterTheScreenWentNothingIsShown) {
+TEST_F(WelcomeFlowTest, AfterTheScreenWentOnlyTheWordsOfAMadeAccountShow) {
   profile.accountRefusal = "No.";
   auto flow = make();
   shown = false;
@@ -127,6 +127,12 @@ TEST_F(WelcomeFlowTest, AfterTheScreenWentNothingIsShown) {
   EXPECT_TRUE(toasts.empty());
   EXPECT_EQ(dones, 0);
   EXPECT_EQ(profile.creates, 1);
+  profile.accountRefusal.reset();
+  profile.name.reset();
+  auto again = make();
+  go(again, "ada");
+  EXPECT_TRUE(words.has_value());
+  EXPECT_EQ(dones, 0);
 }
 
 TEST_F(WelcomeFlowTest, TheMainButtonWaitsForTheGreeting) {
