@@ -66,6 +66,8 @@ class FriendHomes {
   static std::string homeHost(const Buddy& person);
 
   void tellSoon();
+  // This device's home record to one friend now.
+  base::Task<void> tellHome(std::string id);
   base::Task<bool> tellNext();
   base::Task<void> tellBeforeLeaving();
   std::size_t queued() const { return queue_.size(); }
@@ -97,7 +99,6 @@ class FriendHomes {
  private:
   void loadTold(const std::string& id);
   void keepTold();
-  base::Task<void> tellHome(std::string id);
   void plainOnNetwork();
   std::optional<std::string> contestedOld(const Buddy& person) const;
   std::int64_t now() const { return clock_.epochMs(); }

@@ -238,7 +238,7 @@ void PeopleEnvelopes::heardBuddy(const std::string& from, const base::Json& body
     }
     if (wasAsked) {
       buddies_.markUnreached(from, false);
-      if (homes_) homes_->tellSoon();
+      if (homes_) homes_->tellHome(from).whenDone([] {});
     }
   } else if (s == "me") {
     if (person->state != "yes") return;

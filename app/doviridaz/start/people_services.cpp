@@ -50,6 +50,7 @@ PeopleServices::PeopleServices(PeopleParts parts) : parts_(std::move(parts)), ne
 }
 
 PeopleServices::~PeopleServices() {
+  if (homesSeen_ && homesSeen_ == net_.homes()) homesSeen_->beforeLeaving = nullptr;
   net_.bundleHeard = nullptr;
   net_.oldDeviceHeard = nullptr;
   net_.ownSettle = nullptr;
@@ -66,6 +67,9 @@ base::Task<void> PeopleServices::start() {
     if (peer != net_.myId()) devices_->sawUnnamedOld(peer);
   };
   homes_->setLedger(parts_.moves);
+  // The people list is read before the network starts: its peers come from it.
+  buddies_->load();
+  envelopes_->attach(net_);
 
   if (parts_.ground && !net_.started()) {
     co_await net_.start(*parts_.ground);
@@ -92,8 +96,6 @@ base::Task<void> PeopleServices::start() {
 
 // The people list and everything that travels with it; then the network is kept watching the friends.
 void PeopleServices::hearBuddies() {
-  buddies_->load();
-  envelopes_->attach(net_);
   vouches_->start();
   if (parts_.profileChanged)
     profileSub_ =
@@ -136,6 +138,7 @@ base::Task<void> PeopleServices::shutdown() {
   net_.ownSettle = nullptr;
   homes_->setRegistry(nullptr);
   registry_.reset();
+  if (homesSeen_ && homesSeen_ == net_.homes()) homesSeen_->beforeLeaving = nullptr;
   homesSeen_ = nullptr;
   if (startedNet_) {
     startedNet_ = false;

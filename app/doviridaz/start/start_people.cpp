@@ -3,12 +3,17 @@
 #include <memory>
 
 #include "app/core/state/app_state.h"
+#include "app/core/words/words.h"
+#include "app/doviridaz/message/choice_store.h"
 #include "app/doviridaz/people/me_profile.h"
+#include "app/doviridaz/scheduled/scheduled.h"
+#include "app/doviridaz/snoozed/snoozed.h"
 #include "app/doviridaz/start/people_services.h"
 #include "app/net/account/account.h"
 #include "app/net/sealing/net_signer.h"
 #include "app/people/me/app_me_store.h"
 #include "app/people/me/me.h"
+#include "app/people/me/me_start.h"
 #include "base/bytes.h"
 #include "base/log.h"
 
@@ -29,10 +34,27 @@ class StateSettings : public FriendsSettings {
   core::AppState& state_;
 };
 
+class StateChoices : public ChoiceStore {
+ public:
+  explicit StateChoices(core::AppState& state) : state_(state) {}
+  std::string choice(std::string_view key, std::string_view fallback) const override {
+    return state_.choice(key, fallback);
+  }
+  void set(std::string_view key, std::string_view value) override { state_.set(key, value); }
+
+ private:
+  core::AppState& state_;
+};
+
 struct Running {
   std::unique_ptr<StateSettings> settings;
+  std::unique_ptr<StateChoices> choices;
   std::unique_ptr<me::AppMeStore> devices;
+  std::unique_ptr<me::AppMeStore> profileStore;
+  std::unique_ptr<me::AppMeStore> accountStore;
   std::unique_ptr<PeopleServices> people;
+  std::unique_ptr<net::MoveLedger> moves;
+  base::Subscription movesHeard;
   base::Task<void> starting;
   // The name the account lists this device under, learnt from the last device list.
   std::shared_ptr<std::string> deviceName = std::make_shared<std::string>();
@@ -77,6 +99,27 @@ NetFriendsPort::OwnDevices accountDevices(std::shared_ptr<std::string> name) {
   return own;
 }
 
+// The identity-move ledger, kept in the settings; the user hears once of this account's own move.
+void startMoves(Running& run, core::AppState& state, net::Net& net) {
+  run.moves = std::make_unique<net::MoveLedger>();
+  run.moves->restore(state.choice("net_moves", ""));
+  run.moves->save = [&state](const std::string& text) { state.set("net_moves", text); };
+  run.moves->serveCarriers();
+  auto told = [&state, &net, moves = run.moves.get()] {
+    const auto& id = net.myId();
+    if (!id || !moves->retired(*id) || state.choice("net_moved_told", "") == *id) return;
+    state.set("net_moved_told", *id);
+    const core::Words& words = core::Words::instance();
+    core::Sms::instance()
+        .notifyInbox("account:devices",
+                     words.say("Sign in again on this device with your new recovery words."), "Corvel",
+                     words.say("Your account moved to new keys"))
+        .whenDone([] {});
+  };
+  run.movesHeard = run.moves->changed().listen([told](int) { told(); });
+  told();
+}
+
 }  // namespace
 
 void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
@@ -88,8 +131,11 @@ void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
   run->settings = std::make_unique<StateSettings>(state);
   run->devices = std::make_unique<me::AppMeStore>(state);
 
+  startMoves(*run, state, net);
+
   PeopleParts parts;
   parts.net = &net;
+  parts.moves = run->moves.get();
   parts.sms = &core::Sms::instance();
   parts.settings = run->settings.get();
   parts.deviceStore = run->devices.get();
@@ -111,6 +157,17 @@ void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
   std::filesystem::create_directories(parts.folder, made);
   run->people = std::make_unique<PeopleServices>(std::move(parts));
   run->starting = run->people->start();
+  // The own profile and the account start beside the chain, each over its own view of the settings; a
+  // profile some other start-up began already is left as it is.
+  run->profileStore = std::make_unique<me::AppMeStore>(state);
+  run->accountStore = std::make_unique<me::AppMeStore>(state);
+  if (!profile.started()) me::startMe(profile, *run->profileStore, net);
+  net::Account::instance().start(*run->accountStore);
+  // Scheduled and snoozed messages do not wait for the network; the conversation list installs the
+  // snoozed wake-up notes when it shows.
+  run->choices = std::make_unique<StateChoices>(state);
+  Scheduled::instance().start(*run->choices);
+  Snoozed::instance().start(*run->choices);
   run->starting.whenDone([run] {
     if (!run->starting.hasError()) return;
     try {

@@ -232,6 +232,9 @@ TEST(PeopleEndToEnd, FriendsGroupsVouchesAndProfilesTravelAndOwnDevicesKeepInSte
   ASSERT_TRUE(base::runUntil(
       [&] { return a1->people->friends().isFriend("@bob") && b->people->friends().isFriend("@ann"); }, 20s));
 
+  // Now friends, each tells the other where it lives.
+  ASSERT_TRUE(base::runUntil([&] { return b->people->buddies().byId(ann.id())->home.has_value(); }, 20s));
+
   // Texts both ways; Ann's second device gets a copy of what her first one sent.
   EXPECT_TRUE(base::runUntilDone(a1->people->friends().sendText("@bob", "hello bob"), 20s));
   ASSERT_TRUE(base::runUntil([&] { return b->feed.texts("@ann").size() == 1; }, 20s));

@@ -167,6 +167,29 @@ TEST_F(NetStart, ADeviceIdRestoredFromAnotherDeviceIsReplaced) {
   base::runUntilDone(net->shutdown());
 }
 
+TEST_F(NetStart, KeepersOfSentEnvelopesGivenBeforeOrAfterStartAreAskedByTheLedgerCheck) {
+  TestGround ground;
+  ground.settings = {{"net_hub", "ws://127.0.0.1:1/hub"}};
+  auto net = make("a");
+  auto holder = [](const std::string& tag) {
+    return [tag](const std::string&, const std::string& id) -> std::optional<Envelope> {
+      Envelope::Options o;
+      o.id = id + tag;
+      return Envelope("text", o);
+    };
+  };
+  net->addHolder(holder("-before"));
+  base::runUntilDone(net->start(ground));
+  ASSERT_TRUE(net->started()) << net->startProblem().value_or("");
+  ASSERT_NE(net->ledgerCheck(), nullptr);
+  net->addHolder(holder("-after"));
+  std::vector<std::string> ids;
+  for (const auto& h : net->ledgerCheck()->holders)
+    ids.push_back(h("f", "00")->id());
+  EXPECT_EQ(ids, (std::vector<std::string>{"00-before", "00-after"}));
+  base::runUntilDone(net->shutdown());
+}
+
 TEST_F(NetStart, TwoDevicesOnARealRelaySignInAndExchangeEnvelopesBookedInTheirLedgers) {
   relay_e2e::Relay relay(dir / "relay", relay_e2e::freePort());
   TestGround groundA, groundB;
