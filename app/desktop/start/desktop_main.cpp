@@ -82,7 +82,7 @@ std::vector<std::string> DeskStartParts::missing() const {
   if (!standalone) names.emplace_back("standalone backend");
   if (!profile) names.emplace_back("own profile");
   for (auto& name : people.missing())
-    names.push_back(name);
+    if (!peopleOverNet || name != "account") names.push_back(name);
   return names;
 }
 

@@ -83,10 +83,7 @@ PeopleServices peopleOfThisBuild() {
     me::startMe(profile, *new me::AppMeStore(state), net::Net::instance());
     co_return;
   };
-  people.account = [](core::AppState& state) -> base::Task<void> {
-    net::Account::instance().start(*new me::AppMeStore(state));
-    co_return;
-  };
+  // The account is started by the people services' one entry (`peopleOverNet`), beside their chain.
   people.recovery = [](core::AppState&) -> base::Task<void> { co_await net::Recovery::instance().start(); };
   return people;
 }
