@@ -385,8 +385,8 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   shoot(*a_, "a-07-sent");
   ASSERT_TRUE(delivered) << dump(*a_);
 
-  // Bruno's list shows Anna's conversation with her words.
-  const bool arrived = waitText(*b_, "Hello **Bruno**, welcome!", 20s) != nullptr;
+  // Bruno's list shows Anna's conversation with her words, their markup dropped.
+  const bool arrived = waitText(*b_, "Hello Bruno, welcome!", 20s) != nullptr;
   shoot(*b_, "b-05-received");
   ASSERT_TRUE(arrived) << dump(*b_);
 
@@ -435,6 +435,8 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   shoot(*a_, "a-08-answer");
   EXPECT_TRUE(replyShown) << dump(*a_);
   EXPECT_TRUE(reactionShown) << dump(*a_);
+  // Her list shows his last words without their markup.
+  EXPECT_NE(waitText(*a_, "Thanks, Anna!", 5s), nullptr) << dump(*a_);
   // Bruno read her message on opening it: his list counts nothing unread. Read marks travel only between
   // one's own devices, so Anna's side says "Delivered", never "Read".
   EXPECT_EQ(b_->find(Program::withText("Mark all read · 1")), nullptr) << dump(*b_);

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "app/doviridaz/message/message_format.h"
+#include "app/doviridaz/message/reactions.h"
+#include "app/doviridaz/message/utf16.h"
 #include "app/doviridaz/ui/conversations/list_when.h"
 #include "app/settings/kit/app_colors.h"
 #include "base/text.h"
@@ -101,7 +104,14 @@ ConversationRow::Preview ConversationRow::previewOf(const core::Conversation& c,
   if (c.draft && !base::trimmed(*c.draft).empty()) return {"Draft: ", oneLine(*c.draft), false};
   if (c.error) return {"", "Not sent", false};
   if (summary) return {"", *summary, true};
-  return {"", oneLine(core::replyShown(c.snippet)), false};
+  return {"", snippetPreview(c.snippet), false};
+}
+
+std::string ConversationRow::snippetPreview(const std::string& snippet) {
+  if (auto reaction = reactionSnippet(snippet)) return oneLine(*reaction);
+  // A reply shows its own words, and markup is dropped: a list row draws no formatting.
+  const std::string words = core::replyShown(snippet);
+  return oneLine(toUtf8(MessageFormat::plain(toUtf16(words))));
 }
 
 std::string ConversationRow::badgeText(std::optional<int> count, bool mentioned) {
