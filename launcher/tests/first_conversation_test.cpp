@@ -62,10 +62,34 @@ class Relay {
     process_ = g_subprocess_launcher_spawnv(launcher, argv, nullptr);
     g_object_unref(launcher);
     if (!process_) return;
+    // Its first line says it listens; a relay that says nothing within 10 s did not start.
     GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
-    char* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
-    listening_ = line && std::string(line).find("listening") != std::string::npos;
-    g_free(line);
+    struct Read {
+      bool done = false;
+      std::string line;
+    } first;
+    g_data_input_stream_read_line_async(
+        out, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* into = static_cast<Read*>(data);
+          char* line =
+              g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
+          into->line = line ? line : "";
+          g_free(line);
+          into->done = true;
+        },
+        &first);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!first.done && std::chrono::steady_clock::now() < until)
+      if (!g_main_context_iteration(nullptr, FALSE))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!first.done) {
+      // The read still holds `first`: the relay is ended, which finishes the read, before `first` goes.
+      g_subprocess_force_exit(process_);
+      while (!first.done)
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    listening_ = first.line.find("listening") != std::string::npos;
     g_object_unref(out);
   }
   ~Relay() {
