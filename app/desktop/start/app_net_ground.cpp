@@ -2,8 +2,15 @@
 
 #include "app/core/facade/sms.h"
 #include "app/core/state/app_state.h"
+#include "app/doviridaz/people/buddy_peers.h"
+#include "app/doviridaz/start/people_services.h"
+#include "app/doviridaz/start/start_people.h"
 
 namespace desktop {
+
+AppNetGround::AppNetGround(core::AppState& state, core::Sms& sms) : state_(state), sms_(sms) {
+  prefsHeard_ = sms_.prefsChanged().listen([this](const core::Signal&) { prefs_.add(0); });
+}
 
 std::string AppNetGround::choice(const std::string& key, const std::string& fallback) const {
   return state_.choice(key, fallback);
@@ -38,8 +45,10 @@ base::Task<std::vector<net::GroundPeer>> AppNetGround::peers() {
   co_return peers;
 }
 
-base::Task<std::set<std::string>> AppNetGround::friendsAmong(std::vector<std::string>) {
-  co_return std::set<std::string>{};
+base::Task<std::set<std::string>> AppNetGround::friendsAmong(std::vector<std::string> peerIds) {
+  doviridaz::PeopleServices* people = doviridaz::runningPeople();
+  if (!people) co_return std::set<std::string>{};
+  co_return doviridaz::buddyFriends(*people->buddies().people(), peerIds);
 }
 
 base::Task<std::optional<std::string>> AppNetGround::secretRead(std::string name) {

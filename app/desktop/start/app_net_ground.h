@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/net/service/net_ground.h"
+#include "base/stream.h"
 
 namespace core {
 class AppState;
@@ -10,11 +11,11 @@ class Sms;
 namespace desktop {
 
 // The network's ground on this computer: the app's settings, and the identity, signing, peers and secrets
-// the facade's backend keeps. Which peers are friends comes from the friends service, which this build
-// does not have yet: none are.
+// the facade's backend keeps; a new people list kept there makes the network read its peers again. Which
+// peers are friends comes from the people services once they run; until then none are.
 class AppNetGround : public net::NetGround {
  public:
-  AppNetGround(core::AppState& state, core::Sms& sms) : state_(state), sms_(sms) {}
+  AppNetGround(core::AppState& state, core::Sms& sms);
 
   std::string choice(const std::string& key, const std::string& fallback) const override;
   void set(const std::string& key, const std::string& value) override;
@@ -30,6 +31,7 @@ class AppNetGround : public net::NetGround {
  private:
   core::AppState& state_;
   core::Sms& sms_;
+  base::Subscription prefsHeard_;
 };
 
 }  // namespace desktop

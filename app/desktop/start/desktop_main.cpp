@@ -82,7 +82,7 @@ std::vector<std::string> DeskStartParts::missing() const {
   if (!standalone) names.emplace_back("standalone backend");
   if (!profile) names.emplace_back("own profile");
   for (auto& name : people.missing())
-    names.push_back(name);
+    if (!peopleOverNet || name != "account") names.push_back(name);
   return names;
 }
 
@@ -173,6 +173,7 @@ base::Task<std::shared_ptr<DeskStarted>> desktopMain(DeskStartParts parts) {
   if (parts.keys) parts.keys(state);
   if (parts.profile) started.profile = parts.profile(state);
   startPeople(state, parts.people);
+  if (parts.peopleOverNet) parts.peopleOverNet(state, started.folder);
   if (parts.analytics) parts.analytics(state);
 
   const bool compact = started.standalone && state.choice("me_username", "").empty();

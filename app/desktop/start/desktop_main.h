@@ -36,6 +36,9 @@ struct DeskStartParts {
   std::function<std::shared_ptr<WelcomeProfile>(core::AppState&)> profile;
   std::function<bool()> wipedNeedsRestart;
   PeopleServices people;
+  // The people services over the network once it runs, their private files under the data folder; they
+  // also start the account.
+  std::function<void(core::AppState&, std::filesystem::path folder)> peopleOverNet;
   // Services started in the routine's order; each empty one is skipped.
   std::function<void(core::AppState&)> sounds, notices, keys, analytics;
   std::function<base::Task<void>(core::AppState&, std::filesystem::path folder, bool standalone,

@@ -13,6 +13,7 @@
 #include "app/desktop/standalone/standalone_files.h"
 #include "app/desktop/standalone/welcome/app_welcome_profile.h"
 #include "app/desktop/start/app_net_ground.h"
+#include "app/desktop/start/app_people.h"
 #include "app/desktop/start/desktop_main.h"
 #include "app/looks/app_state_choices.h"
 #include "app/looks/gst_sound_channel.h"
@@ -82,10 +83,7 @@ PeopleServices peopleOfThisBuild() {
     me::startMe(profile, *new me::AppMeStore(state), net::Net::instance());
     co_return;
   };
-  people.account = [](core::AppState& state) -> base::Task<void> {
-    net::Account::instance().start(*new me::AppMeStore(state));
-    co_return;
-  };
+  // The account is started by the people services' one entry (`peopleOverNet`), beside their chain.
   people.recovery = [](core::AppState&) -> base::Task<void> { co_await net::Recovery::instance().start(); };
   return people;
 }
@@ -97,6 +95,7 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
   parts.show = std::move(show);
   parts.window = window;
   parts.people = peopleOfThisBuild();
+  parts.peopleOverNet = startAppPeople;
   parts.standalone = [](std::filesystem::path folder, std::shared_ptr<SecretStore> secrets) {
     return std::make_shared<StandaloneCallsBackend>(std::move(folder), std::move(secrets));
   };

@@ -58,7 +58,15 @@ std::string withoutWww(const std::string& host) {
 }  // namespace
 
 const std::string& Net::homeHub() {
-  static const std::string address = ZELKO_HOME_HUB;
+  // A relay of one's own for this run (scripts and window tests start one on a port they choose); only a
+  // relay address is taken, anything else leaves the built-in one.
+  static const std::string address = [] {
+    const char* given = g_getenv("ZELKO_HOME_HUB");
+    const std::string text = given ? std::string(base::trimmed(given)) : std::string();
+    const auto parts = partsOf(text);
+    if (parts && (parts->scheme == "ws" || parts->scheme == "wss") && !parts->host.empty()) return text;
+    return std::string(ZELKO_HOME_HUB);
+  }();
   return address;
 }
 

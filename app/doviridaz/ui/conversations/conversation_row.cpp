@@ -4,6 +4,9 @@
 
 #include "app/core/shell/dialup_colors.h"
 #include "app/core/state/ink_overrides.h"
+#include "app/doviridaz/message/message_format.h"
+#include "app/doviridaz/message/reactions.h"
+#include "app/doviridaz/message/utf16.h"
 #include "app/doviridaz/ui/conversations/list_when.h"
 #include "app/doviridaz/ui/parts/avatar.h"
 #include "app/settings/kit/app_colors.h"
@@ -87,7 +90,14 @@ ConversationRow::Preview ConversationRow::previewOf(const core::Conversation& c,
   if (c.draft && !base::trimmed(*c.draft).empty()) return {"Draft: ", oneLine(*c.draft), false};
   if (c.error) return {"", "Not sent", false};
   if (summary) return {"", *summary, true};
-  return {"", oneLine(core::replyShown(c.snippet)), false};
+  return {"", snippetPreview(c.snippet), false};
+}
+
+std::string ConversationRow::snippetPreview(const std::string& snippet) {
+  if (auto reaction = reactionSnippet(snippet)) return oneLine(*reaction);
+  // A reply shows its own words, and markup is dropped: a list row draws no formatting.
+  const std::string words = core::replyShown(snippet);
+  return oneLine(toUtf8(MessageFormat::plain(toUtf16(words))));
 }
 
 std::string ConversationRow::badgeText(std::optional<int> count, bool mentioned) {
@@ -179,7 +189,7 @@ ui::Child ConversationRow::dialup(const vendrel::Tokens& tokens) const {
     previewLine.push_back(make<ui::Text>("Not sent", failed));
   } else {
     previewLine.push_back(
-        make<ui::Flexible>(oneLineText(oneLine(core::replyShown(c.snippet)), previewStyle)));
+        make<ui::Flexible>(oneLineText(snippetPreview(c.snippet), previewStyle)));
   }
 
   auto texts = make<ui::Column>(ui::Children{make<ui::Row>(titleEnds), make<ui::Row>(previewLine)});

@@ -41,6 +41,8 @@ class ConversationRow : public engine::ui::StatelessComponent {
     bool summary = false;
   };
   static Preview previewOf(const core::Conversation& conversation, const std::optional<std::string>& summary);
+  // The last message as the row shows it: a reaction's sentence, else its words without markup, on one line.
+  static std::string snippetPreview(const std::string& snippet);
   static std::string badgeText(std::optional<int> count, bool mentioned);
   // What follows an unread name in the dial-up look: " (new)", " (@)" or the full count in parentheses.
   static std::string dialupSuffix(std::optional<int> count, bool mentioned);

@@ -13,6 +13,7 @@
 #include "app/core/shell/zelko_page.h"
 #include "app/core/state/app_state.h"
 #include "app/core/words/translated.h"
+#include "app/doviridaz/friends/friends.h"
 #include "app/doviridaz/message/corrections.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_screen.h"
 #include "app/doviridaz/ui/composer/app_composer_state.h"
@@ -856,9 +857,29 @@ ThreadModel* ThreadScreen::live(std::int64_t thread) {
 
 namespace {
 
-// The app's neighbours as far as they exist: usage records go to the app's analytics.
+Friends*& friendsService() {
+  static Friends* service = nullptr;
+  return service;
+}
+
+// The app's neighbours as far as they exist: usage records go to the app's analytics, and friends by
+// username through the friends service once it is put in place.
 class AppThreadNeighbours : public ThreadNeighbours {
  public:
+  bool friendsPresent() const override { return running() != nullptr; }
+  bool isFriend(const std::string& address) const override {
+    Friends* service = running();
+    return service && service->isFriend(address);
+  }
+  bool offersFriendship(const core::E2eState& state) const override {
+    Friends* service = running();
+    return service && service->offers(state);
+  }
+  base::Task<bool> sendFriendText(std::string address, std::string text) override {
+    Friends* service = running();
+    if (!service) co_return false;
+    co_return co_await service->sendText(std::move(address), std::move(text));
+  }
   bool showReport(ui::BuildContext& context, const ReportTarget& target) override {
     people::ReportTarget report;
     report.id = target.id;
@@ -879,6 +900,12 @@ class AppThreadNeighbours : public ThreadNeighbours {
   void capture(const std::string& event, base::OrderedJson properties) override {
     services::Analytics::instance().capture(event, std::move(properties));
   }
+
+ private:
+  static Friends* running() {
+    Friends* service = friendsService();
+    return service && service->started() ? service : nullptr;
+  }
 };
 
 }  // namespace
@@ -886,6 +913,10 @@ class AppThreadNeighbours : public ThreadNeighbours {
 ThreadNeighbours& threadNeighbours() {
   static AppThreadNeighbours neighbours;
   return neighbours;
+}
+
+void threadFriends(Friends* service) {
+  friendsService() = service;
 }
 
 void offerThreadToTheShell() {

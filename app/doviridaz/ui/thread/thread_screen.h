@@ -42,4 +42,9 @@ void offerThreadToTheShell();
 // The neighbours the shell's thread screens ask; the base until the services exist.
 ThreadNeighbours& threadNeighbours();
 
+class Friends;
+// Puts the app's friends service behind the shell's thread screens (texts to friends by username, who is
+// a friend); none leaves them as without it. The service outlives the screens.
+void threadFriends(Friends* service);
+
 }  // namespace doviridaz

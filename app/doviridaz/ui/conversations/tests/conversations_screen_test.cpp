@@ -318,5 +318,17 @@ TEST_F(ScreenTest, PicturesWideAndNarrowInLightAndDark) {
     }
 }
 
+// The row's preview drops markup and line breaks: a list row draws no formatting.
+TEST(ConversationRowPreview, DropsMarkupAndLineBreaks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Hello **Bruno**, welcome!", "Hello Bruno, welcome!"},
+      {"See you ~~soon~~ now", "See you soon now"},
+      {"two\nlines", "two lines"},
+      {"plain words", "plain words"},
+  };
+  for (const auto& [snippet, shown] : cases)
+    EXPECT_EQ(ConversationRow::snippetPreview(snippet), shown) << snippet;
+}
+
 }  // namespace
 }  // namespace doviridaz
