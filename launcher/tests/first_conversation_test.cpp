@@ -438,12 +438,12 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   write(*b_, answer, "Thanks, _Anna_!", "b-08-writing");
   key(*b_, kReturn);
   const bool answered = waitFor(*b_, startsWith(ATSPI_ROLE_LIST_ITEM, "You, Delivered"), 20s) != nullptr;
-  const bool reacted = b_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, You")) != nullptr;
+  const bool reacted = b_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, yours")) != nullptr;
   shoot(*b_, "b-08-replied");
   ASSERT_TRUE(answered) << dump(*b_);
   EXPECT_TRUE(reacted) << dump(*b_);
 
-  // Anna sees his reply under her quoted words, and his reaction on her message.
+  // Anna sees his reply under her quoted words, and his reaction on her message (a chip reads its emoji and count; who gave it shows on hover).
   const bool replyShown =
       waitFor(
           *a_,
@@ -455,7 +455,7 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
           },
           20s) != nullptr;
   const bool reactionShown =
-      waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, bruno"), 20s) != nullptr;
+      waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1"), 20s) != nullptr;
   shoot(*a_, "a-08-answer");
   EXPECT_TRUE(replyShown) << dump(*a_);
   EXPECT_TRUE(reactionShown) << dump(*a_);
@@ -476,7 +476,7 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   ASSERT_TRUE(Program::press(again));
   const bool history = waitFor(*b_, startsWith(ATSPI_ROLE_LIST_ITEM, "anna, "), 20s) != nullptr &&
                        waitFor(*b_, startsWith(ATSPI_ROLE_LIST_ITEM, "You, Delivered"), 5s) != nullptr &&
-                       b_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, You")) != nullptr;
+                       b_->find(Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1, yours")) != nullptr;
   shoot(*b_, "b-10-history");
   EXPECT_TRUE(history) << dump(*b_);
 
