@@ -1,7 +1,9 @@
 #include "engine/ui/focus.h"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
+#include <unordered_set>
 
 #include "engine/ui/element.h"
 #include "engine/ui/host.h"
@@ -9,8 +11,38 @@
 
 namespace engine::ui {
 
+namespace {
+
+// Kept to the end of the process: nodes in statics may go after every other static.
+struct LiveNodes {
+  std::mutex lock;
+  std::unordered_set<const FocusNode*> nodes;
+};
+LiveNodes& liveNodes() {
+  static auto* live = new LiveNodes;
+  return *live;
+}
+
+}  // namespace
+
+FocusNode::FocusNode(std::string debugLabel) : debugLabel(std::move(debugLabel)) {
+  LiveNodes& live = liveNodes();
+  std::lock_guard lock(live.lock);
+  live.nodes.insert(this);
+}
+
 FocusNode::~FocusNode() {
   if (manager_) manager_->detach(*this);
+  LiveNodes& live = liveNodes();
+  std::lock_guard lock(live.lock);
+  live.nodes.erase(this);
+}
+
+bool FocusNode::exists(const FocusNode* node) {
+  if (!node) return false;
+  LiveNodes& live = liveNodes();
+  std::lock_guard lock(live.lock);
+  return live.nodes.count(node) > 0;
 }
 
 bool FocusNode::hasPrimaryFocus() const { return manager_ && manager_->primaryFocus() == this; }
@@ -255,7 +287,7 @@ class FocusState : public State<Focus> {
 
  private:
   FocusNode* wanted() {
-    if (component().node) return component().node;
+    if (FocusNode::exists(component().node)) return component().node;
     if (!own_) own_ = std::make_unique<FocusNode>();
     return own_.get();
   }

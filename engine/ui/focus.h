@@ -21,7 +21,7 @@ class TextInputClient;
 // after the tree, and the node takes itself out of the focus manager and its scope as it goes.
 class FocusNode {
  public:
-  explicit FocusNode(std::string debugLabel = {}) : debugLabel(std::move(debugLabel)) {}
+  explicit FocusNode(std::string debugLabel = {});
   virtual ~FocusNode();
   FocusNode(const FocusNode&) = delete;
   FocusNode& operator=(const FocusNode&) = delete;
@@ -47,6 +47,9 @@ class FocusNode {
   void removeListener(int id);
   // Expires with the node, for components that may outlive it.
   std::weak_ptr<int> life() const { return life_; }
+  // Whether a node lives at this address, asked without touching it: an owner may hand over a pointer to
+  // a node it has already let go.
+  static bool exists(const FocusNode* node);
 
  private:
   friend class FocusManager;
@@ -64,7 +67,11 @@ class FocusNode {
 class FocusNodeRef {
  public:
   FocusNodeRef() = default;
-  FocusNodeRef(FocusNode* node) : node_(node), life_(node ? node->life() : std::weak_ptr<int>{}) {}
+  FocusNodeRef(FocusNode* node) {
+    if (!FocusNode::exists(node)) return;
+    node_ = node;
+    life_ = node->life();
+  }
   FocusNode* get() const { return node_ && !life_.expired() ? node_ : nullptr; }
 
  private:

@@ -138,6 +138,7 @@ TEST(FocusOwnerOrderTest, NodeGoneBeforeTheFieldThatUsesIt) {
   node->requestFocus();
   h.pump();
   h.typeText("q");
+  FocusNode* stale = node.get();
   node.reset();
   EXPECT_EQ(h.root().focus().primaryFocus(), nullptr);
   EXPECT_EQ(h.host().textClient, nullptr);
@@ -146,6 +147,10 @@ TEST(FocusOwnerOrderTest, NodeGoneBeforeTheFieldThatUsesIt) {
   h.tap(h.byType<EditableText>());
   h.typeText("r");
   h.key(keys::tab);
+  h.key(keys::tab);
+  // An owner that builds again with the pointer it forgot to clear gets a field that works on its own.
+  h.pump(tree(*stale));
+  h.tap(h.byType<EditableText>());
   h.key(keys::tab);
   // The owner builds again with a new node: the field answers to it.
   FocusNode later("later");
