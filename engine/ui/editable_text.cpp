@@ -108,14 +108,27 @@ class EditablePainter : public RenderComponent {
 
 class EditableState : public EditableTextState {
  public:
-  void initState() override { listen(); }
+  void initState() override {
+    listenController();
+    given_ = component().focusNode;
+    node();
+  }
   void didUpdateComponent(const EditableText& old) override {
-    if (old.controller != component().controller || old.focusNode != component().focusNode) {
-      unlisten(old);
-      listen();
+    if (old.controller != component().controller) {
+      unlistenController(old);
+      listenController();
+    }
+    // Through the life token: a new node may sit where a freed one was.
+    if (given_.get() != component().focusNode || !given_.get()) {
+      given_ = component().focusNode;
+      node();
     }
   }
-  void dispose() override { unlisten(component()); }
+  void dispose() override {
+    unlistenController(component());
+    unhear();
+    spare_.reset();
+  }
 
   Child build(BuildContext&) override {
     const auto& c = component();
@@ -128,12 +141,13 @@ class EditableState : public EditableTextState {
     painter->selEnd = toShown(c.controller->selectionEnd());
     painter->maxLines = c.maxLines;
     painter->minLines = c.minLines;
-    painter->focused = c.focusNode->hasFocus();
+    FocusNode& focusNode = node();
+    painter->focused = focusNode.hasFocus();
     painter->cursorColor = c.cursorColor;
     painter->selectionColor = c.selectionColor;
     UiRoot* r = &root();
     painter->onCaret = [r](Rect local) { r->host().setTextInputCaret(local); };
-    auto focus = std::make_shared<Focus>(painter, c.focusNode);
+    auto focus = std::make_shared<Focus>(painter, &focusNode);
     focus->onKey = [this](FocusNode&, const KeyEvent& e) {
       if (component().onKeyEvent) {
         auto first = component().onKeyEvent;  // the handler may rebuild this field
@@ -368,13 +382,13 @@ class EditableState : public EditableTextState {
     // A mouse focuses and selects as it goes down, so a drag continues from there; a touch waits for
     // the lift, as a finger going down may be the start of a scroll.
     if (t.kind == PointerKind::mouse) {
-      component().focusNode->requestFocus();
+      node().requestFocus();
       selectFor(t);
     }
   }
   void released(const TapDetails& t) {
     if (t.kind == PointerKind::mouse) return;
-    component().focusNode->requestFocus();
+    node().requestFocus();
     selectFor(t);
   }
   void selectFor(const TapDetails& t) {
@@ -400,14 +414,14 @@ class EditableState : public EditableTextState {
   }
   void longPressed(const TapDetails& t) {
     touch_ = t.kind != PointerKind::mouse;
-    component().focusNode->requestFocus();
+    node().requestFocus();
     auto w = wordAt(t.localPosition);
     select(w.first, w.second, SelectionCause::longPress);
   }
   void dragStarted(const TapDetails& t) {
     // A touch drag has not selected anything yet: it starts at the press point.
     if (t.kind != PointerKind::mouse) {
-      component().focusNode->requestFocus();
+      node().requestFocus();
       int i = indexAt(t.localPosition);
       dragWord_.reset();
       select(i, i, SelectionCause::drag);
@@ -426,7 +440,7 @@ class EditableState : public EditableTextState {
   }
   void secondaryPressed(const TapDetails& t) {
     touch_ = false;
-    component().focusNode->requestFocus();
+    node().requestFocus();
     auto* ctl = component().controller;
     int i = indexAt(t.localPosition);
     // A secondary tap inside the selection keeps it for the menu to act on; elsewhere it moves the caret.
@@ -527,9 +541,43 @@ class EditableState : public EditableTextState {
     return KeyResult::ignored;
   }
 
-  void listen() {
+  // The node handed over, or while its owner has let it go and not yet built again, a spare one, so the
+  // field never reaches into a node that is gone and stays usable meanwhile.
+  FocusNode& node() {
+    FocusNode* n = given_.get();
+    if (!n) {
+      if (!spare_) spare_ = std::make_unique<FocusNode>("EditableText");
+      n = spare_.get();
+    }
+    if (n != heard_.get()) {
+      unhear();
+      hear(*n);
+      if (n != spare_.get()) spare_.reset();
+    }
+    return *n;
+  }
+  void hear(FocusNode& n) {
+    heard_ = &n;
+    focusListener_ = n.addListener([this] {
+      FocusNode* self = heard_.get();
+      if (!self || !self->hasFocus()) preedit_.clear();
+      setState();
+    });
+    n.textInput = this;
+    if (n.attached()) root().focus().textInputChanged(n);
+  }
+  void unhear() {
+    FocusNode* n = heard_.get();
+    heard_ = {};
+    if (!n) return;
+    n->removeListener(focusListener_);
+    if (n->textInput == this) {
+      n->textInput = nullptr;
+      if (n->attached()) root().focus().textInputChanged(*n);
+    }
+  }
+  void listenController() {
     ctlLife_ = component().controller->life();
-    nodeLife_ = component().focusNode->life();
     last_ = component().controller->text();
     ctlListener_ = component().controller->addListener([this] {
       std::string now = component().controller->text();
@@ -539,24 +587,17 @@ class EditableState : public EditableTextState {
         if (component().onChanged) component().onChanged(now);
       }
     });
-    focusListener_ = component().focusNode->addListener([this] {
-      if (!component().focusNode->hasFocus()) preedit_.clear();
-      setState();
-    });
-    component().focusNode->textInput = this;
   }
-  void unlisten(const EditableText& c) {
-    // The controller or node may already be gone when their owner went first.
+  void unlistenController(const EditableText& c) {
+    // The controller may already be gone when its owner went first.
     if (!ctlLife_.expired()) c.controller->removeListener(ctlListener_);
-    if (!nodeLife_.expired()) {
-      c.focusNode->removeListener(focusListener_);
-      if (c.focusNode->textInput == this) c.focusNode->textInput = nullptr;
-    }
   }
 
   std::string preedit_, last_;
   int ctlListener_ = 0, focusListener_ = 0;
-  std::weak_ptr<int> ctlLife_, nodeLife_;
+  std::weak_ptr<int> ctlLife_;
+  FocusNodeRef given_, heard_;
+  std::unique_ptr<FocusNode> spare_;
   int clicks_ = 0;
   Micros lastPress_ = 0;
   Offset lastPressAt_;

@@ -1,7 +1,9 @@
 #include "engine/ui/focus.h"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
+#include <unordered_set>
 
 #include "engine/ui/element.h"
 #include "engine/ui/host.h"
@@ -9,8 +11,38 @@
 
 namespace engine::ui {
 
+namespace {
+
+// Kept to the end of the process: nodes in statics may go after every other static.
+struct LiveNodes {
+  std::mutex lock;
+  std::unordered_set<const FocusNode*> nodes;
+};
+LiveNodes& liveNodes() {
+  static auto* live = new LiveNodes;
+  return *live;
+}
+
+}  // namespace
+
+FocusNode::FocusNode(std::string debugLabel) : debugLabel(std::move(debugLabel)) {
+  LiveNodes& live = liveNodes();
+  std::lock_guard lock(live.lock);
+  live.nodes.insert(this);
+}
+
 FocusNode::~FocusNode() {
   if (manager_) manager_->detach(*this);
+  LiveNodes& live = liveNodes();
+  std::lock_guard lock(live.lock);
+  live.nodes.erase(this);
+}
+
+bool FocusNode::exists(const FocusNode* node) {
+  if (!node) return false;
+  LiveNodes& live = liveNodes();
+  std::lock_guard lock(live.lock);
+  return live.nodes.count(node) > 0;
 }
 
 bool FocusNode::hasPrimaryFocus() const { return manager_ && manager_->primaryFocus() == this; }
@@ -24,9 +56,12 @@ bool FocusNode::hasFocus() const {
 
 void FocusNode::requestFocus() {
   if (!manager_) return;
-  if (auto* scope = dynamic_cast<FocusScopeNode*>(this); scope && scope->focusedChild && scope->focusedChild->attached()) {
-    manager_->focus(scope->focusedChild);
-    return;
+  if (auto* scope = dynamic_cast<FocusScopeNode*>(this)) {
+    FocusNode* last = scope->focusedChild();
+    if (last && last->manager_ == manager_) {
+      manager_->focus(last);
+      return;
+    }
   }
   manager_->focus(this);
 }
@@ -43,31 +78,85 @@ int FocusNode::addListener(std::function<void()> fn) {
 void FocusNode::removeListener(int id) { listeners_.erase(id); }
 
 void FocusNode::notify() {
-  auto copy = listeners_;
-  for (auto& [id, fn] : copy) fn();
+  // A listener may remove another listener, or drop the node itself.
+  std::weak_ptr<int> alive = life_;
+  std::vector<int> ids;
+  for (auto& [id, fn] : listeners_) ids.push_back(id);
+  for (int id : ids) {
+    if (alive.expired()) return;
+    auto it = listeners_.find(id);
+    if (it == listeners_.end()) continue;
+    auto fn = it->second;
+    fn();
+  }
 }
 
 FocusManager::FocusManager(UiRoot& root) : root_(root) { rootScope_.manager_ = this; }
 
+FocusManager::~FocusManager() {
+  primary_ = nullptr;
+  for (auto& [element, node] : attached_) {
+    node->manager_ = nullptr;
+    node->element_ = nullptr;
+    node->parent_ = nullptr;
+  }
+  attached_.clear();
+  rootScope_.manager_ = nullptr;
+}
+
 void FocusManager::attach(FocusNode& node, Element& element, FocusNode* parent) {
+  if (&node == &rootScope_) return;
+  if (node.manager_ && node.manager_ != this) node.manager_->detach(node);
+  auto held = attached_.find(&element);
+  if (held != attached_.end() && held->second != &node) detach(*held->second);
+  if (parent && (parent->manager_ != this || parent == &node)) parent = nullptr;
+  FocusNode* newParent = parent ? parent : &rootScope_;
+  if (node.manager_ == this) {
+    // Already placed elsewhere (a new place is built before the old one lets go): it moves here.
+    if (node.element_ != &element) attached_.erase(node.element_);
+    forget(node, node.parent_);
+  }
   node.manager_ = this;
   node.element_ = &element;
-  node.parent_ = &node == &rootScope_ ? nullptr : parent ? parent : &rootScope_;
+  node.parent_ = newParent;
   attached_[&element] = &node;
+  if (primary_ && node.hasFocus())
+    for (FocusNode* n = node.parent_; n; n = n->parent_)
+      if (auto* s = dynamic_cast<FocusScopeNode*>(n)) s->focusedChild_ = primary_;
+}
+
+void FocusManager::forget(FocusNode& node, FocusNode* from) {
+  for (FocusNode* n = from; n; n = n->parent_)
+    if (auto* s = dynamic_cast<FocusScopeNode*>(n); s && s->focusedChild() == &node) s->focusedChild_ = {};
 }
 
 void FocusManager::detach(FocusNode& node) {
-  if (primary_ && node.hasFocus()) focus(nullptr);
-  for (FocusNode* n = node.parent_; n; n = n->parent_)
-    if (auto* s = dynamic_cast<FocusScopeNode*>(n); s && s->focusedChild == &node) s->focusedChild = nullptr;
-  if (node.element_) attached_.erase(node.element_);
+  if (node.manager_ != this || &node == &rootScope_) return;
+  if (primary_ && node.hasFocus()) {
+    // Listeners hear of the lost focus and may drop the node (which then detached itself).
+    std::weak_ptr<int> alive = node.life_;
+    focus(nullptr);
+    if (alive.expired() || node.manager_ != this) return;
+  }
+  forget(node, node.parent_);
+  auto it = attached_.find(node.element_);
+  if (it != attached_.end() && it->second == &node) attached_.erase(it);
   // Nodes inside this one may stay a little longer (an overlay removed after its owner): they hang on
   // this node's parent instead of a node that may be gone.
   for (auto& [element, inner] : attached_)
     if (inner->parent_ == &node) inner->parent_ = node.parent_;
-  node.manager_ = &node == &rootScope_ ? this : nullptr;
+  node.manager_ = nullptr;
   node.element_ = nullptr;
   node.parent_ = nullptr;
+}
+
+void FocusManager::release(Element& element) {
+  auto it = attached_.find(&element);
+  if (it != attached_.end()) detach(*it->second);
+}
+
+void FocusManager::textInputChanged(FocusNode& node) {
+  if (&node == primary_) root_.host().setTextInputClient(node.textInput);
 }
 
 FocusScopeNode* FocusManager::scopeOf(FocusNode* node) {
@@ -77,13 +166,14 @@ FocusScopeNode* FocusManager::scopeOf(FocusNode* node) {
 }
 
 void FocusManager::focus(FocusNode* node) {
+  if (node && node->manager_ != this) return;
   if (node == primary_) return;
   std::vector<FocusNode*> before, after;
   for (FocusNode* n = primary_; n; n = n->parent_) before.push_back(n);
   for (FocusNode* n = node; n; n = n->parent_) after.push_back(n);
   primary_ = node;
   for (FocusNode* n = node ? node->parent_ : nullptr; n; n = n->parent_)
-    if (auto* s = dynamic_cast<FocusScopeNode*>(n)) s->focusedChild = node;
+    if (auto* s = dynamic_cast<FocusScopeNode*>(n)) s->focusedChild_ = node;
   root_.host().setTextInputClient(node ? node->textInput : nullptr);
   std::set<FocusNode*> changed;
   for (FocusNode* n : before)
@@ -92,7 +182,10 @@ void FocusManager::focus(FocusNode* node) {
     if (std::find(before.begin(), before.end(), n) == before.end()) changed.insert(n);
   if (!before.empty()) changed.insert(before.front());
   if (!after.empty()) changed.insert(after.front());
-  for (FocusNode* n : changed) n->notify();
+  // A listener may drop any of these nodes.
+  std::vector<FocusNodeRef> toTell(changed.begin(), changed.end());
+  for (const FocusNodeRef& r : toTell)
+    if (FocusNode* n = r.get()) n->notify();
 }
 
 bool FocusManager::focusable(FocusNode* n) const {
@@ -140,9 +233,14 @@ bool FocusManager::handleKey(const KeyEvent& e) {
   auto handlers = globalHandlers_;
   for (auto& [id, fn] : handlers) handled = fn(e) || handled;
   if (handled) return true;
-  for (FocusNode* n = primary_; n; n = n->parent_) {
-    if (!n->onKey) continue;
-    KeyResult r = n->onKey(*n, e);
+  // A handler may drop nodes on the way (a field that submits and is rebuilt).
+  std::vector<FocusNodeRef> chain;
+  for (FocusNode* n = primary_; n; n = n->parent_) chain.emplace_back(n);
+  for (const FocusNodeRef& ref : chain) {
+    FocusNode* n = ref.get();
+    if (!n || !n->onKey) continue;
+    auto onKey = n->onKey;
+    KeyResult r = onKey(*n, e);
     if (r == KeyResult::handled) return true;
     if (r == KeyResult::skipRemaining) return false;
   }
@@ -162,21 +260,21 @@ namespace {
 
 class FocusState : public State<Focus> {
  public:
-  FocusNode* node() const { return node_; }
+  FocusNode* node() const { return node_.get(); }
   void initState() override {
-    if (!component().node) own_ = std::make_unique<FocusNode>();
     attach();
     if (component().autofocus) {
       std::weak_ptr<int> alive = life();
       root().addPostFrameCallback([this, alive] {
-        if (!alive.expired() && node_) node_->requestFocus();
+        if (alive.expired()) return;
+        if (FocusNode* n = node_.get()) n->requestFocus();
       });
     }
   }
-  void didUpdateComponent(const Focus& old) override {
-    if (old.node != component().node) {
+  void didUpdateComponent(const Focus&) override {
+    // Compared through the life token: a new node may sit where a freed one was.
+    if (node_.get() != wanted()) {
       detach();
-      if (!component().node && !own_) own_ = std::make_unique<FocusNode>();
       attach();
     } else {
       configure();
@@ -188,38 +286,41 @@ class FocusState : public State<Focus> {
   Child build(BuildContext&) override { return component().child; }
 
  private:
+  FocusNode* wanted() {
+    if (FocusNode::exists(component().node)) return component().node;
+    if (!own_) own_ = std::make_unique<FocusNode>();
+    return own_.get();
+  }
   void configure() {
-    if (component().canRequestFocus) node_->canRequestFocus = *component().canRequestFocus;
-    if (component().skipTraversal) node_->skipTraversal = *component().skipTraversal;
-    if (component().onKey) node_->onKey = component().onKey;
+    FocusNode* n = node_.get();
+    if (!n) return;
+    if (component().canRequestFocus) n->canRequestFocus = *component().canRequestFocus;
+    if (component().skipTraversal) n->skipTraversal = *component().skipTraversal;
+    if (component().onKey) n->onKey = component().onKey;
   }
   void attach() {
-    node_ = component().node ? component().node : own_.get();
-    nodeLife_ = node_->life();
+    FocusNode* n = wanted();
+    node_ = n;
     configure();
     auto* parentState = context().findAncestorState<FocusState>();
-    root().focus().attach(*node_, context(), parentState ? parentState->node() : nullptr);
-    had_ = node_->hasFocus();
-    listener_ = node_->addListener([this] {
-      bool f = node_->hasFocus();
+    root().focus().attach(*n, context(), parentState ? parentState->node() : nullptr);
+    had_ = n->hasFocus();
+    listener_ = n->addListener([this] {
+      FocusNode* self = node_.get();
+      bool f = self && self->hasFocus();
       if (f == had_) return;
       had_ = f;
       if (component().onFocusChange) component().onFocusChange(f);
     });
   }
   void detach() {
-    if (!node_) return;
-    if (nodeLife_.expired()) {
-      node_ = nullptr;
-      return;
-    }
-    node_->removeListener(listener_);
-    if (node_->context() == &context()) root().focus().detach(*node_);
-    node_ = nullptr;
+    if (FocusNode* n = node_.get()) n->removeListener(listener_);
+    node_ = {};
+    // Lets go of whatever this place still carries; a node that moved on is left where it is now.
+    root().focus().release(context());
   }
   std::unique_ptr<FocusNode> own_;
-  FocusNode* node_ = nullptr;
-  std::weak_ptr<int> nodeLife_;
+  FocusNodeRef node_;
   int listener_ = 0;
   bool had_ = false;
 };

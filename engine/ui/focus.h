@@ -17,10 +17,11 @@ class FocusManager;
 class TextInputClient;
 
 // Something that can hold the keyboard focus. States own their nodes; a Focus component puts one in
-// the tree at its place.
+// the tree at its place. The tree only borrows a node: its owner may let it go at any time, before or
+// after the tree, and the node takes itself out of the focus manager and its scope as it goes.
 class FocusNode {
  public:
-  explicit FocusNode(std::string debugLabel = {}) : debugLabel(std::move(debugLabel)) {}
+  explicit FocusNode(std::string debugLabel = {});
   virtual ~FocusNode();
   FocusNode(const FocusNode&) = delete;
   FocusNode& operator=(const FocusNode&) = delete;
@@ -46,6 +47,9 @@ class FocusNode {
   void removeListener(int id);
   // Expires with the node, for components that may outlive it.
   std::weak_ptr<int> life() const { return life_; }
+  // Whether a node lives at this address, asked without touching it: an owner may hand over a pointer to
+  // a node it has already let go.
+  static bool exists(const FocusNode* node);
 
  private:
   friend class FocusManager;
@@ -58,21 +62,52 @@ class FocusNode {
   int nextListener_ = 1;
 };
 
+// A borrowed node: reads as null once its owner has let it go, so a node freed and another made at the
+// same address are never taken for one another.
+class FocusNodeRef {
+ public:
+  FocusNodeRef() = default;
+  FocusNodeRef(FocusNode* node) {
+    if (!FocusNode::exists(node)) return;
+    node_ = node;
+    life_ = node->life();
+  }
+  FocusNode* get() const { return node_ && !life_.expired() ? node_ : nullptr; }
+
+ private:
+  FocusNode* node_ = nullptr;
+  std::weak_ptr<int> life_;
+};
+
 // Groups nodes: traversal stays inside, and the scope remembers which of its nodes had focus last.
 class FocusScopeNode : public FocusNode {
  public:
   using FocusNode::FocusNode;
   bool isScope() const override { return true; }
-  FocusNode* focusedChild = nullptr;
+  FocusNode* focusedChild() const { return focusedChild_.get(); }
+
+ private:
+  friend class FocusManager;
+  FocusNodeRef focusedChild_;
 };
 
 class FocusManager {
  public:
   explicit FocusManager(class UiRoot& root);
+  // Nodes that outlive the tree are let go, so they never reach back into a manager that is gone.
+  ~FocusManager();
+  FocusManager(const FocusManager&) = delete;
+  FocusManager& operator=(const FocusManager&) = delete;
   FocusNode* primaryFocus() const { return primary_; }
   FocusScopeNode& rootScope() { return rootScope_; }
+  // Puts the node at the element's place; a node already placed elsewhere moves here. One element
+  // carries at most one node.
   void attach(FocusNode& node, Element& element, FocusNode* parent);
   void detach(FocusNode& node);
+  // Takes out whatever node the element carries, if it still carries one.
+  void release(Element& element);
+  // A node's text input changed: the input method follows it when the node has focus.
+  void textInputChanged(FocusNode& node);
   void focus(FocusNode* node);
   // Tab order: the traversable nodes of the focused node's scope in tree order.
   bool next(bool forward);
@@ -85,6 +120,7 @@ class FocusManager {
 
  private:
   bool focusable(FocusNode* n) const;
+  void forget(FocusNode& node, FocusNode* from);
   class UiRoot& root_;
   FocusScopeNode rootScope_{"root"};
   FocusNode* primary_ = nullptr;

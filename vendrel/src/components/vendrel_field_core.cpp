@@ -102,8 +102,9 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
     const VendrelFieldCore& c = component();
     if (!c.controller)
       ownController_ = std::make_unique<ui::TextEditingController>(c.value.value_or(c.defaultValue));
-    if (!c.focusNode) ownNode_ = std::make_unique<ui::FocusNode>("VendrelField");
-    listen();
+    listenController();
+    given_ = c.focusNode;
+    node();
     node().canRequestFocus = !c.disabled;
     if (c.autofocus && !c.disabled) {
       std::weak_ptr<int> alive = life();
@@ -126,13 +127,10 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
       }
       listenController();
     }
-    if (old.focusNode != c.focusNode) {
-      unlistenNode(old);
-      if (!c.focusNode)
-        ownNode_ = std::make_unique<ui::FocusNode>("VendrelField");
-      else
-        ownNode_.reset();
-      listenNode();
+    // Through the life token: a new node may sit where a freed one was.
+    if (given_.get() != c.focusNode || (c.focusNode && !given_.get())) {
+      given_ = c.focusNode;
+      node();
     }
     node().canRequestFocus = !c.disabled;
     if (c.disabled && node().hasFocus()) node().unfocus();
@@ -141,7 +139,8 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
 
   void dispose() override {
     unlistenController(component());
-    unlistenNode(component());
+    if (ui::FocusNode* n = heard_.get()) n->removeListener(nodeListener_);
+    heard_ = {};
     ownController_.reset();
     ownNode_.reset();
   }
@@ -286,13 +285,25 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
   ui::TextEditingController& controller() {
     return component().controller ? *component().controller : *ownController_;
   }
-  ui::FocusNode& node() { return component().focusNode ? *component().focusNode : *ownNode_; }
+  // The node handed over, or the field's own when none was or its owner has let it go (until the owner
+  // builds again with a new one).
+  ui::FocusNode& node() {
+    ui::FocusNode* n = given_.get();
+    if (!n) {
+      if (!ownNode_) ownNode_ = std::make_unique<ui::FocusNode>("VendrelField");
+      n = ownNode_.get();
+    }
+    if (n != heard_.get()) {
+      if (ui::FocusNode* old = heard_.get()) old->removeListener(nodeListener_);
+      heard_ = n;
+      nodeListener_ = n->addListener([this] { focusChanged(); });
+      n->canRequestFocus = !component().disabled;
+      if (n != ownNode_.get()) ownNode_.reset();
+    }
+    return *n;
+  }
   ui::EditableTextState* editor() { return editorKey_.currentState<ui::EditableTextState>(); }
 
-  void listen() {
-    listenController();
-    listenNode();
-  }
   void listenController() {
     ui::TextEditingController& ctl = controller();
     controllerLife_ = ctl.life();
@@ -300,18 +311,9 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
       if (!settingText_ && mounted()) setState();
     });
   }
-  void listenNode() {
-    ui::FocusNode& n = node();
-    nodeLife_ = n.life();
-    nodeListener_ = n.addListener([this] { focusChanged(); });
-  }
   void unlistenController(const VendrelFieldCore& c) {
     ui::TextEditingController* ctl = c.controller ? c.controller : ownController_.get();
     if (ctl && !controllerLife_.expired()) ctl->removeListener(controllerListener_);
-  }
-  void unlistenNode(const VendrelFieldCore& c) {
-    ui::FocusNode* n = c.focusNode ? c.focusNode : ownNode_.get();
-    if (n && !nodeLife_.expired()) n->removeListener(nodeListener_);
   }
 
   void setText(const std::string& text) {
@@ -479,7 +481,8 @@ class FieldCoreState : public ui::State<VendrelFieldCore>, public VendrelFieldHa
   std::unique_ptr<ui::FocusNode> ownNode_;
   ui::GlobalKey editorKey_{"VendrelField editor"};
   ui::OverlayPortalController portal_;
-  std::weak_ptr<int> controllerLife_, nodeLife_;
+  std::weak_ptr<int> controllerLife_;
+  ui::FocusNodeRef given_, heard_;
   int controllerListener_ = 0, nodeListener_ = 0;
   bool hovered_ = false;
   bool showHandles_ = false;
