@@ -7,6 +7,7 @@
 #include "app/doviridaz/people/store_people_service.h"
 #include "app/doviridaz/start/people_services.h"
 #include "app/doviridaz/start/start_people.h"
+#include "app/doviridaz/ui/chat_settings/chat_people.h"
 #include "app/doviridaz/ui/thread/thread_screen.h"
 #include "base/log.h"
 
@@ -51,6 +52,8 @@ void startAppPeople(core::AppState& state, std::filesystem::path folder) {
   doviridaz::threadFriends(&people->friends());
   std::shared_ptr<doviridaz::FriendRequestsPort> port = unowned(people->peoplePort());
   people::PeopleService::install(std::make_shared<doviridaz::StorePeopleService>(people->buddies(), port));
+  // Chat settings read the installed people service and offer friendship through the friends service.
+  doviridaz::ChatPeople::install(std::make_shared<doviridaz::ServiceChatPeople>(nullptr, &people->friends()));
   mirrorPeople(people->buddies());
 }
 
