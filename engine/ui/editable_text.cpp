@@ -43,6 +43,25 @@ int byteOfChar(const std::string& s, int chars) {
   return static_cast<int>(g_utf8_offset_to_pointer(s.c_str(), std::clamp(chars, 0, n)) - s.c_str());
 }
 
+// UTF-16 runs of a text to byte runs: ends inside a character (half a surrogate pair) go to its start,
+// ends past the text to its end, and what is left empty is dropped.
+std::vector<TextRun> byteRuns(const std::string& text, const std::vector<StyledRun>& runs) {
+  std::vector<int> byteOfUnit;
+  for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+    int at = static_cast<int>(p - text.c_str());
+    byteOfUnit.push_back(at);
+    if (g_utf8_get_char(p) > 0xffff) byteOfUnit.push_back(at);
+  }
+  byteOfUnit.push_back(static_cast<int>(text.size()));
+  const int units = static_cast<int>(byteOfUnit.size()) - 1;
+  std::vector<TextRun> out;
+  for (const StyledRun& r : runs) {
+    int from = byteOfUnit[std::clamp(r.from, 0, units)], to = byteOfUnit[std::clamp(r.to, 0, units)];
+    if (from < to) out.push_back({from, to, r.look});
+  }
+  return out;
+}
+
 struct EditableData : RenderData {
   std::unique_ptr<Paragraph> paragraph;
   // How far the text is scrolled inside the field to keep the caret in view.
@@ -54,6 +73,7 @@ class EditablePainter : public RenderComponent {
   std::string text;
   TextStyle style;
   std::string preedit;
+  std::vector<TextRun> runs;
   int cursor = 0, selStart = 0, selEnd = 0;  // byte indices into the shown text
   std::optional<int> maxLines;
   int minLines = 1;
@@ -69,6 +89,7 @@ class EditablePainter : public RenderComponent {
     Paragraph::Options o;
     o.singleLine = singleLine();
     d.paragraph = std::make_unique<Paragraph>(text, style, o);
+    if (!runs.empty()) d.paragraph->setRuns(runs);
     if (!preedit.empty()) d.paragraph->setPreedit(cursor, preedit);
     d.paragraph->layout(singleLine() || !c.hasBoundedWidth() ? kInfinity : c.maxWidth);
     Paragraph probe("Xg", style);
@@ -136,6 +157,7 @@ class EditableState : public EditableTextState {
     painter->text = c.obscureText ? bullets(c.controller->text()) : c.controller->text();
     painter->style = c.style;
     painter->preedit = preedit_;
+    if (c.styledRuns && !c.obscureText) painter->runs = byteRuns(c.controller->text(), c.styledRuns());
     painter->cursor = toShown(c.controller->cursor());
     painter->selStart = toShown(c.controller->selectionStart());
     painter->selEnd = toShown(c.controller->selectionEnd());
@@ -205,6 +227,8 @@ class EditableState : public EditableTextState {
   }
 
   // ---- Selection geometry and context menu
+
+  const Paragraph* shownParagraph() override { return paragraph(); }
 
   std::optional<SelectionGeometry> selectionGeometry() override {
     auto* d = data();

@@ -52,6 +52,12 @@ using TextInputFormatter =
 // Keeps at most maxChars characters: an edit that would pass the limit is cut to it.
 TextInputFormatter lengthLimitingFormatter(int maxChars);
 
+// A stretch of a field's text drawn in its own look, in UTF-16 positions of the current text, half-open.
+struct StyledRun {
+  int from = 0, to = 0;
+  TextLook look;
+};
+
 // Editable text of one or more lines: typing and composing through the window's input method, caret
 // and selection keys, clipboard keys, and selection with a mouse (click, double and triple click,
 // drag, shift+click) and touch (tap, double tap, long press).
@@ -78,12 +84,18 @@ class EditableText : public StatefulComponent {
   std::function<KeyResult(const KeyEvent&)> onKeyEvent;
   std::function<void(const std::string&)> onChanged, onSubmitted;
   std::function<void(int base, int extent, SelectionCause)> onSelectionChanged;
+  // Asked on every build for the looks of stretches of the current text (clipped to it); they change how
+  // glyphs look, never the text, the caret's indices or the composing text, which stays plain and underlined.
+  // Not used while the text is obscured.
+  std::function<std::vector<StyledRun>()> styledRuns;
   // A secondary tap asks for the context menu; read the anchors and items from the state.
   std::function<void(class EditableTextState&)> onContextMenu;
 };
 
 class EditableTextState : public State<EditableText>, public TextInputClient {
  public:
+  // The paragraph the field draws, with its looks and preedit; null until the field was laid out.
+  virtual const Paragraph* shownParagraph() = 0;
   // Empty until the field was laid out.
   virtual std::optional<SelectionGeometry> selectionGeometry() = 0;
   virtual std::optional<ContextMenuAnchors> contextMenuAnchors() = 0;

@@ -28,6 +28,44 @@ PangoContext* sharedContext() {
   return ctx;
 }
 
+guint16 channel(double v) {
+  return static_cast<guint16>(std::clamp(v, 0.0, 1.0) * 65535 + 0.5);
+}
+
+// Moves a byte index back to the start of the character it falls in, inside [0, size].
+int charStart(const std::string& s, int i) {
+  i = std::clamp(i, 0, static_cast<int>(s.size()));
+  while (i > 0 && i < static_cast<int>(s.size()) && (static_cast<unsigned char>(s[i]) & 0xc0) == 0x80)
+    --i;
+  return i;
+}
+
+void insertRange(PangoAttrList* attrs, PangoAttribute* a, int start, int end) {
+  a->start_index = static_cast<guint>(start);
+  a->end_index = static_cast<guint>(end);
+  pango_attr_list_insert(attrs, a);
+}
+
+void insertLook(PangoAttrList* attrs, const TextLook& look, int start, int end) {
+  if (start >= end) return;
+  if (look.color) {
+    const Color& c = *look.color;
+    insertRange(attrs, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
+    insertRange(attrs, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(c.a))), start, end);
+  }
+  if (look.weight)
+    insertRange(attrs, pango_attr_weight_new(static_cast<PangoWeight>(*look.weight)), start, end);
+  if (look.italic) insertRange(attrs, pango_attr_style_new(PANGO_STYLE_ITALIC), start, end);
+  if (look.lineThrough) insertRange(attrs, pango_attr_strikethrough_new(TRUE), start, end);
+  if (look.underline) insertRange(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+  if (look.family) insertRange(attrs, pango_attr_family_new(look.family->c_str()), start, end);
+  if (look.background && look.background->a > 0) {
+    const Color& c = *look.background;
+    insertRange(attrs, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), start, end);
+    insertRange(attrs, pango_attr_background_alpha_new(std::max<guint16>(1, channel(c.a))), start, end);
+  }
+}
+
 double px(int pangoUnits) { return pangoUnits / static_cast<double>(PANGO_SCALE); }
 
 std::map<int, std::function<void()>>& fontListeners() {
@@ -74,6 +112,18 @@ void Paragraph::apply(const std::string& shown, int underlineFrom, int underline
     pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(style_.letterSpacing * PANGO_SCALE)));
   if (style_.height) pango_attr_list_insert(attrs, pango_attr_line_height_new(*style_.height));
   if (style_.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  // Runs are in the text's bytes; a preedit shown inside splits them and keeps none of their look.
+  const int inserted = underlineFrom >= 0 ? underlineTo - underlineFrom : 0;
+  for (const TextRun& run : runs_) {
+    int start = charStart(text_, run.start), end = charStart(text_, run.end);
+    if (start >= end) continue;
+    if (inserted == 0) {
+      insertLook(attrs, run.look, start, end);
+    } else {
+      insertLook(attrs, run.look, start, std::min(end, underlineFrom));
+      insertLook(attrs, run.look, std::max(start, underlineFrom) + inserted, end + inserted);
+    }
+  }
   if (underlineFrom >= 0) {
     PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
     u->start_index = underlineFrom;
@@ -269,13 +319,24 @@ std::vector<Rect> Paragraph::selectionBoxes(int start, int end) const {
 }
 
 void Paragraph::setPreedit(int index, const std::string& preedit) {
-  if (preedit.empty()) {
+  preeditAt_ = preedit.empty() ? -1 : charStart(text_, index);
+  preedit_ = preedit;
+  if (preeditAt_ < 0) {
     apply(text_, -1, -1);
   } else {
-    std::string shown = text_.substr(0, index) + preedit + text_.substr(index);
-    apply(shown, index, index + static_cast<int>(preedit.size()));
+    std::string shown = text_.substr(0, preeditAt_) + preedit + text_.substr(preeditAt_);
+    apply(shown, preeditAt_, preeditAt_ + static_cast<int>(preedit.size()));
   }
   layout(layoutWidth_);
+}
+
+void Paragraph::setRuns(std::vector<TextRun> runs) {
+  runs_ = std::move(runs);
+  setPreedit(preeditAt_, preedit_);
+}
+
+PangoAttrList* Paragraph::attributes() const {
+  return pango_layout_get_attributes(layout_);
 }
 
 void Paragraph::paint(cairo_t* cr, Offset at) const {

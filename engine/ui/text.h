@@ -12,6 +12,7 @@
 typedef struct _cairo cairo_t;
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoLogAttr PangoLogAttr;
+typedef struct _PangoAttrList PangoAttrList;
 
 namespace engine::ui {
 
@@ -51,6 +52,25 @@ struct LineMetrics {
   double ascent = 0, descent = 0;
   double baseline = 0;  // from the paragraph's top
   int startIndex = 0, length = 0;  // in bytes of the text
+};
+
+// What a stretch of a paragraph changes of its style; unset fields keep the paragraph's. Only how glyphs
+// look: the text itself stays as it is.
+struct TextLook {
+  std::optional<Color> color;
+  std::optional<int> weight;
+  bool italic = false;
+  bool lineThrough = false;
+  bool underline = false;
+  std::optional<std::string> family;  // a comma-separated list is tried in order
+  std::optional<Color> background;
+  bool operator==(const TextLook&) const = default;
+};
+// A stretch of a paragraph's text in byte indices, half-open.
+struct TextRun {
+  int start = 0, end = 0;
+  TextLook look;
+  bool operator==(const TextRun&) const = default;
 };
 
 // A laid-out paragraph of one style. Bidirectional text follows the first strong character unless the
@@ -96,8 +116,12 @@ class Paragraph {
   int lineAt(int index) const;
   // Highlight boxes of a byte range, one per line it touches, top to bottom.
   std::vector<Rect> selectionBoxes(int start, int end) const;
-  // Preedit text shown underlined at a byte index, until cleared.
+  // Preedit text shown underlined at a byte index, until cleared. It takes no look from the runs.
   void setPreedit(int index, const std::string& preedit);
+  // Stretches of the text drawn in their own look; ranges are clipped to the text and to character starts.
+  void setRuns(std::vector<TextRun> runs);
+  // The attributes the layout is drawn with, in byte indices of the shown text (preedit included).
+  PangoAttrList* attributes() const;
   const std::string& text() const { return text_; }
   const TextStyle& style() const { return style_; }
   void paint(cairo_t* cr, Offset at) const;
@@ -110,6 +134,9 @@ class Paragraph {
   std::string text_;
   TextStyle style_;
   Options options_;
+  std::vector<TextRun> runs_;
+  int preeditAt_ = -1;
+  std::string preedit_;
   PangoLayout* layout_ = nullptr;
   double layoutWidth_ = kInfinity;
   double width_ = 0, height_ = 0;

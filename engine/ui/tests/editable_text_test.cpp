@@ -1,6 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "engine/ui/editable_text.h"
+
+#include <gtest/gtest.h>
+#include <pango/pango.h>
+
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/tests/example_tree.h"
@@ -22,6 +24,7 @@ class EditableTextTest : public ::testing::Test {
     field->minLines = minLines;
     field->onSubmitted = [&](const std::string& t) { submitted.push_back(t); };
     field->onContextMenu = [&](EditableTextState& s) { menu = s.contextMenuAnchors(); };
+    field->styledRuns = runs;
     mount();
   }
   void mount() { h.pump(make<Padding>(EdgeInsets{kAt.x, kAt.y, 0, 0}, make<Align>(Alignment::topLeft(), make<SizedBox>(300.0, std::nullopt, field)))); }
@@ -51,6 +54,7 @@ class EditableTextTest : public ::testing::Test {
   std::shared_ptr<EditableText> field;
   std::vector<std::string> submitted;
   std::optional<ContextMenuAnchors> menu;
+  std::function<std::vector<StyledRun>()> runs;
 };
 
 int find(const std::string& text, const std::string& part) { return static_cast<int>(text.find(part)); }
@@ -317,6 +321,109 @@ TEST_F(EditableTextTest, AnchorsOfASelectionOverTwoLines) {
   h.tap(caretAt(1), kSecondaryButton);
   EXPECT_EQ(controller.selectionStart(), 1);
   EXPECT_EQ(controller.selectionEnd(), 1);
+}
+
+// Byte ranges of the attributes of one kind the field draws with.
+std::vector<std::pair<int, int>> rangesOf(const Paragraph* p, PangoAttrType type) {
+  std::vector<std::pair<int, int>> out;
+  if (!p || !p->attributes()) return out;
+  GSList* all = pango_attr_list_get_attributes(p->attributes());
+  for (GSList* i = all; i; i = i->next) {
+    auto* a = static_cast<PangoAttribute*>(i->data);
+    if (a->klass->type == type) out.emplace_back(a->start_index, a->end_index);
+    pango_attribute_destroy(a);
+  }
+  g_slist_free(all);
+  return out;
+}
+
+TextLook boldLook() {
+  TextLook look;
+  look.weight = 700;
+  return look;
+}
+
+TEST_F(EditableTextTest, StyledRunsLandOnTheBytesOfTheirUtf16Positions) {
+  struct Case {
+    std::string text;
+    int from, to;
+    std::vector<std::pair<int, int>> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"hello", 1, 3, {{1, 3}}},
+      {"h\u00e9llo", 2, 4, {{3, 5}}},       // e acute is two bytes, one unit
+      {"a\U0001F600bold", 3, 7, {{5, 9}}},  // an emoji before: four bytes, two units
+      {"a\U0001F600b", 2, 4, {{1, 6}}},     // a start inside the pair takes the emoji
+      {"abc", 1, 99, {{1, 3}}},             // past the end: to the end
+      {"abc", -5, 2, {{0, 2}}},
+      {"abc", 3, 1, {}},
+      {"", 0, 4, {}},
+  };
+  for (const Case& c : cases) {
+    runs = [&] { return std::vector<StyledRun>{{c.from, c.to, boldLook()}}; };
+    show(c.text);
+    EXPECT_EQ(rangesOf(state().shownParagraph(), PANGO_ATTR_WEIGHT), c.bytes) << c.text << " " << c.from;
+  }
+  // No provider: nothing of its own.
+  runs = nullptr;
+  show("hello");
+  EXPECT_TRUE(rangesOf(state().shownParagraph(), PANGO_ATTR_WEIGHT).empty());
+}
+
+TEST_F(EditableTextTest, StyledRunsFollowTheTextAndCaretsComeFromTheStyledLayout) {
+  // The whole text in a monospace face, asked again after each change.
+  runs = [&] {
+    TextLook mono;
+    mono.family = "DejaVu Sans Mono";
+    return std::vector<StyledRun>{{0, controller.toUtf16(static_cast<int>(controller.text().size())), mono}};
+  };
+  show("mmmm iiii");
+  node.requestFocus();
+  h.pump();
+  EXPECT_EQ(rangesOf(state().shownParagraph(), PANGO_ATTR_FAMILY),
+            (std::vector<std::pair<int, int>>{{0, 9}}));
+  h.typeText("ii");
+  EXPECT_EQ(rangesOf(state().shownParagraph(), PANGO_ATTR_FAMILY),
+            (std::vector<std::pair<int, int>>{{0, 11}}));
+
+  controller.select(7, 7);
+  h.pump();
+  const Paragraph* shown = state().shownParagraph();
+  ASSERT_NE(shown, nullptr);
+  Paragraph plain(controller.text(), TextStyle{});
+  plain.layout(kInfinity);
+  // The face changed the widths, and the field's caret is where its own layout puts it.
+  EXPECT_GT(std::abs(shown->caretAt(7).left - plain.caretAt(7).left), 1.0);
+  auto g = state().selectionGeometry();
+  ASSERT_TRUE(g);
+  EXPECT_DOUBLE_EQ(g->start.x, shown->caretAt(7).left);
+  // A click between two drawn characters lands between them.
+  Rect a = shown->caretAt(3);
+  h.tap(Offset{a.left, a.center().y} + kAt);
+  EXPECT_EQ(controller.cursor(), 3);
+}
+
+TEST_F(EditableTextTest, PreeditInsideAStyledRunStaysPlainAndUnderlined) {
+  runs = [] {
+    TextLook look = boldLook();
+    look.color = Color{1, 0, 0, 0.4};
+    return std::vector<StyledRun>{{1, 5, look}};
+  };
+  show("abcdef");
+  node.requestFocus();
+  controller.select(3, 3);
+  h.pump();
+  state().setPreedit("xy", 2);
+  h.pump();
+  const Paragraph* shown = state().shownParagraph();
+  // "abc" "xy" "def": the run is split around the composing text and moved past it.
+  EXPECT_EQ(rangesOf(shown, PANGO_ATTR_UNDERLINE), (std::vector<std::pair<int, int>>{{3, 5}}));
+  EXPECT_EQ(rangesOf(shown, PANGO_ATTR_WEIGHT), (std::vector<std::pair<int, int>>{{1, 3}, {5, 7}}));
+  EXPECT_EQ(rangesOf(shown, PANGO_ATTR_FOREGROUND), (std::vector<std::pair<int, int>>{{1, 3}, {5, 7}}));
+  state().commitText("xy");
+  h.pump();
+  EXPECT_EQ(controller.text(), "abcxydef");
+  EXPECT_TRUE(rangesOf(state().shownParagraph(), PANGO_ATTR_UNDERLINE).empty());
 }
 
 TEST(TextEditingControllerTest, OffsetsConvertToAndFromUtf16) {

@@ -8,6 +8,8 @@
 #include "app/core/shell/nav_rail.h"
 #include "app/core/shell/shell_ink.h"
 #include "app/doviridaz/ui/composer/composer_keys.h"
+#include "app/doviridaz/ui/composer/draft_runs.h"
+#include "app/doviridaz/ui/composer/markdown_controller.h"
 #include "engine/ui/editable_text.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/pointer_components.h"
@@ -155,6 +157,12 @@ class ComposerFieldState : public ui::State<ComposerField> {
     };
     editable->onKeyEvent = [this](const ui::KeyEvent& e) { return key(e); };
     if (c.onContextMenu) editable->onContextMenu = c.onContextMenu;
+    // The input method's composing text lives in the field, not the draft: the field underlines it.
+    editable->styledRuns = [this, style] {
+      const auto& now = component();
+      if (now.markdown) return draftRuns(now.markdown->buildTextSpan(style, false));
+      return draftRuns(MarkdownController(*now.controller).buildTextSpan(style, false));
+    };
     ui::Children layers;
     if (c.controller->text().empty()) {
       ui::TextStyle hint = style;

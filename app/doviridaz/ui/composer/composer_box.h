@@ -18,6 +18,8 @@
 
 namespace doviridaz {
 
+class MarkdownController;
+
 class ComposerBox : public engine::ui::StatelessComponent {
  public:
   explicit ComposerBox(engine::ui::Child field) : field(std::move(field)) {}
@@ -74,6 +76,8 @@ class ComposerField : public engine::ui::StatefulComponent {
   // The field's context menu (right click, long press); the field's own when absent.
   std::function<void(engine::ui::EditableTextState&)> onContextMenu;
   std::string label = "Message";
+  // Shows the draft styled as it will be sent; one over `controller` with markup on when absent.
+  MarkdownController* markdown = nullptr;
 };
 
 }  // namespace doviridaz

@@ -691,6 +691,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     field->label = model_->placeholder();
     field->enterSends = state_ ? state_->enterSends() : true;
     field->onSubmit = [this] { submit(); };
+    field->markdown = markdown_.get();
     field->onKey = [this](const ui::KeyEvent& e) { return composerKey(e); };
     field->onContextMenu = [this](ui::EditableTextState& editable) {
       auto anchors = editable.contextMenuAnchors();
