@@ -124,22 +124,16 @@ namespace {
 class ComposerFieldState : public ui::State<ComposerField> {
  public:
   void initState() override {
-    listener_ = component().controller->addListener([this, alive = life()] {
-      if (!alive.expired() && mounted()) setState();
-    });
+    follow(*component().controller);
     shown_ = component().controller->text().empty();
   }
   void didUpdateComponent(const ComposerField& old) override {
     if (old.controller != component().controller) {
-      old.controller->removeListener(listener_);
-      listener_ = component().controller->addListener([this, alive = life()] {
-        if (!alive.expired() && mounted()) setState();
-      });
+      leave(old.controller);
+      follow(*component().controller);
     }
   }
-  void dispose() override {
-    if (auto* c = component().controller) c->removeListener(listener_);
-  }
+  void dispose() override { leave(component().controller); }
 
   ui::Child build(ui::BuildContext& context) override {
     const auto& c = component();
@@ -191,6 +185,19 @@ class ComposerFieldState : public ui::State<ComposerField> {
   }
 
  private:
+  // The draft's controller may go before the field does (the screen drops the draft first): it is let go
+  // only while it still lives.
+  void follow(ui::TextEditingController& controller) {
+    followed_ = controller.life();
+    listener_ = controller.addListener([this, alive = life()] {
+      if (!alive.expired() && mounted()) setState();
+    });
+  }
+  void leave(ui::TextEditingController* controller) {
+    if (controller && !followed_.expired()) controller->removeListener(listener_);
+    followed_.reset();
+  }
+  std::weak_ptr<int> followed_;
   ui::KeyResult key(const ui::KeyEvent& e) {
     const auto& c = component();
     if (c.onKey) {

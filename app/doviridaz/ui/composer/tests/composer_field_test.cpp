@@ -103,3 +103,21 @@ TEST_F(ComposerFieldTest, StyledDraftPicture) {
 
 }  // namespace
 }  // namespace doviridaz
+
+namespace doviridaz {
+namespace {
+
+// The screen may drop its draft before the tree that shows it goes: the field lets go of it safely.
+TEST(ComposerFieldLife, TheDraftMayGoBeforeTheField) {
+  engine::ui::Harness h{{480, 160}};
+  engine::ui::FocusNode node{"composer"};
+  auto editing = std::make_unique<engine::ui::TextEditingController>();
+  auto field = std::make_shared<ComposerField>(*editing, node);
+  field->hint = "Message";
+  h.pump(settings::testing::themed(std::make_shared<ComposerBox>(field), false));
+  h.settle();
+  editing.reset();
+}
+
+}  // namespace
+}  // namespace doviridaz
