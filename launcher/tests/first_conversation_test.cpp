@@ -443,7 +443,8 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   ASSERT_TRUE(answered) << dump(*b_);
   EXPECT_TRUE(reacted) << dump(*b_);
 
-  // Anna sees his reply under her quoted words, and his reaction on her message (a chip reads its emoji and count; who gave it shows on hover).
+  // Anna sees his reply under her quoted words, and his reaction on her message (a chip reads its emoji and
+  // count; who gave it shows on hover).
   const bool replyShown =
       waitFor(
           *a_,
@@ -454,8 +455,7 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
                    name.find("> Hello **Bruno**, welcome!\nThanks, _Anna_!") != std::string::npos;
           },
           20s) != nullptr;
-  const bool reactionShown =
-      waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1"), 20s) != nullptr;
+  const bool reactionShown = waitFor(*a_, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "👍 1"), 20s) != nullptr;
   shoot(*a_, "a-08-answer");
   EXPECT_TRUE(replyShown) << dump(*a_);
   EXPECT_TRUE(reactionShown) << dump(*a_);

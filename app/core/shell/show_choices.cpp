@@ -204,7 +204,7 @@ void showDrawer(ui::BuildContext& context, const std::string& key,
     if (auto live = weak.lock()) live->close();
   };
   auto entry = std::make_shared<ui::OverlayEntry>([tokens, key, builder, close,
-                                                     shown](ui::BuildContext& here) -> ui::Child {
+                                                   shown](ui::BuildContext& here) -> ui::Child {
     const ShellInk ink = ShellInk::of(*tokens);
     const ui::MediaData& media = ui::MediaData::of(here);
     ui::GestureCallbacks outside;

@@ -3,7 +3,6 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 
-
 #include "app/desktop/platform/linux_pick.h"
 #include "base/text.h"
 
@@ -19,8 +18,10 @@ std::string glibHostName() {
 std::string friendlyHostName(const std::string& hostName) {
   std::string name = hostName;
   if (name.ends_with('.')) name.pop_back();
-  if (name.ends_with(".local")) name.resize(name.size() - 6);
-  else name = hostName;
+  if (name.ends_with(".local"))
+    name.resize(name.size() - 6);
+  else
+    name = hostName;
   for (char& c : name)
     if (c == '-') c = ' ';
   return name;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "app/doviridaz/friends/body_fields.h"
 #include "app/doviridaz/friends/friends.h"
 #include "app/net/sealing/net_crypto.h"
 #include "base/bytes.h"
@@ -16,28 +17,9 @@ using net::Envelope;
 
 namespace {
 
-std::optional<std::int64_t> number(const base::Json& body, const char* key) {
-  auto it = body.find(key);
-  if (it == body.end() || !it->is_number()) return std::nullopt;
-  const double d = it->get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > 9.0e15) return std::nullopt;
-  return static_cast<std::int64_t>(d);
-}
-
-std::string textAt(const base::Json& body, const char* key) {
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t integerOf(const std::string& value) {
-  try {
-    std::size_t used = 0;
-    const std::int64_t n = std::stoll(value, &used);
-    return used == value.size() ? n : 0;
-  } catch (...) {
-    return 0;
-  }
-}
+using body::integerOf;
+using body::number;
+using body::textAt;
 
 std::optional<std::int64_t> readAtOf(const base::Json& body) {
   const auto ra = number(body, "ra");

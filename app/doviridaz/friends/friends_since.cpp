@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/doviridaz/friends/body_fields.h"
 #include "app/doviridaz/friends/friends.h"
 #include "app/net/sealing/net_crypto.h"
 #include "base/bytes.h"
@@ -22,28 +23,9 @@ constexpr const char* kAgain = "since_again";
 constexpr const char* kDone = "since_done";
 const std::vector<std::string> kStates = {"sent", "kept", "got", "end"};
 
-std::optional<std::int64_t> number(const base::Json& body, const char* key) {
-  auto it = body.find(key);
-  if (it == body.end() || !it->is_number()) return std::nullopt;
-  const double d = it->get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > 9.0e15) return std::nullopt;
-  return static_cast<std::int64_t>(d);
-}
-
-std::string textAt(const base::Json& body, const char* key) {
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t integerOf(const std::string& value) {
-  try {
-    std::size_t used = 0;
-    const std::int64_t n = std::stoll(value, &used);
-    return used == value.size() ? n : 0;
-  } catch (...) {
-    return 0;
-  }
-}
+using body::integerOf;
+using body::number;
+using body::textAt;
 
 int rank(const std::string& state) {
   auto it = std::find(kStates.begin(), kStates.end(), state);

@@ -443,11 +443,9 @@ void NameWatch::heard(const std::string& senderId, const Envelope& envelope) {
     return;
   const std::string holder = body["i"].get<std::string>();
   const bool holderIsId = holder.size() == 32 && std::all_of(holder.begin(), holder.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-  });
-  if (tidyName(body["u"].get<std::string>()) != *name || !holderIsId ||
-      holder == *id)
-    return;
+                            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                          });
+  if (tidyName(body["u"].get<std::string>()) != *name || !holderIsId || holder == *id) return;
   const std::int64_t t = now();
   if (auto last = lastReport_.find(senderId); last != lastReport_.end() && t - last->second < hourMs) return;
   lastReport_[senderId] = t;

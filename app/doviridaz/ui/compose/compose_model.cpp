@@ -28,9 +28,10 @@ void ComposeModel::changed() {
 bool ComposeModel::isTypedNumber(const std::string& text) {
   auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   const std::string trimmed(base::trimmed(text));
-  const bool number = trimmed.size() >= 3 && std::all_of(trimmed.begin(), trimmed.end(), [&](char c) {
-    return (c >= '0' && c <= '9') || space(c) || c == '+' || c == '(' || c == ')' || c == '-' || c == '.';
-  });
+  const bool number =
+      trimmed.size() >= 3 && std::all_of(trimmed.begin(), trimmed.end(), [&](char c) {
+        return (c >= '0' && c <= '9') || space(c) || c == '+' || c == '(' || c == ')' || c == '-' || c == '.';
+      });
   if (number) return true;
   // A mail address: one "@" with text on both sides, and a dot inside the part after it.
   const std::size_t at = trimmed.find('@');

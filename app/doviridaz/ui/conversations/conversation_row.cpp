@@ -188,8 +188,7 @@ ui::Child ConversationRow::dialup(const vendrel::Tokens& tokens) const {
     failed.color = danger;
     previewLine.push_back(make<ui::Text>("Not sent", failed));
   } else {
-    previewLine.push_back(
-        make<ui::Flexible>(oneLineText(snippetPreview(c.snippet), previewStyle)));
+    previewLine.push_back(make<ui::Flexible>(oneLineText(snippetPreview(c.snippet), previewStyle)));
   }
 
   auto texts = make<ui::Column>(ui::Children{make<ui::Row>(titleEnds), make<ui::Row>(previewLine)});

@@ -7,6 +7,7 @@
 
 #include "app/people/me/handle.h"
 #include "app/people/me/tests/fake_link.h"
+#include "app/people/me/tests/me_world.h"
 #include "base/main_loop.h"
 
 namespace me {
@@ -14,51 +15,8 @@ namespace {
 
 using test::FakeLink;
 
-template <typename T>
-std::string failureOf(const base::Task<T>& task) {
-  try {
-    task.result();
-  } catch (const MeError& e) {
-    return e.message();
-  }
-  return "no failure";
-}
-
-struct World {
-  World() : me(clock) {}
-  void start(bool withLink = true) {
-    Me::NetHooks hooks;
-    hooks.setMode = [this](const std::string& mode) { modes.push_back(mode); };
-    hooks.changes = &netChanges;
-    hooks.homeHub = "ws://home.test/hub";
-    me.usage = [this](const std::string& event, const base::Json& props) {
-      events.push_back({event, props});
-    };
-    me.start(
-        store, hooks, [this, withLink]() -> DirectoryLink* { return withLink && attached ? &link : nullptr; },
-        [this](bool on) { wants.push_back(on); });
-    base::drain();
-  }
-  // Lets the link come up and the directory greet.
-  void greet(base::Json hello = base::Json{{"dir", "hello"}, {"links", base::Json::array()}}) {
-    me.wake();
-    link.hear(hello);
-  }
-  ~World() {
-    clock.advance(base::Millis(120'000));
-    base::drain();
-  }
-
-  base::FakeClock clock;
-  net::MemoryMeStore store;
-  FakeLink link;
-  bool attached = true;
-  base::Stream<int> netChanges;
-  std::vector<std::string> modes;
-  std::vector<bool> wants;
-  std::vector<std::pair<std::string, base::Json>> events;
-  Me me;
-};
+using test::failureOf;
+using test::World;
 
 TEST(Me, WithoutALinkARequestFailsAtOnceAndLeavesNoTrace) {
   World w;

@@ -43,6 +43,11 @@ struct World {
         [this](bool on) { wants.push_back(on); });
     base::drain();
   }
+  // Lets the link come up and the directory greet.
+  void greet(base::Json hello = base::Json{{"dir", "hello"}, {"links", base::Json::array()}}) {
+    me.wake();
+    link.hear(hello);
+  }
   ~World() {
     clock.advance(base::Millis(700'000));
     base::drain();

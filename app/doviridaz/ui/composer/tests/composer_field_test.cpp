@@ -1,8 +1,7 @@
-#include "app/doviridaz/ui/composer/composer_box.h"
-
 #include <gtest/gtest.h>
 #include <pango/pango.h>
 
+#include "app/doviridaz/ui/composer/composer_box.h"
 #include "app/doviridaz/ui/composer/markdown_controller.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
