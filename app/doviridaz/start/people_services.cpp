@@ -89,9 +89,23 @@ base::Task<void> PeopleServices::start() {
       return alive.expired() ? std::nullopt : friends_->heldFor(peer, id);
     });
   }
+  checkRelay();
   co_await groups_->start();
+  if (parts_.watchStrangers) parts_.watchStrangers();
 
   hearBuddies();
+}
+
+// The username watcher, made once; a failure here leaves the usernames unwatched and the rest going on.
+void PeopleServices::checkRelay() {
+  if (names_ || !parts_.me) return;
+  try {
+    auto names = std::make_unique<NameWatching>(net_, *parts_.me, *buddies_, *homes_, *parts_.settings);
+    names->start();
+    names_ = std::move(names);
+  } catch (const std::exception& e) {
+    base::log::warning("people", std::string("The usernames are not watched: ") + e.what());
+  }
 }
 
 // The people list and everything that travels with it; then the network is kept watching the friends.
@@ -138,6 +152,7 @@ base::Task<void> PeopleServices::shutdown() {
   net_.ownSettle = nullptr;
   homes_->setRegistry(nullptr);
   registry_.reset();
+  if (names_) names_->watch().stop();
   if (homesSeen_ && homesSeen_ == net_.homes()) homesSeen_->beforeLeaving = nullptr;
   homesSeen_ = nullptr;
   if (startedNet_) {

@@ -22,6 +22,7 @@
 #include "app/doviridaz/people/own_profile.h"
 #include "app/doviridaz/people/people_envelopes.h"
 #include "app/doviridaz/people/profile_exchange.h"
+#include "app/doviridaz/start/name_watching.h"
 #include "app/doviridaz/vouches/vouch_exchange.h"
 #include "app/net/account/move_ledger.h"
 #include "app/net/service/net.h"
@@ -44,6 +45,10 @@ struct PeopleParts {
   net::MoveLedger* moves = nullptr;
   Vouches::Signer signer;
   NetFriendsPort::OwnDevices ownDevices;
+  // The own profile the username watcher follows; without it nothing watches the usernames.
+  me::Me* me = nullptr;
+  // Run once the groups are up; may be left empty.
+  std::function<void()> watchStrangers;
   base::Clock* clock = &base::Clock::current();
 };
 
@@ -74,10 +79,13 @@ class PeopleServices {
   VouchExchange& vouches() { return *vouches_; }
   NetPeoplePort& peoplePort() { return *peoplePort_; }
   NetFriendsPort& friendsPort() { return *friendsPort_; }
+  // None until the network is up, and none without the own profile.
+  NameWatching* names() { return names_.get(); }
 
  private:
   void hearBuddies();
   void buddiesChanged();
+  void checkRelay();
 
   PeopleParts parts_;
   net::Net& net_;
@@ -96,6 +104,7 @@ class PeopleServices {
   std::unique_ptr<Friends> friends_;
   std::shared_ptr<NetGroupsPort> groupsPort_;
   std::unique_ptr<Groups> groups_;
+  std::unique_ptr<NameWatching> names_;
   bool startedNet_ = false;
   bool holding_ = false;
   core::Notifier::Listening people_;

@@ -10,6 +10,7 @@
 #include "app/doviridaz/snoozed/snoozed.h"
 #include "app/doviridaz/start/people_services.h"
 #include "app/net/account/account.h"
+#include "app/net/account/stranger_devices.h"
 #include "app/net/sealing/net_signer.h"
 #include "app/people/me/app_me_store.h"
 #include "app/people/me/me.h"
@@ -53,6 +54,9 @@ struct Running {
   std::unique_ptr<me::AppMeStore> profileStore;
   std::unique_ptr<me::AppMeStore> accountStore;
   std::unique_ptr<PeopleServices> people;
+  std::unique_ptr<me::AppMeStore> strangerStore;
+  std::unique_ptr<net::StrangerDevices> strangers;
+  std::unique_ptr<net::StrangerWatch> strangerWatch;
   std::unique_ptr<net::MoveLedger> moves;
   base::Subscription movesHeard;
   base::Task<void> starting;
@@ -120,6 +124,32 @@ void startMoves(Running& run, core::AppState& state, net::Net& net) {
   told();
 }
 
+// Devices using the account that its device list does not name; the user is told where to look.
+void watchStrangers(Running& run, core::AppState& state, net::Net& net) {
+  if (run.strangerWatch) return;
+  run.strangerStore = std::make_unique<me::AppMeStore>(state);
+  run.strangers = std::make_unique<net::StrangerDevices>(*run.strangerStore);
+  net::StrangerWatch::Suppliers suppliers;
+  suppliers.heard = [&net]() -> std::optional<net::StrangerDevices::Heard> {
+    if (!net::Account::instance().signedIn()) return std::nullopt;
+    const auto prekeys = net.siblingPrekeys();
+    if (!prekeys) return std::nullopt;
+    return net::StrangerDevices::Heard(prekeys->begin(), prekeys->end());
+  };
+  suppliers.own = [&net] { return net.deviceId().value_or(""); };
+  suppliers.devices = [] { return net::Account::instance().devices(); };
+  suppliers.warn = [](const net::Stranger&) {
+    const core::Words& words = core::Words::instance();
+    core::Sms::instance()
+        .notifyInbox("account:devices",
+                     words.say("Check the devices signed in on your account in Settings › Me."), "Corvel",
+                     words.say("A device that isn't on your list is using your account"))
+        .whenDone([] {});
+  };
+  run.strangerWatch = std::make_unique<net::StrangerWatch>(*run.strangers, std::move(suppliers));
+  run.strangerWatch->start();
+}
+
 }  // namespace
 
 void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
@@ -153,6 +183,8 @@ void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
     co_return co_await signer->sign(std::move(message));
   };
   parts.ownDevices = accountDevices(run->deviceName);
+  parts.me = &profile;
+  parts.watchStrangers = [run, &state, &net] { watchStrangers(*run, state, net); };
   std::error_code made;
   std::filesystem::create_directories(parts.folder, made);
   run->people = std::make_unique<PeopleServices>(std::move(parts));
