@@ -81,6 +81,8 @@ NameWatching::NameWatching(net::Net& net, me::Me& profile, Buddies& buddies, Fri
   hooks.whois = [this](std::string name) { return lookUp(&me_, std::move(name)); };
   hooks.keep = [this](const std::string& key, const std::string& value) { settings_.keep(key, value); };
   watch_ = std::make_unique<net::NameWatch>(std::move(hooks));
+  // The one watcher of the process: its notices are the app's.
+  watch_->makeShared();
 }
 
 NameWatching::~NameWatching() {
