@@ -80,7 +80,10 @@ PeopleServices peopleOfThisBuild() {
     profile.usage = [](const std::string& event, const base::Json& properties) {
       services::Analytics::instance().capture(event, base::OrderedJson::parse(properties.dump()));
     };
-    me::startMe(profile, *new me::AppMeStore(state), net::Net::instance());
+    // The profile keeps its store for the life of the process.
+    static me::AppMeStore* store = nullptr;
+    if (!store) store = new me::AppMeStore(state);
+    me::startMe(profile, *store, net::Net::instance());
     co_return;
   };
   // The account is started by the people services' one entry (`peopleOverNet`), beside their chain.
