@@ -16,20 +16,22 @@ struct Door {
   std::unique_ptr<WireBudget> budget;
   std::unique_ptr<HttpDoor> door;
   std::promise<std::shared_ptr<DoorHubSocket>> accepted;
+  // The accepted socket's end, once its closing is over on the door's side too.
+  std::shared_ptr<std::promise<void>> ended = std::make_shared<std::promise<void>>();
 
   Door(Loop& l, std::uint64_t most, std::uint64_t eachOut = 0) : loop(l) {
     loop.call([&] {
       budget = std::make_unique<WireBudget>(loop.io.get_executor(),
                                             WireSettings{eachOut ? eachOut : most, most, nullptr});
-      door = std::make_unique<HttpDoor>(loop.io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0),
-                                        [this](std::shared_ptr<DoorRequest> request) {
-                                          upgradeGuarded(request, budget.get(),
-                                                         [this](std::shared_ptr<WebSocket> ws) {
-                                                           auto socket = std::make_shared<DoorHubSocket>(ws);
-                                                           socket->listen([](HubMessage) {}, [] {});
-                                                           accepted.set_value(socket);
-                                                         });
-                                        });
+      door = std::make_unique<HttpDoor>(
+          loop.io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0),
+          [this](std::shared_ptr<DoorRequest> request) {
+            upgradeGuarded(request, budget.get(), [this](std::shared_ptr<WebSocket> ws) {
+              auto socket = std::make_shared<DoorHubSocket>(ws);
+              socket->listen([](HubMessage) {}, [ended = ended] { ended->set_value(); });
+              accepted.set_value(socket);
+            });
+          });
       return 0;
     });
   }
@@ -125,6 +127,9 @@ TEST(DoorHubSocket, IsOverBudgetAtItsShareOfBacklogOrWhenBigWhileTheBudgetIsOver
     return 0;
   });
   EXPECT_TRUE(end->waitDone());
+  // The test ends only once the door's side has finished closing: a socket still closing when the loop
+  // stops is never let go.
+  EXPECT_EQ(door.ended->get_future().wait_for(patience), std::future_status::ready);
 }
 
 }  // namespace
