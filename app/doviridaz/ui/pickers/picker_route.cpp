@@ -60,7 +60,15 @@ class PickerSheetRouteState : public ui::State<PickerSheetRoute> {
     slide_ = std::make_unique<ui::AnimationController>(root().scheduler(), ui::ms(220));
     slide_->addListener([this] { setState(); });
     started_ = false;
+    // The desktop's back action closes the sheet before it reaches the page beneath; once the sheet is
+    // already leaving, a further back goes on to the page.
+    backListener_ = root().addBackListener([this] {
+      if (component().opened->closing) return false;
+      leave();
+      return true;
+    });
   }
+  void dispose() override { root().removeBackListener(backListener_); }
 
   ui::Child build(ui::BuildContext& context) override {
     const auto& tokens = *component().tokens;
@@ -125,6 +133,7 @@ class PickerSheetRouteState : public ui::State<PickerSheetRoute> {
   std::unique_ptr<ui::AnimationController> slide_;
   bool started_ = false;
   bool reduce_ = false;
+  int backListener_ = 0;
 };
 
 std::unique_ptr<ui::StateBase> PickerSheetRoute::createState() const {

@@ -7,6 +7,7 @@
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/navigator.h"
 #include "engine/ui/semantics.h"
 #include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pressable.h"
@@ -193,6 +194,38 @@ TEST_F(PickerTest, TheEmojiPickerStaysForSeveralPicksAndTellsWhenItHasGone) {
   h.settle();
   EXPECT_FALSE(h.byKey(ui::Key("emoji-sheet")).found());
   EXPECT_EQ(closed, 2);
+}
+
+TEST_F(PickerTest, TheBackActionClosesThePickerBeforeThePageBeneath) {
+  ui::Harness h({720, 700});
+  int closed = 0;
+  auto opener = host([&](ui::BuildContext& context) {
+    showEmojiPicker(
+        context, choices, EmojiTableSource{}, [](const std::string&) {}, [&] { ++closed; });
+  });
+  auto home = std::make_shared<ui::PageRoute>([](ui::BuildContext&) -> ui::Child {
+    return ui::keyed(ui::Key("home"), std::make_shared<ui::SizedBox>(10.0, 10.0));
+  });
+  h.pump(settings::testing::themed(std::make_shared<ui::Navigator>(home)));
+  auto& nav = *ui::Navigator::maybeOf(h.byKey(ui::Key("home")).first());
+  nav.push(std::make_shared<ui::PageRoute>([opener](ui::BuildContext&) { return opener; }));
+  h.settle();
+
+  h.tap(h.byKey(ui::Key("open")));
+  h.settle();
+  ASSERT_TRUE(h.byKey(ui::Key("emoji-sheet")).found());
+  EXPECT_TRUE(h.root().backAction());
+  h.settle();
+  EXPECT_FALSE(h.byKey(ui::Key("emoji-sheet")).found());
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(h.byKey(ui::Key("open")).found());  // the page it was opened from stays
+  EXPECT_EQ(nav.depth(), 2u);
+
+  // Gone, the sheet no longer hears the back action: the page does.
+  EXPECT_TRUE(h.root().backAction());
+  h.settle();
+  EXPECT_EQ(nav.depth(), 1u);
+  EXPECT_EQ(closed, 1);
 }
 
 }  // namespace
