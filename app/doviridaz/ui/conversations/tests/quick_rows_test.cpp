@@ -8,6 +8,8 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
+#include "engine/ui/text_components.h"
+#include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_theme.h"
 
 namespace doviridaz {
@@ -54,6 +56,70 @@ TEST(QuickRow, WithoutAnActionItIsDimmedAndInert) {
   live.key(0xff0d);  // Enter on the focused row also runs it
   live.settle();
   EXPECT_GE(taps, 1);
+}
+
+// The label's ink and the row's ground as drawn now.
+struct Look {
+  ui::Color ink, ground;
+};
+Look lookOf(ui::Harness& h) {
+  const auto& label = dynamic_cast<const ui::Text&>(h.byText("Mark all read").first().component());
+  Look out{label.style.color, {}};
+  for (auto* e : h.byType<ui::DecoratedBox>().elements) {
+    const auto& box = dynamic_cast<const ui::DecoratedBox&>(e->component());
+    if (e->globalRect().height > 40)
+      out.ground = box.decoration.fill ? std::get<ui::Color>(*box.decoration.fill) : ui::Color{0, 0, 0, 0};
+  }
+  return out;
+}
+
+TEST(QuickRow, HoverFadesInkAndGroundOverTheFastDurationUnlessMotionIsReduced) {
+  ui::Micros fast = 0;
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced);
+    ui::Harness h({360, 80});
+    if (reduced) {
+      auto media = h.root().media();
+      media.reduceMotion = true;
+      h.root().setMedia(media);
+    }
+    h.pump(settings::testing::themed(std::make_shared<QuickRow>("check-check", "Mark all read", [] {})));
+    h.settle();
+    const auto& tokens = vendrel::VendrelTheme::of(h.byText("Mark all read").first());
+    const auto ink = vendrel::toUi(tokens.color("app-ink"));
+    const auto ink2 = vendrel::toUi(tokens.color("app-ink-2"));
+    const auto paper2 = vendrel::toUi(tokens.color("app-paper-2"));
+    // The theme itself gives no duration under reduced motion; the fade is timed by the full one.
+    if (!reduced) fast = vendrel::toUi(tokens.duration("vendrel-duration-fast"));
+    ASSERT_GT(fast, ui::ms(40));
+    EXPECT_EQ(lookOf(h).ink, ink2);
+    EXPECT_EQ(lookOf(h).ground.a, 0);
+
+    h.hover(h.byText("Mark all read").center());
+    h.advance(fast / 2);
+    const auto half = lookOf(h);
+    if (reduced) {
+      EXPECT_EQ(half.ink, ink);
+      EXPECT_EQ(half.ground, paper2);
+    } else {
+      // Between the two looks, past the straight half-way mark on the ease-out curve.
+      const double eased = tokens.curve("vendrel-ease-out").linear
+                               ? 0.5
+                               : vendrel::toUi(tokens.curve("vendrel-ease-out")).transform(0.5);
+      EXPECT_GT(eased, 0.5);
+      EXPECT_NEAR(half.ink.r, ink2.r + (ink.r - ink2.r) * eased, 0.08);
+      EXPECT_NEAR(half.ground.a, eased, 0.08);
+      EXPECT_NE(half.ink, ink);
+    }
+    h.advance(fast);
+    h.settle();
+    EXPECT_EQ(lookOf(h).ink, ink);
+    EXPECT_EQ(lookOf(h).ground, paper2);
+
+    h.hover({-10, -10});  // the pointer leaves: the row fades back
+    h.settle();
+    EXPECT_EQ(lookOf(h).ink, ink2);
+  }
 }
 
 class PluginNeighbours : public ListNeighbours {
