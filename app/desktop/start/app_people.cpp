@@ -8,6 +8,7 @@
 #include "app/doviridaz/start/people_services.h"
 #include "app/doviridaz/start/start_people.h"
 #include "app/doviridaz/ui/chat_settings/chat_people.h"
+#include "app/doviridaz/ui/chat_settings/chat_settings_hooks.h"
 #include "app/doviridaz/ui/thread/thread_screen.h"
 #include "base/log.h"
 
@@ -54,6 +55,20 @@ void startAppPeople(core::AppState& state, std::filesystem::path folder) {
   people::PeopleService::install(std::make_shared<doviridaz::StorePeopleService>(people->buddies(), port));
   // Chat settings read the installed people service and offer friendship through the friends service.
   doviridaz::ChatPeople::install(std::make_shared<doviridaz::ServiceChatPeople>(nullptr, &people->friends()));
+  // Chat settings pages bind app groups through the friend-group service; the friends that can join a
+  // group are the accepted friends, named as the people list knows them.
+  doviridaz::ChatSettingsHooks hooks;
+  hooks.groups = std::make_shared<doviridaz::GroupsChatGroups>(people->groups(), [people] {
+    std::vector<doviridaz::FriendChoice> out;
+    for (const auto& state : people->friends().friends()) {
+      std::string label;
+      if (auto buddy = doviridaz::ChatPeople::current().standingFor(state.address))
+        label = buddy->displayName;
+      out.push_back({state.address, std::move(label)});
+    }
+    return out;
+  });
+  doviridaz::ChatSettingsHooks::install(std::move(hooks));
   mirrorPeople(people->buddies());
 }
 

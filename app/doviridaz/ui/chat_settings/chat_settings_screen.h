@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/core/facade/e2e_state.h"
@@ -29,6 +30,7 @@ class ChatSettingsScreen : public engine::ui::StatefulComponent {
   std::vector<core::Person> people;
   // The friend-group service; an app group bound to the thread brings its name and members sections.
   ChatGroups* groups = &ChatGroups::absent();
+  std::shared_ptr<ChatGroups> keepGroups;  // holds `groups` alive while the page is, when it is shared
   // The people services: the friend row's calls, the friend or blocked person, the own identity.
   ChatPeople* chatPeople = &ChatPeople::current();
   // The encryption choices of the network screens, given the person, the sealing state and the way to

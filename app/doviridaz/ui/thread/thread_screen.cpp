@@ -15,6 +15,7 @@
 #include "app/core/words/translated.h"
 #include "app/doviridaz/friends/friends.h"
 #include "app/doviridaz/message/corrections.h"
+#include "app/doviridaz/ui/chat_settings/chat_settings_hooks.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_screen.h"
 #include "app/doviridaz/ui/composer/app_composer_state.h"
 #include "app/doviridaz/ui/composer/composer_box.h"
@@ -258,7 +259,8 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   void openSettings() {
     auto* nav = ui::Navigator::maybeOf(context());
     if (!nav || !state_) return;
-    auto screen = make<ChatSettingsScreen>(*component().sms, *state_, model_->thread(), model_->people());
+    // With the services start-up gave every chat settings page: groups, encryption, background, export.
+    ui::Child screen = chatSettingsScreen(*component().sms, *state_, model_->thread(), model_->people());
     auto route = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
     auto alive = life();
     route->onPopped = [this, alive] {

@@ -6,6 +6,7 @@
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
 #include "app/doviridaz/typing/typing.h"
+#include "app/doviridaz/ui/chat_settings/chat_settings_hooks.h"
 #include "app/doviridaz/ui/parts/typing_dots_view.h"
 #include "app/doviridaz/ui/thread/tests/thread_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
@@ -552,6 +553,78 @@ TEST_F(ThreadScreenTest, NoTypingLineWhereNoTypingIsHeard) {
   h.advance(ui::ms(300));
   EXPECT_FALSE(h.byKey(ui::Key("typing-words")).found());
   Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", false);
+}
+
+// The friend-group service as the settings page sees it: one group bound to thread 7, the user its admin.
+struct OneGroup : ChatGroups, core::Notifier {
+  std::optional<Group> ofThread(std::int64_t thread) const override {
+    if (thread != 7) return std::nullopt;
+    Group g;
+    g.id = "g1";
+    g.name = "Hike";
+    g.thread = 7;
+    GroupMember me;
+    me.id = "me";
+    me.shown = me.address = "@me";
+    me.admin = me.me = true;
+    g.members = {me};
+    return g;
+  }
+  base::Task<void> rename(std::string, std::string) override { co_return; }
+  base::Task<void> add(std::string, std::string) override { co_return; }
+  base::Task<void> remove(std::string, std::string) override { co_return; }
+  base::Task<void> setAdmin(std::string, std::string, bool) override { co_return; }
+  base::Task<void> leave(std::string) override { co_return; }
+  std::vector<FriendChoice> friends() const override { return {}; }
+  core::Notifier::Listening listen(std::function<void()> changed) override {
+    return Notifier::listen(std::move(changed));
+  }
+};
+
+TEST_F(ThreadScreenTest, SettingsOpenedFromTheThreadGetTheInstalledServices) {
+  struct Restore {
+    ~Restore() { ChatSettingsHooks::install({}); }
+  } restore;
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present);
+    std::vector<std::int64_t> backgrounds, exports;
+    std::vector<std::string> titles;
+    ChatSettingsHooks hooks;
+    if (present) {
+      hooks.groups = std::make_shared<OneGroup>();
+      hooks.pickBackground = [&](std::int64_t thread) { backgrounds.push_back(thread); };
+      hooks.exportTexts = [&](std::int64_t thread, const std::string& title,
+                              const std::vector<core::Person>&) {
+        exports.push_back(thread);
+        titles.push_back(title);
+      };
+    }
+    ChatSettingsHooks::install(hooks);
+    ui::Harness h({520, 2400});
+    show(h);
+    h.tap(h.byKey(ui::Key("thread-settings")));
+    settle(h);
+    ASSERT_TRUE(h.byText("Conversation settings").found());
+    // The group's name and members sections come with the groups service, export with its service.
+    EXPECT_EQ(h.byKey(ui::Key("app-group-name")).found(), present);
+    EXPECT_EQ(h.byKey(ui::Key("chat-export")).found(), present);
+    ASSERT_TRUE(h.byKey(ui::Key("chat-background")).found());
+    h.tap(h.byKey(ui::Key("chat-background")));
+    settle(h);
+    if (present) {
+      h.tap(h.byKey(ui::Key("chat-export")));
+      settle(h);
+      EXPECT_EQ(backgrounds, std::vector<std::int64_t>{7});
+      EXPECT_EQ(exports, std::vector<std::int64_t>{7});
+      EXPECT_EQ(titles, std::vector<std::string>{"Ann Lee"});
+    } else {
+      EXPECT_TRUE(backgrounds.empty());  // without the picker the row only names the background
+    }
+    // Swapping the installed services leaves the open page with the ones it was given.
+    ChatSettingsHooks::install({});
+    h.pump();
+    EXPECT_EQ(h.byKey(ui::Key("chat-export")).found(), present);
+  }
 }
 
 }  // namespace
