@@ -7,6 +7,7 @@
 #include "app/doviridaz/message/emoji_choices.h"
 #include "app/doviridaz/message/utf16.h"
 #include "app/doviridaz/ui/composer/emoji_sections.h"
+#include "app/doviridaz/ui/parts/token_text.h"
 #include "corvel_icons/src/lucide_icon.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/layout.h"
@@ -25,16 +26,6 @@ namespace ui = engine::ui;
 using vendrel::make;
 
 namespace {
-
-ui::TextStyle textOf(const vendrel::Tokens& tokens, double size, const std::string& weight,
-                     vendrel::Color color) {
-  vendrel::TextOptions options;
-  options.weight = weight;
-  options.color = color;
-  auto style = vendrel::toUi(tokens.textAt(size, options));
-  style.color = vendrel::toUi(color);
-  return style;
-}
 
 std::string upper(std::string s) {
   for (auto& c : s)
@@ -131,8 +122,8 @@ class EmojiSheetState : public ui::State<EmojiSheet> {
     input->controller = &search_;
     input->placeholder = "Search emoji";
     input->semanticLabel = "Search emoji";
-    auto hand = make<ui::Text>(toneHand(tone),
-                               textOf(tokens, tokens.lenOf("1.25rem"), "regular", tokens.color("app-ink")));
+    auto hand = make<ui::Text>(
+        toneHand(tone), tokenText(tokens, tokens.lenOf("1.25rem"), "regular", tokens.color("app-ink")));
     auto button = square(
         tokens, "emoji-tone", "Skin tone", tokens.lenOf("2.25rem"), toneOpen_, false,
         [this] { setState([this] { toneOpen_ = !toneOpen_; }); }, hand);
@@ -144,8 +135,8 @@ class EmojiSheetState : public ui::State<EmojiSheet> {
   ui::Child toneRow(const vendrel::Tokens& tokens, int tone) {
     ui::Children buttons;
     for (int n = 0; n <= 5; ++n) {
-      auto hand = make<ui::Text>(toneHand(n),
-                                 textOf(tokens, tokens.lenOf("1.2rem"), "regular", tokens.color("app-ink")));
+      auto hand = make<ui::Text>(
+          toneHand(n), tokenText(tokens, tokens.lenOf("1.2rem"), "regular", tokens.color("app-ink")));
       buttons.push_back(square(
           tokens, "emoji-tone-" + std::to_string(n), toneLabel(n), tokens.lenOf("2.25rem"), false, n == tone,
           [this, n] {
@@ -173,8 +164,8 @@ class EmojiSheetState : public ui::State<EmojiSheet> {
           tokens, "emoji-tab--1", "Recent", side, false, false, [this] { jump(-1); }, clock));
     }
     for (const auto& c : emojiCategories()) {
-      auto glyph =
-          make<ui::Text>(c.tab, textOf(tokens, tokens.lenOf("1.15rem"), "regular", tokens.color("app-ink")));
+      auto glyph = make<ui::Text>(
+          c.tab, tokenText(tokens, tokens.lenOf("1.15rem"), "regular", tokens.color("app-ink")));
       const int id = c.id;
       items.push_back(square(
           tokens, "emoji-tab-" + std::to_string(id), c.name, side, false, false, [this, id] { jump(id); },
@@ -208,16 +199,16 @@ class EmojiSheetState : public ui::State<EmojiSheet> {
     for (const auto& section : sections) {
       sectionRows_[section.id] = rows;
       if (section.heading) {
-        auto text = make<ui::Text>(upper(*section.heading),
-                                   textOf(tokens, tokens.fontSize("xs"), "bold", tokens.color("app-ink-3")));
+        auto text = make<ui::Text>(upper(*section.heading), tokenText(tokens, tokens.fontSize("xs"), "bold",
+                                                                      tokens.color("app-ink-3")));
         slivers.push_back(ui::Sliver::box(make<ui::Padding>(ui::EdgeInsets{pad, pad, pad, 4}, text)));
         ++rows;
       }
       if (section.notice) {
         slivers.push_back(ui::Sliver::box(make<ui::Padding>(
-            ui::EdgeInsets::all(pad),
-            make<ui::Center>(make<ui::Text>(*section.notice, textOf(tokens, tokens.fontSize("sm"), "regular",
-                                                                    tokens.color("app-ink-3")))))));
+            ui::EdgeInsets::all(pad), make<ui::Center>(make<ui::Text>(
+                                          *section.notice, tokenText(tokens, tokens.fontSize("sm"), "regular",
+                                                                     tokens.color("app-ink-3")))))));
         ++rows;
       }
       const int count = static_cast<int>(section.cells.size());
@@ -240,7 +231,7 @@ class EmojiSheetState : public ui::State<EmojiSheet> {
   }
 
   ui::Child emojiCell(const vendrel::Tokens& tokens, const EmojiCell& c, double side) {
-    auto style = textOf(tokens, tokens.lenOf("1.6rem"), "regular", tokens.color("app-ink"));
+    auto style = tokenText(tokens, tokens.lenOf("1.6rem"), "regular", tokens.color("app-ink"));
     style.height = 1.15;
     const std::string emoji = c.emoji;
     auto pressable =

@@ -1,6 +1,7 @@
 #include "app/doviridaz/ui/composer/suggestion_lists.h"
 
 #include "app/doviridaz/message/utf16.h"
+#include "app/doviridaz/ui/parts/token_text.h"
 #include "app/settings/kit/page_text.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/semantics.h"
@@ -15,16 +16,6 @@ namespace ui = engine::ui;
 using vendrel::make;
 
 namespace {
-
-ui::TextStyle textOf(const vendrel::Tokens& tokens, double size, const std::string& weight,
-                     vendrel::Color color) {
-  vendrel::TextOptions options;
-  options.weight = weight;
-  options.color = color;
-  auto style = vendrel::toUi(tokens.textAt(size, options));
-  style.color = vendrel::toUi(color);
-  return style;
-}
 
 ui::Child oneLine(std::string text, ui::TextStyle style) {
   auto t = make<ui::Text>(std::move(text), std::move(style));
@@ -103,15 +94,15 @@ class EmojiSuggestionsState : public ui::State<EmojiSuggestions> {
           tokens, "emoji-suggestion-" + code, toUtf8(match.entry.name) + ", :" + code + ":",
           static_cast<int>(i) == suggester->index(), [suggester, match] { suggester->pick(match); },
           [&tokens, emoji, code] {
-            auto face = textOf(tokens, 20, "regular", tokens.color("app-ink"));
+            auto face = tokenText(tokens, 20, "regular", tokens.color("app-ink"));
             face.height = 1.1;
             auto glyph = make<ui::Text>(emoji, face);
             glyph->options.align = ui::TextAlign::center;
             return ui::Children{
                 make<ui::SizedBox>(26.0, std::nullopt, glyph),
                 make<ui::SizedBox>(tokens.space(2), std::nullopt),
-                make<ui::Flexible>(oneLine(":" + code + ":", textOf(tokens, tokens.fontSize("sm"), "medium",
-                                                                    tokens.color("app-ink")))),
+                make<ui::Flexible>(oneLine(":" + code + ":", tokenText(tokens, tokens.fontSize("sm"),
+                                                                       "medium", tokens.color("app-ink")))),
             };
           }));
     }
@@ -142,7 +133,7 @@ ui::Child initials(const vendrel::Tokens& tokens, const std::string& name, doubl
       side, side,
       make<ui::DecoratedBox>(
           circle, make<ui::Center>(make<ui::Text>(
-                      letter, textOf(tokens, side * 0.45, "semibold", tokens.colorOf("#ffffff"))))));
+                      letter, tokenText(tokens, side * 0.45, "semibold", tokens.colorOf("#ffffff"))))));
 }
 
 }  // namespace
@@ -174,16 +165,16 @@ ui::Child MentionSuggestions::build(ui::BuildContext& context) const {
           const double gap = tokens.space(2);
           ui::Children parts{
               initials(tokens, name, 26), make<ui::SizedBox>(gap, std::nullopt),
-              make<ui::Flexible>(oneLine(name, textOf(tokens, tokens.fontSize("sm"), "semibold", ink)))};
+              make<ui::Flexible>(oneLine(name, tokenText(tokens, tokens.fontSize("sm"), "semibold", ink)))};
           if (person.handle && !person.handle->empty()) {
             parts.push_back(make<ui::SizedBox>(gap, std::nullopt));
             parts.push_back(make<ui::Flexible>(oneLine(
-                "@" + toUtf8(*person.handle), textOf(tokens, tokens.fontSize("xs"), "regular", ink3))));
+                "@" + toUtf8(*person.handle), tokenText(tokens, tokens.fontSize("xs"), "regular", ink3))));
           }
           if (person.present) {
             parts.push_back(make<ui::SizedBox>(gap, std::nullopt));
             parts.push_back(
-                make<ui::Text>("Here now", textOf(tokens, tokens.fontSize("xs"), "regular", ink3)));
+                make<ui::Text>("Here now", tokenText(tokens, tokens.fontSize("xs"), "regular", ink3)));
           }
           return parts;
         }));

@@ -9,6 +9,7 @@
 #include "app/doviridaz/message/utf16.h"
 #include "app/doviridaz/ui/conversations/list_when.h"
 #include "app/doviridaz/ui/parts/avatar.h"
+#include "app/doviridaz/ui/parts/token_text.h"
 #include "app/settings/kit/app_colors.h"
 #include "base/text.h"
 #include "corvel_icons/src/lucide_icon.h"
@@ -32,16 +33,6 @@ std::string oneLine(std::string text) {
   for (auto& c : text)
     if (c == '\n' || c == '\r') c = ' ';
   return text;
-}
-
-ui::TextStyle textOf(const vendrel::Tokens& tokens, double size, const std::string& weight,
-                     vendrel::Color color) {
-  vendrel::TextOptions options;
-  options.weight = weight;
-  options.color = color;
-  auto style = vendrel::toUi(tokens.textAt(size, options));
-  style.color = vendrel::toUi(color);
-  return style;
 }
 
 ui::Child oneLineText(std::string text, ui::TextStyle style, int lines = 1) {
@@ -241,7 +232,7 @@ ui::Child ConversationRow::build(ui::BuildContext& context) const {
 
   ui::Children titleLine;
   titleLine.push_back(make<ui::Flexible>(
-      oneLineText(title, textOf(tokens, tokens.fontSize("md"), c.unread ? "bold" : "semibold", ink))));
+      oneLineText(title, tokenText(tokens, tokens.fontSize("md"), c.unread ? "bold" : "semibold", ink))));
   auto mark = [&](const char* name, vendrel::Color color) {
     titleLine.push_back(make<ui::SizedBox>(4.0, std::nullopt));
     titleLine.push_back(icon(name, 13, color));
@@ -255,11 +246,11 @@ ui::Child ConversationRow::build(ui::BuildContext& context) const {
     auto online = settings::AppColors::online(tokens);
     trailing.push_back(icon("headphones", 13, online));
     trailing.push_back(make<ui::Text>(" " + std::to_string(*inVoice),
-                                      textOf(tokens, tokens.fontSize("xs"), "semibold", online)));
+                                      tokenText(tokens, tokens.fontSize("xs"), "semibold", online)));
   } else if (showTime) {
     trailing.push_back(make<ui::Text>(
         listWhen(c.date, now),
-        textOf(tokens, tokens.fontSize("xs"), c.unread ? "semibold" : "regular", c.unread ? ink : ink3)));
+        tokenText(tokens, tokens.fontSize("xs"), c.unread ? "semibold" : "regular", c.unread ? ink : ink3)));
   }
 
   const auto preview = previewOf(c, summary);
@@ -274,9 +265,9 @@ ui::Child ConversationRow::build(ui::BuildContext& context) const {
   }
   const double small = tokens.fontSize("sm");
   if (!preview.lead.empty())
-    previewLine.push_back(make<ui::Text>(preview.lead, textOf(tokens, small, "medium", danger)));
+    previewLine.push_back(make<ui::Text>(preview.lead, tokenText(tokens, small, "medium", danger)));
   previewLine.push_back(make<ui::Expanded>(oneLineText(
-      preview.text, textOf(tokens, small, c.unread ? "medium" : "regular", c.unread ? ink : ink2), 2)));
+      preview.text, tokenText(tokens, small, c.unread ? "medium" : "regular", c.unread ? ink : ink2), 2)));
   if (c.unread) {
     auto unread = settings::AppColors::unread(tokens);
     std::string badge = badgeText(unreadCount, mentioned);
@@ -290,7 +281,7 @@ ui::Child ConversationRow::build(ui::BuildContext& context) const {
       double side = tokens.lenOf("1.375rem");
       pill.radius = ui::Radius::all(side / 2);
       auto label =
-          make<ui::Center>(make<ui::Text>(badge, textOf(tokens, 13, "bold", tokens.colorOf("#fff"))));
+          make<ui::Center>(make<ui::Text>(badge, tokenText(tokens, 13, "bold", tokens.colorOf("#fff"))));
       previewLine.push_back(make<ui::ConstrainedBox>(
           ui::Constraints{side, INFINITY, side, side},
           make<ui::DecoratedBox>(pill, make<ui::Padding>(ui::EdgeInsets{6, 0, 6, 0}, label))));

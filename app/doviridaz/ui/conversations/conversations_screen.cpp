@@ -13,6 +13,7 @@
 #include "app/doviridaz/ui/conversations/refreshable_list.h"
 #include "app/doviridaz/ui/conversations/space_rows.h"
 #include "app/doviridaz/ui/conversations/swipe_actions.h"
+#include "app/doviridaz/ui/parts/token_text.h"
 #include "app/settings/kit/app_colors.h"
 #include "corvel_icons/src/lucide_icon.h"
 #include "engine/ui/canvas.h"
@@ -38,20 +39,10 @@ namespace {
 
 ConversationListModel* gLive = nullptr;
 
-ui::TextStyle styleOf(const vendrel::Tokens& tokens, double size, const std::string& weight,
-                      vendrel::Color color) {
-  vendrel::TextOptions options;
-  options.weight = weight;
-  options.color = color;
-  auto style = vendrel::toUi(tokens.textAt(size, options));
-  style.color = vendrel::toUi(color);
-  return style;
-}
-
 // A plain text button of the page's bars and rows.
 ui::Child textButton(const vendrel::Tokens& tokens, const std::string& label, std::function<void()> action,
                      ui::Key key, vendrel::Color color, std::optional<std::string> spoken = std::nullopt) {
-  auto style = styleOf(tokens, tokens.fontSize("sm"), "semibold", color);
+  auto style = tokenText(tokens, tokens.fontSize("sm"), "semibold", color);
   const double pad = tokens.space(2);
   auto hover = vendrel::toUi(tokens.color("app-paper-3"));
   auto button = make<vendrel::VendrelPressable>(
@@ -123,7 +114,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     if (!model_->loaded()) {
       body = make<ui::Center>(
           make<ui::Text>("Loading your conversations…",
-                         styleOf(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-3"))));
+                         tokenText(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-3"))));
     } else if (rows.empty()) {
       body = emptyState(tokens);
     } else {
@@ -169,7 +160,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     const auto danger = settings::AppColors::danger(tokens);
     ui::Children lines;
     auto title = make<ui::Text>(
-        sheet.title, styleOf(tokens, tokens.fontSize("sm"), "semibold", tokens.color("app-ink-3")));
+        sheet.title, tokenText(tokens, tokens.fontSize("sm"), "semibold", tokens.color("app-ink-3")));
     lines.push_back(make<ui::Padding>(ui::EdgeInsets::all(tokens.space(3)), title));
     for (const auto& choice : sheet.choices) {
       auto action = choice.action;
@@ -224,13 +215,13 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
       // The dial-up title bar keeps its title and tells the count on its status line.
       auto status =
           make<ui::Text>(std::to_string(model_->selected().size()) + " selected",
-                         styleOf(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-2")));
+                         tokenText(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-2")));
       status->key = ui::Key("list-status-line");
       ui::SemanticsProperties live;
       live.liveRegion = ui::LiveRegion::polite;
       live.label = std::to_string(model_->selected().size()) + " selected";
       auto heading = make<ui::Column>(
-          ui::Children{make<ui::Text>(title, styleOf(tokens, tokens.fontSize("xl"), "bold", ink)),
+          ui::Children{make<ui::Text>(title, tokenText(tokens, tokens.fontSize("xl"), "bold", ink)),
                        make<ui::Semantics>(live, make<ui::ExcludeSemantics>(status))});
       heading->crossAxisAlignment = ui::CrossAxisAlignment::start;
       heading->mainAxisSize = ui::MainAxisSize::min;
@@ -241,7 +232,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     }
     if (model_->selecting()) {
       auto count = make<ui::Text>(std::to_string(model_->selected().size()) + " selected",
-                                  styleOf(tokens, tokens.fontSize("lg"), "semibold", ink));
+                                  tokenText(tokens, tokens.fontSize("lg"), "semibold", ink));
       count->options.maxLines = 1;
       count->options.ellipsis = true;
       ui::Children bar{stop, make<ui::SizedBox>(tokens.space(2), std::nullopt), make<ui::Expanded>(count)};
@@ -249,7 +240,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
         bar.push_back(action);
       return make<ui::Row>(bar);
     }
-    return make<ui::Text>(title, styleOf(tokens, tokens.fontSize("xl"), "bold", ink));
+    return make<ui::Text>(title, tokenText(tokens, tokens.fontSize("xl"), "bold", ink));
   }
 
   ui::Child emptyState(const vendrel::Tokens& tokens) {
@@ -270,10 +261,10 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
       text = "Start one with the new message button at the top.";
     }
     ui::Children parts{
-        make<ui::Text>(title, styleOf(tokens, tokens.fontSize("lg"), "semibold", tokens.color("app-ink")))};
+        make<ui::Text>(title, tokenText(tokens, tokens.fontSize("lg"), "semibold", tokens.color("app-ink")))};
     if (!text.empty()) {
-      auto body =
-          make<ui::Text>(text, styleOf(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-2")));
+      auto body = make<ui::Text>(
+          text, tokenText(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-2")));
       body->options.align = ui::TextAlign::center;
       parts.push_back(make<ui::SizedBox>(std::nullopt, tokens.space(2)));
       parts.push_back(body);
@@ -418,7 +409,7 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     for (const auto& tab : tabs) {
       std::string text = tab.label + (tab.count > 0 ? " " + std::to_string(tab.count) : "");
       auto label = make<ui::Padding>(
-          ui::EdgeInsets{}, make<ui::Text>(text, styleOf(tokens, tokens.fontSize("sm"), "medium", ink)));
+          ui::EdgeInsets{}, make<ui::Text>(text, tokenText(tokens, tokens.fontSize("sm"), "medium", ink)));
       label->key = ui::Key("tab-" + (tab.id.empty() ? std::string("messages") : tab.id));
       options.push_back({tab.id, label});
     }
@@ -436,15 +427,16 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     const auto ink2 = tokens.color("app-ink-2");
     const double small = tokens.fontSize("sm");
     ui::Children texts;
-    if (notice.title) texts.push_back(make<ui::Text>(*notice.title, styleOf(tokens, small, "semibold", ink)));
-    auto body = styleOf(tokens, small, "regular", ink2);
+    if (notice.title)
+      texts.push_back(make<ui::Text>(*notice.title, tokenText(tokens, small, "semibold", ink)));
+    auto body = tokenText(tokens, small, "regular", ink2);
     body.height = 1.4;
     texts.push_back(make<ui::Text>(notice.body, body));
     std::function<void()> follow;
     if (notice.kind == NoticeKind::rcs) follow = component().openTextSettings;
     if (notice.kind == NoticeKind::words) follow = component().showRecoveryWords;
     if (notice.link && follow) {
-      auto linkStyle = styleOf(tokens, small, "semibold", ink);
+      auto linkStyle = tokenText(tokens, small, "semibold", ink);
       linkStyle.underline = true;
       const std::string label = *notice.link;
       auto link =
@@ -492,10 +484,11 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
 
   ui::Child archivedRow(const vendrel::Tokens& tokens) {
     const auto ink = tokens.color("app-ink");
-    auto label = make<ui::Text>("Archived", styleOf(tokens, tokens.fontSize("md"), "semibold", ink));
+    auto label = make<ui::Text>("Archived", tokenText(tokens, tokens.fontSize("md"), "semibold", ink));
     label->key = ui::Key("archived-row-label");
-    auto count = make<ui::Text>(std::to_string(model_->archivedCount()),
-                                styleOf(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-3")));
+    auto count =
+        make<ui::Text>(std::to_string(model_->archivedCount()),
+                       tokenText(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-3")));
     count->key = ui::Key("archived-row-count");
     auto content = make<ui::Row>(ui::Children{make<ui::Expanded>(label), count});
     const double pad = tokens.space(3);
@@ -558,8 +551,8 @@ class ConversationsScreenState : public ui::State<ConversationsScreen> {
     const auto& toast = toasts_.back();
     const auto paper = tokens.color("app-paper");
     auto text =
-        make<ui::Text>(toast.text, styleOf(tokens, tokens.fontSize("sm"), "medium",
-                                           toast.danger ? settings::AppColors::danger(tokens) : paper));
+        make<ui::Text>(toast.text, tokenText(tokens, tokens.fontSize("sm"), "medium",
+                                             toast.danger ? settings::AppColors::danger(tokens) : paper));
     text->key = ui::Key("list-toast");
     ui::Children parts{make<ui::Expanded>(text)};
     if (toast.undo) {

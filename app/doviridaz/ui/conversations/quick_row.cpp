@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "app/doviridaz/ui/parts/token_text.h"
 #include "app/settings/kit/app_colors.h"
 #include "corvel_icons/src/lucide_icon.h"
 #include "engine/ui/layout.h"
@@ -16,20 +17,6 @@ namespace doviridaz {
 
 namespace ui = engine::ui;
 using vendrel::make;
-
-namespace {
-
-ui::TextStyle textOf(const vendrel::Tokens& tokens, double size, const std::string& weight,
-                     vendrel::Color color) {
-  vendrel::TextOptions options;
-  options.weight = weight;
-  options.color = color;
-  auto style = vendrel::toUi(tokens.textAt(size, options));
-  style.color = vendrel::toUi(color);
-  return style;
-}
-
-}  // namespace
 
 std::string QuickRow::spoken(const std::string& label, int count) {
   return count >= 1 ? label + ", " + std::to_string(count) + " unread" : label;
@@ -48,8 +35,8 @@ ui::Child QuickRow::build(ui::BuildContext& context) const {
   const double radius = tokens.radius("md");
   const double height = tokens.lenOf("2.75rem");
   const double gap = tokens.space(3);
-  const auto labelStyle = textOf(tokens, tokens.fontSize("md"), "medium", tokens.color("app-ink-2"));
-  const auto digitStyle = textOf(tokens, 11, "bold", vendrel::Color{1, 1, 1, 1});
+  const auto labelStyle = tokenText(tokens, tokens.fontSize("md"), "medium", tokens.color("app-ink-2"));
+  const auto digitStyle = tokenText(tokens, 11, "bold", vendrel::Color{1, 1, 1, 1});
   // The theme gives no duration under reduced motion, so the hover look then changes at once.
   const ui::Micros fade = vendrel::toUi(tokens.duration("vendrel-duration-fast"));
   const ui::Curve curve = vendrel::toUi(tokens.curve("vendrel-ease-out"));

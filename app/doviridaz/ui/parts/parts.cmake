@@ -5,6 +5,7 @@ set(MESSAGE_PARTS_SOURCES
   parts/reaction_chips.cpp
   parts/reaction_pick_row.cpp
   parts/reaction_who_hover.cpp
+  parts/token_text.cpp
   parts/typing_dots_view.cpp
 )
 set(MESSAGE_PARTS_TESTS

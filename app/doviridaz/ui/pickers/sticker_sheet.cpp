@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "app/doviridaz/ui/parts/token_text.h"
 #include "app/doviridaz/ui/pickers/picker_route.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/focus.h"
@@ -29,16 +30,6 @@ namespace {
 constexpr const char* kPackKey = "sticker_pack";
 constexpr const char* kPlainNote = "Stickers go as picture messages, which aren't encrypted.";
 constexpr const char* kNoStickers = "No stickers in this copy of the app.";
-
-ui::TextStyle textOf(const vendrel::Tokens& tokens, double size, const std::string& weight,
-                     vendrel::Color color) {
-  vendrel::TextOptions options;
-  options.weight = weight;
-  options.color = color;
-  auto style = vendrel::toUi(tokens.textAt(size, options));
-  style.color = vendrel::toUi(color);
-  return style;
-}
 
 // A decoded sticker fitted into its square; nothing while the picture is not at hand.
 ui::Child pictureOf(StickerPacks& packs, const std::string& path, double side, double ratio) {
@@ -84,8 +75,8 @@ class StickerSheetState : public ui::State<StickerSheet> {
     column.push_back(
         make<ui::Padding>(ui::EdgeInsets{pad, pad, pad, pad}, tabRow(tokens, current, width - 2 * pad)));
     if (component().encrypted) {
-      auto note = make<ui::Text>(kPlainNote,
-                                 textOf(tokens, tokens.fontSize("xs"), "regular", tokens.color("app-ink-3")));
+      auto note = make<ui::Text>(
+          kPlainNote, tokenText(tokens, tokens.fontSize("xs"), "regular", tokens.color("app-ink-3")));
       note->key = ui::Key("sticker-plain-note");
       column.push_back(make<ui::Padding>(ui::EdgeInsets{pad, 0, pad, pad}, note));
     }
@@ -129,8 +120,8 @@ class StickerSheetState : public ui::State<StickerSheet> {
     const auto paper = tokens.color("app-paper");
     const auto rule = vendrel::toUi(tokens.color("app-rule"));
     const auto pressedFill = vendrel::toUi(tokens.color("app-paper-3"));
-    auto name =
-        make<ui::Text>(pack.name, textOf(tokens, tokens.fontSize("sm"), "semibold", current ? paper : ink));
+    auto name = make<ui::Text>(pack.name,
+                               tokenText(tokens, tokens.fontSize("sm"), "semibold", current ? paper : ink));
     name->options.maxLines = 1;
     name->options.ellipsis = true;
     ui::Child face = pack.stickers.empty()
@@ -172,7 +163,7 @@ class StickerSheetState : public ui::State<StickerSheet> {
     if (!packs_) return make<ui::SizedBox>(std::nullopt, std::nullopt);
     if (!current) {
       auto empty = make<ui::Text>(
-          kNoStickers, textOf(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-3")));
+          kNoStickers, tokenText(tokens, tokens.fontSize("sm"), "regular", tokens.color("app-ink-3")));
       empty->key = ui::Key("sticker-empty");
       return make<ui::Center>(empty);
     }
