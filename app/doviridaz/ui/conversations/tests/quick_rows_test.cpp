@@ -206,6 +206,24 @@ TEST_F(QuickRowsScreenTest, TheNormalLookLeadsTheListWithPluginActionsAndTheQuic
   ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/conversation_list_quick_rows.png"));
 }
 
+TEST_F(QuickRowsScreenTest, PicturesOfARowHalfWayIntoItsHoverLook) {
+  for (const double width : {900.0, 360.0}) {
+    for (const bool dark : {false, true}) {
+      ui::Harness h({width, 520});
+      h.pump(settings::testing::themed(page(), dark));
+      settle(h);
+      ASSERT_TRUE(h.byKey(ui::Key("quick-mark-read")).found());
+      const auto& tokens = vendrel::VendrelTheme::of(h.byText("Mark all read").first());
+      h.hover(h.byKey(ui::Key("quick-mark-read")).center());
+      h.advance(vendrel::toUi(tokens.duration("vendrel-duration-fast")) / 2);
+      const std::string path = std::string(ZELKO_BINARY_DIR) + "/conversation_list_quick_row_hover_" +
+                               (width > 500 ? "wide" : "narrow") + (dark ? "_dark" : "_light") + ".png";
+      EXPECT_TRUE(h.writePng(path)) << path;
+      h.settle();
+    }
+  }
+}
+
 TEST_F(QuickRowsScreenTest, WithoutTheirWaysTheFilesFeedbackAndDeveloperRowsAreMissing) {
   neighbours.devOn = false;
   ui::Harness h({420, 760});

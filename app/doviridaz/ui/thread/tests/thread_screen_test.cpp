@@ -612,6 +612,7 @@ TEST_F(ThreadScreenTest, SettingsOpenedFromTheThreadGetTheInstalledServices) {
     h.tap(h.byKey(ui::Key("chat-background")));
     settle(h);
     if (present) {
+      EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/thread_chat_settings_with_services.png"));
       h.tap(h.byKey(ui::Key("chat-export")));
       settle(h);
       EXPECT_EQ(backgrounds, std::vector<std::int64_t>{7});
