@@ -60,10 +60,10 @@ class PickerSheetRouteState : public ui::State<PickerSheetRoute> {
     slide_ = std::make_unique<ui::AnimationController>(root().scheduler(), ui::ms(220));
     slide_->addListener([this] { setState(); });
     started_ = false;
-    // The desktop's back action closes the sheet before it reaches the page beneath; once the sheet is
-    // already leaving, a further back goes on to the page.
+    // The desktop's back action closes the sheet before it reaches the page beneath. While the sheet slides
+    // away a further back is spent on it too: the page it was opened from, whose choices the sheet still
+    // reads, stays until the sheet has gone.
     backListener_ = root().addBackListener([this] {
-      if (component().opened->closing) return false;
       leave();
       return true;
     });

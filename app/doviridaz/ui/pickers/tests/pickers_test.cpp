@@ -215,6 +215,8 @@ TEST_F(PickerTest, TheBackActionClosesThePickerBeforeThePageBeneath) {
   h.settle();
   ASSERT_TRUE(h.byKey(ui::Key("emoji-sheet")).found());
   EXPECT_TRUE(h.root().backAction());
+  h.pump();
+  EXPECT_TRUE(h.root().backAction());  // a second back while it slides away does not reach the page
   h.settle();
   EXPECT_FALSE(h.byKey(ui::Key("emoji-sheet")).found());
   EXPECT_EQ(closed, 1);
