@@ -93,6 +93,15 @@ constexpr double kMostZoom = 6;
 // times, not at every step.
 constexpr double kZoomAhead = 1.5;
 
+// A decode that failed is as good as no picture.
+std::optional<DecodedPicture> answerOf(const base::Task<std::optional<DecodedPicture>>& task) {
+  try {
+    return task.result();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 int widthOf(const Surface& s) {
   return s ? cairo_image_surface_get_width(s.get()) : 0;
 }
@@ -244,11 +253,7 @@ class OverlayState : public ui::State<PictureOverlay> {
       std::weak_ptr<int> alive = life();
       task.whenDone([this, alive, task] {
         if (alive.expired()) return;
-        try {
-          if (auto d = task.result()) setState([&] { thumb_ = d->surface; });
-        } catch (...) {
-          // No preview then.
-        }
+        if (auto d = answerOf(task)) setState([&] { thumb_ = d->surface; });
       });
     }
     ask(1);
@@ -274,14 +279,7 @@ class OverlayState : public ui::State<PictureOverlay> {
     auto task = component().decoder(std::move(asked));
     std::weak_ptr<int> alive = life();
     task.whenDone([this, alive, task, number] {
-      if (alive.expired()) return;
-      std::optional<DecodedPicture> d;
-      try {
-        d = task.result();
-      } catch (...) {
-        d.reset();
-      }
-      take(number, std::move(d));
+      if (!alive.expired()) take(number, answerOf(task));
     });
   }
 

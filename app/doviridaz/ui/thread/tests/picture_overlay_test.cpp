@@ -94,31 +94,28 @@ TEST(PictureFile, BytesAreWrittenOnceUnderTheirSizeAndIdentity) {
   fs::remove_all(temp);
 }
 
-// Thin white lines over a blue ground with a yellow disc: the lines blur away in a decode much smaller than
-// the picture and come back in a sharper one.
+// Thin white lines over a blue ground with a thin yellow ring: they blur in a decode much smaller than the
+// picture and come back in a sharper one.
 base::Bytes finePicture(int width, int height) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(s);
   cairo_set_source_rgb(cr, 0.15, 0.3, 0.6);
   cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0.95, 0.8, 0.2);
-  cairo_arc(cr, width / 2.0, height / 2.0, std::min(width, height) / 3.0, 0, 6.3);
-  cairo_fill(cr);
   cairo_set_source_rgb(cr, 1, 1, 1);
   for (int x = 0; x < width; x += 8)
     cairo_rectangle(cr, x, 0, 2, height);
   cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.95, 0.8, 0.2);
+  cairo_set_line_width(cr, 4);
+  cairo_arc(cr, width / 2.0, height / 2.0, std::min(width, height) / 3.0, 0, 6.3);
+  cairo_stroke(cr);
   cairo_destroy(cr);
-  base::Bytes out;
-  cairo_surface_write_to_png_stream(
-      s,
-      [](void* closure, const unsigned char* data, unsigned int length) {
-        auto* bytes = static_cast<base::Bytes*>(closure);
-        bytes->insert(bytes->end(), data, data + length);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &out);
+  fs::path file = fs::temp_directory_path() / ("thread-rows-fine-" + std::to_string(::getpid()) + ".png");
+  cairo_surface_write_to_png(s, file.c_str());
   cairo_surface_destroy(s);
+  std::ifstream in(file, std::ios::binary);
+  base::Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(file);
   return out;
 }
 
