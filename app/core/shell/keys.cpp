@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "app/core/state/app_state.h"
 #include "engine/ui/focus.h"
@@ -14,68 +15,129 @@ using KC = KeyCommand;
 
 constexpr std::uint64_t kSpecial = 0x100000000;
 
-const std::array<KeyCommandInfo, kKeyCommandCount> kCommands = {{
-    {KC::pushToTalk, "pushToTalk", "Push to talk", "Hold to talk in a call while push to talk is on",
-     "Calls"},
-    {KC::toggleMute, "toggleMute", "Mute or unmute", "In a call", "Calls"},
-    {KC::toggleDeafen, "toggleDeafen", "Deafen or undeafen", "In a call", "Calls"},
-    {KC::leaveCall, "leaveCall", "Leave the call", "In a call", "Calls"},
-    {KC::miniWindow, "miniWindow", "Mini window", "The call in a small window above every other, and back",
-     "Calls"},
-    {KC::newChat, "newChat", "Start something new", "A chat, a group, a space or a circle", "Go to"},
-    {KC::search, "search", "Search", "The conversations' search", "Go to"},
-    {KC::messages, "messages", "Messages", "The list of conversations", "Go to"},
-    {KC::contacts, "contacts", "Contacts", "", "Go to"},
-    {KC::archive, "archive", "Archive", "", "Go to"},
-    {KC::voice, "voice", "Spaces", "Spaces and the call you are in", "Go to"},
-    {KC::settings, "settings", "Settings", "", "Go to"},
-    {KC::plugins, "plugins", "Plugins", "In Settings", "Go to"},
-    {KC::closePage, "closePage", "Close the page", "The conversation or page open beside the list", "Go to"},
-    {KC::toggleSidebar, "toggleSidebar", "Show or hide the list", "Beside a conversation, on a wide window",
-     "Go to"},
-    {KC::shortcuts, "shortcuts", "Keyboard shortcuts", "This list", "Go to"},
-    {KC::back, "back", "Back", "To where you were before", "Go to"},
-    {KC::forward, "forward", "Forward", "To where you came back from", "Go to"},
-    {KC::quickSwitch, "quickSwitch", "Jump to a conversation", "Type a name to go straight there",
-     "Conversations"},
-    {KC::nextChat, "nextChat", "Next conversation", "The one below in the list", "Conversations"},
-    {KC::previousChat, "previousChat", "Previous conversation", "The one above in the list", "Conversations"},
-    {KC::markRead, "markRead", "Mark all as read", "Every conversation in the tab shown", "Conversations"},
-    {KC::bold, "bold", "Bold", "The words chosen, or what you type next", "Writing"},
-    {KC::italic, "italic", "Italic", "The words chosen, or what you type next", "Writing"},
-    {KC::code, "code", "Code", "The words chosen, or what you type next", "Writing"},
-    {KC::strike, "strike", "Strikethrough", "The words chosen, or what you type next", "Writing"},
-    {KC::spoiler, "spoiler", "Spoiler", "Hidden until pressed: the words chosen, or what you type next",
-     "Writing"},
-    {KC::quote, "quote", "Quote", "The lines chosen, or the line the cursor is on", "Writing"},
-}};
-
 KeyBinding ctrl(std::uint64_t key, bool shift = false) {
   return KeyBinding{key, true, shift, false, false};
+}
+
+KeyBinding alt(std::uint64_t key) {
+  return KeyBinding{key, false, false, true, false};
+}
+
+constexpr const char* kInACall = "In a call";
+constexpr const char* kChosenWords = "The words chosen, or what you type next";
+
+// One command: its stored name, what the shortcuts list says of it, its default binding and, for the
+// formatting commands, the markup it wraps the selection in.
+struct Row {
+  KC command;
+  const char* name;
+  const char* title;
+  const char* hint;
+  std::optional<KeyBinding> binding;
+  const char* markup = nullptr;
+};
+struct Group {
+  const char* name;
+  std::vector<Row> rows;
+};
+
+const std::vector<Group>& groups() {
+  static const std::vector<Group> table = {
+      {"Calls",
+       {
+           {KC::pushToTalk, "pushToTalk", "Push to talk", "Hold to talk in a call while push to talk is on",
+            KeyBinding{'`'}},
+           {KC::toggleMute, "toggleMute", "Mute or unmute", kInACall, ctrl('m', true)},
+           {KC::toggleDeafen, "toggleDeafen", "Deafen or undeafen", kInACall, ctrl('d', true)},
+           {KC::leaveCall, "leaveCall", "Leave the call", kInACall, ctrl('e', true)},
+           {KC::miniWindow, "miniWindow", "Mini window",
+            "The call in a small window above every other, and back", ctrl('o', true)},
+       }},
+      {"Go to",
+       {
+           {KC::newChat, "newChat", "Start something new", "A chat, a group, a space or a circle", ctrl('n')},
+           {KC::search, "search", "Search", "The conversations' search", ctrl('f')},
+           {KC::messages, "messages", "Messages", "The list of conversations", ctrl('1')},
+           {KC::contacts, "contacts", "Contacts", "", ctrl('2')},
+           {KC::archive, "archive", "Archive", "", ctrl('3')},
+           {KC::voice, "voice", "Spaces", "Spaces and the call you are in", ctrl('4')},
+           {KC::settings, "settings", "Settings", "", ctrl(',')},
+           {KC::plugins, "plugins", "Plugins", "In Settings", ctrl('5')},
+           {KC::closePage, "closePage", "Close the page", "The conversation or page open beside the list",
+            ctrl('w')},
+           {KC::toggleSidebar, "toggleSidebar", "Show or hide the list",
+            "Beside a conversation, on a wide window", ctrl('\\')},
+           {KC::shortcuts, "shortcuts", "Keyboard shortcuts", "This list", ctrl('/')},
+           {KC::back, "back", "Back", "To where you were before", ctrl('[')},
+           {KC::forward, "forward", "Forward", "To where you came back from", ctrl(']')},
+       }},
+      {"Conversations",
+       {
+           {KC::quickSwitch, "quickSwitch", "Jump to a conversation", "Type a name to go straight there",
+            ctrl('k')},
+           {KC::nextChat, "nextChat", "Next conversation", "The one below in the list",
+            alt(KeyBinding::kArrowDown)},
+           {KC::previousChat, "previousChat", "Previous conversation", "The one above in the list",
+            alt(KeyBinding::kArrowUp)},
+           {KC::markRead, "markRead", "Mark all as read", "Every conversation in the tab shown",
+            ctrl('r', true)},
+       }},
+      {"Writing",
+       {
+           {KC::bold, "bold", "Bold", kChosenWords, ctrl('b'), "**"},
+           {KC::italic, "italic", "Italic", kChosenWords, ctrl('i'), "*"},
+           {KC::code, "code", "Code", kChosenWords, ctrl('e'), "`"},
+           {KC::strike, "strike", "Strikethrough", kChosenWords, ctrl('x', true), "~~"},
+           {KC::spoiler, "spoiler", "Spoiler",
+            "Hidden until pressed: the words chosen, or what you type next", ctrl('p', true), "||"},
+           {KC::quote, "quote", "Quote", "The lines chosen, or the line the cursor is on", ctrl('b', true)},
+       }},
+  };
+  return table;
+}
+
+// The rows laid out by command, as the lookups want them.
+struct Commands {
+  std::array<KeyCommandInfo, kKeyCommandCount> infos{};
+  std::array<const Row*, kKeyCommandCount> rows{};
+};
+const Commands& commands() {
+  static const Commands built = [] {
+    Commands c;
+    for (const auto& group : groups()) {
+      for (const auto& row : group.rows) {
+        auto at = static_cast<std::size_t>(row.command);
+        c.infos[at] = {row.command, row.name, row.title, row.hint, group.name};
+        c.rows[at] = &row;
+      }
+    }
+    return c;
+  }();
+  return built;
 }
 
 // Special keys this desktop knows, with the names labels use.
 struct Special {
   std::uint32_t keysym;
   std::uint64_t id;
-  const char* name;
+  std::string name;
 };
 const std::vector<Special>& specials() {
-  static const std::vector<Special> table = {
-      {0xff0d, KeyBinding::kEnter, "Enter"},    {0xff8d, KeyBinding::kNumpadEnter, "Numpad Enter"},
-      {0xff1b, KeyBinding::kEscape, "Esc"},     {0xff09, kSpecial + 0x09, "Tab"},
-      {0xff08, kSpecial + 0x08, "Backspace"},   {0xffff, kSpecial + 0x7f, "Delete"},
-      {0xff54, KeyBinding::kArrowDown, "Down"}, {0xff51, kSpecial + 0x302, "Left"},
-      {0xff53, kSpecial + 0x303, "Right"},      {0xff52, KeyBinding::kArrowUp, "Up"},
-      {0xff57, kSpecial + 0x305, "End"},        {0xff50, kSpecial + 0x306, "Home"},
-      {0xff56, kSpecial + 0x307, "Page Down"},  {0xff55, kSpecial + 0x308, "Page Up"},
-      {0xffbe, kSpecial + 0x801, "F1"},         {0xffbf, kSpecial + 0x802, "F2"},
-      {0xffc0, kSpecial + 0x803, "F3"},         {0xffc1, kSpecial + 0x804, "F4"},
-      {0xffc2, kSpecial + 0x805, "F5"},         {0xffc3, kSpecial + 0x806, "F6"},
-      {0xffc4, kSpecial + 0x807, "F7"},         {0xffc5, kSpecial + 0x808, "F8"},
-      {0xffc6, kSpecial + 0x809, "F9"},         {0xffc7, kSpecial + 0x80a, "F10"},
-      {0xffc8, kSpecial + 0x80b, "F11"},        {0xffc9, kSpecial + 0x80c, "F12"},
-  };
+  static const std::vector<Special> table = [] {
+    std::vector<Special> keys = {
+        {0xff0d, KeyBinding::kEnter, "Enter"},    {0xff8d, KeyBinding::kNumpadEnter, "Numpad Enter"},
+        {0xff1b, KeyBinding::kEscape, "Esc"},     {0xff09, kSpecial + 0x09, "Tab"},
+        {0xff08, kSpecial + 0x08, "Backspace"},   {0xffff, kSpecial + 0x7f, "Delete"},
+        {0xff54, KeyBinding::kArrowDown, "Down"}, {0xff51, kSpecial + 0x302, "Left"},
+        {0xff53, kSpecial + 0x303, "Right"},      {0xff52, KeyBinding::kArrowUp, "Up"},
+        {0xff57, kSpecial + 0x305, "End"},        {0xff50, kSpecial + 0x306, "Home"},
+        {0xff56, kSpecial + 0x307, "Page Down"},  {0xff55, kSpecial + 0x308, "Page Up"},
+    };
+    // The function keys run in order in both numberings.
+    for (std::uint32_t n = 1; n <= 12; ++n)
+      keys.push_back({0xffbd + n, kSpecial + 0x800 + n, "F" + std::to_string(n)});
+    return keys;
+  }();
   return table;
 }
 
@@ -92,11 +154,11 @@ bool isEnter(std::uint64_t key) {
 }  // namespace
 
 const std::array<KeyCommandInfo, kKeyCommandCount>& keyCommands() {
-  return kCommands;
+  return commands().infos;
 }
 
 const KeyCommandInfo& infoOf(KeyCommand command) {
-  return kCommands[static_cast<std::size_t>(command)];
+  return commands().infos[static_cast<std::size_t>(command)];
 }
 
 std::optional<std::uint64_t> KeyBinding::logicalKey(std::uint32_t keysym) {
@@ -179,82 +241,13 @@ std::optional<KeyBinding> KeyBinding::pressed(const ui::KeyEvent& event) {
 }
 
 std::optional<KeyBinding> Keys::defaultOf(KeyCommand command) {
-  switch (command) {
-    case KC::pushToTalk:
-      return KeyBinding{'`'};
-    case KC::toggleMute:
-      return ctrl('m', true);
-    case KC::toggleDeafen:
-      return ctrl('d', true);
-    case KC::leaveCall:
-      return ctrl('e', true);
-    case KC::miniWindow:
-      return ctrl('o', true);
-    case KC::newChat:
-      return ctrl('n');
-    case KC::search:
-      return ctrl('f');
-    case KC::messages:
-      return ctrl('1');
-    case KC::contacts:
-      return ctrl('2');
-    case KC::archive:
-      return ctrl('3');
-    case KC::voice:
-      return ctrl('4');
-    case KC::settings:
-      return ctrl(',');
-    case KC::plugins:
-      return ctrl('5');
-    case KC::closePage:
-      return ctrl('w');
-    case KC::toggleSidebar:
-      return ctrl('\\');
-    case KC::shortcuts:
-      return ctrl('/');
-    case KC::back:
-      return ctrl('[');
-    case KC::forward:
-      return ctrl(']');
-    case KC::quickSwitch:
-      return ctrl('k');
-    case KC::nextChat:
-      return KeyBinding{KeyBinding::kArrowDown, false, false, true};
-    case KC::previousChat:
-      return KeyBinding{KeyBinding::kArrowUp, false, false, true};
-    case KC::markRead:
-      return ctrl('r', true);
-    case KC::bold:
-      return ctrl('b');
-    case KC::italic:
-      return ctrl('i');
-    case KC::code:
-      return ctrl('e');
-    case KC::strike:
-      return ctrl('x', true);
-    case KC::spoiler:
-      return ctrl('p', true);
-    case KC::quote:
-      return ctrl('b', true);
-  }
-  return std::nullopt;
+  return commands().rows[static_cast<std::size_t>(command)]->binding;
 }
 
 std::optional<std::string> Keys::markupOf(KeyCommand command) {
-  switch (command) {
-    case KC::bold:
-      return "**";
-    case KC::italic:
-      return "*";
-    case KC::code:
-      return "`";
-    case KC::strike:
-      return "~~";
-    case KC::spoiler:
-      return "||";
-    default:
-      return std::nullopt;
-  }
+  const char* markup = commands().rows[static_cast<std::size_t>(command)]->markup;
+  if (!markup) return std::nullopt;
+  return markup;
 }
 
 Keys& Keys::instance() {
@@ -278,7 +271,7 @@ void Keys::start(AppState& state) {
   custom_.clear();
   auto parsed = base::parseJson(state.choice("keys", "{}"));
   if (parsed && parsed->is_object()) {
-    for (const auto& info : kCommands) {
+    for (const auto& info : keyCommands()) {
       std::string name = info.name;
       if (info.command == KC::plugins && !parsed->contains("plugins")) name = "marketplace";
       auto found = parsed->find(name);
@@ -299,7 +292,7 @@ bool Keys::changed(KeyCommand command) const {
 }
 
 std::optional<KeyCommand> Keys::usedBy(const KeyBinding& binding, KeyCommand except) const {
-  for (const auto& info : kCommands) {
+  for (const auto& info : keyCommands()) {
     if (info.command == except) continue;
     if (of(info.command) == binding) return info.command;
   }
@@ -381,7 +374,7 @@ std::optional<std::string> Keys::reservedFor(const KeyBinding& binding) {
 }
 
 std::optional<KeyCommand> Keys::commandFor(const ui::KeyEvent& event, bool typing) const {
-  for (const auto& info : kCommands) {
+  for (const auto& info : keyCommands()) {
     if (info.command == KC::miniWindow) continue;
     auto binding = of(info.command);
     if (!binding || !binding->matches(event)) continue;

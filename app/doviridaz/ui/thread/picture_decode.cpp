@@ -4,6 +4,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "base/run_aside.h"
 
@@ -11,11 +13,19 @@ namespace doviridaz {
 
 namespace {
 
-void fitWidth(GdkPixbufLoader* loader, int width, int height, gpointer data) {
-  int most = *static_cast<int*>(data);
-  if (width <= most || width <= 0) return;
-  int h = std::max(1, static_cast<int>(static_cast<double>(height) * most / width));
-  gdk_pixbuf_loader_set_size(loader, most, h);
+// Chooses the decoded size once the loader knows the picture's own size, and remembers that size.
+struct Sizing {
+  std::function<std::pair<int, int>(int width, int height)> target;
+  int width = 0, height = 0;
+};
+
+void sizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data) {
+  auto* sizing = static_cast<Sizing*>(data);
+  sizing->width = width;
+  sizing->height = height;
+  if (width <= 0 || height <= 0) return;
+  auto [w, h] = sizing->target(width, height);
+  if (w < width || h < height) gdk_pixbuf_loader_set_size(loader, w, h);
 }
 
 // A pixbuf's pixels as premultiplied ARGB, which cairo draws; built without GDK so it may run off the main
@@ -46,13 +56,10 @@ cairo_surface_t* surfaceOf(GdkPixbuf* pixbuf) {
   return out;
 }
 
-}  // namespace
-
-std::optional<Surface> decodeNow(const base::Bytes& bytes, int widthPx) {
+std::optional<DecodedPicture> decodeWith(const base::Bytes& bytes, Sizing sizing) {
   if (bytes.empty()) return std::nullopt;
-  int most = std::max(1, widthPx);
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(fitWidth), &most);
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(sizePrepared), &sizing);
   GError* error = nullptr;
   bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) &&
             gdk_pixbuf_loader_close(loader, &error);
@@ -66,7 +73,41 @@ std::optional<Surface> decodeNow(const base::Bytes& bytes, int widthPx) {
   cairo_surface_t* surface = pixbuf ? surfaceOf(pixbuf) : nullptr;
   g_object_unref(loader);
   if (!surface) return std::nullopt;
-  return Surface(surface, cairo_surface_destroy);
+  return DecodedPicture{Surface(surface, cairo_surface_destroy), sizing.width, sizing.height};
+}
+
+}  // namespace
+
+std::optional<Surface> decodeNow(const base::Bytes& bytes, int widthPx) {
+  int most = std::max(1, widthPx);
+  auto fitWidth = [most](int width, int height) {
+    if (width <= most) return std::pair{width, height};
+    return std::pair{most, std::max(1, static_cast<int>(static_cast<double>(height) * most / width))};
+  };
+  auto decoded = decodeWith(bytes, Sizing{fitWidth});
+  if (!decoded) return std::nullopt;
+  return decoded->surface;
+}
+
+std::pair<int, int> fittedDecodeSize(int width, int height, int boxWidth, int boxHeight) {
+  if (width <= 0 || height <= 0) return {0, 0};
+  double scale = std::min({1.0, static_cast<double>(std::max(1, boxWidth)) / width,
+                           static_cast<double>(std::max(1, boxHeight)) / height,
+                           std::sqrt(static_cast<double>(kMostDecodedPixels) / width / height)});
+  if (scale >= 1.0) return {width, height};
+  return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
+}
+
+std::optional<DecodedPicture> decodeFittedNow(const base::Bytes& bytes, int boxWidth, int boxHeight) {
+  return decodeWith(bytes, Sizing{[boxWidth, boxHeight](int width, int height) {
+                      return fittedDecodeSize(width, height, boxWidth, boxHeight);
+                    }});
+}
+
+base::Task<std::optional<DecodedPicture>> decodeFittedAside(base::Bytes bytes, int boxWidth, int boxHeight) {
+  return base::runAside([bytes = std::move(bytes), boxWidth, boxHeight] {
+    return decodeFittedNow(bytes, boxWidth, boxHeight);
+  });
 }
 
 base::Task<std::optional<Surface>> decodeAside(base::Bytes bytes, int widthPx) {

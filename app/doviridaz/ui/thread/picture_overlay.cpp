@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "app/core/shell/icon_tap.h"
@@ -10,6 +11,7 @@
 #include "app/doviridaz/ui/thread/bubble_parts.h"
 #include "app/doviridaz/ui/thread/picture_decode.h"
 #include "app/doviridaz/ui/thread/text_attachment.h"
+#include "base/run_aside.h"
 #include "engine/ui/animation.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/events.h"
@@ -86,6 +88,24 @@ std::optional<base::Bytes> readFile(const std::string& path) {
   return base::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+constexpr double kMostZoom = 6;
+// A sharper decode is asked for this much beyond the zoom that needed it, so that one pinch asks a few
+// times, not at every step.
+constexpr double kZoomAhead = 1.5;
+
+// A decode that failed is as good as no picture.
+std::optional<DecodedPicture> answerOf(const base::Task<std::optional<DecodedPicture>>& task) {
+  try {
+    return task.result();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+int widthOf(const Surface& s) {
+  return s ? cairo_image_surface_get_width(s.get()) : 0;
+}
+
 class OverlayState : public ui::State<PictureOverlay> {
  public:
   void initState() override {
@@ -150,18 +170,20 @@ class OverlayState : public ui::State<PictureOverlay> {
                              : ui::Offset{};
       lastFocal_ = u.focalPoint;
       setState([&] {
-        zoom_ = std::clamp(startZoom_ * u.scale, 1.0, 6.0);
+        zoom_ = std::clamp(startZoom_ * u.scale, 1.0, kMostZoom);
         pan_ = {pan_.x + moved.x, pan_.y + moved.y};
         if (zoom_ <= 1.0) pan_ = {0, 0};
       });
+      sharpen();
     };
     auto viewer = make<ui::Listener>(make<ui::GestureDetector>(g, picture, ui::HitBehavior::opaque));
     viewer->onScroll = [this](const ui::PointerEvent& e) {
       if (!(e.modifiers & ui::kControl) && zoom_ <= 1.0 && e.scrollDelta.y == 0) return false;
       setState([&] {
-        zoom_ = std::clamp(zoom_ * (e.scrollDelta.y < 0 ? 1.1 : 1 / 1.1), 1.0, 6.0);
+        zoom_ = std::clamp(zoom_ * (e.scrollDelta.y < 0 ? 1.1 : 1 / 1.1), 1.0, kMostZoom);
         if (zoom_ <= 1.0) pan_ = {0, 0};
       });
+      sharpen();
       return true;
     };
     viewer->key = ui::Key("picture-overlay");
@@ -216,30 +238,81 @@ class OverlayState : public ui::State<PictureOverlay> {
   }
 
  private:
+  // The window in device pixels: the box a picture shown at zoom 1 fits.
+  ui::Size viewBox() {
+    const auto& media = ui::MediaData::of(context());
+    return {media.size.width * media.devicePixelRatio, media.size.height * media.devicePixelRatio};
+  }
+
   void decode() {
     const PictureOverlayArgs& a = component().args;
-    const auto& media = ui::MediaData::of(context());
-    int width = static_cast<int>(std::max(media.size.width, media.size.height) * media.devicePixelRatio * 2);
-    std::weak_ptr<int> alive = life();
-    auto into = [this, alive](base::Task<std::optional<Surface>> task, bool thumb) {
-      task.whenDone([this, alive, task, thumb] {
+    ui::Size box = viewBox();
+    if (a.thumb && !thumb_) {
+      auto task = decodeFittedAside(*a.thumb, static_cast<int>(std::ceil(box.width)),
+                                    static_cast<int>(std::ceil(box.height)));
+      std::weak_ptr<int> alive = life();
+      task.whenDone([this, alive, task] {
         if (alive.expired()) return;
-        std::optional<Surface> s;
-        try {
-          s = task.result();
-        } catch (...) {
-          s.reset();
-        }
-        if (!s) return;
-        setState([&] { (thumb ? thumb_ : image_) = *s; });
+        if (auto d = answerOf(task)) setState([&] { thumb_ = d->surface; });
       });
-    };
-    if (a.thumb && !thumb_) into(decodeAside(*a.thumb, width), true);
-    if (a.bytes) {
-      into(decodeAside(*a.bytes, width), false);
-    } else if (path_) {
-      if (auto bytes = readFile(*path_)) into(decodeAside(std::move(*bytes), width), false);
     }
+    ask(1);
+  }
+
+  // Decodes the picture to fit the window at `zoom`; only the answer to the latest ask is taken.
+  void ask(double zoom) {
+    const PictureOverlayArgs& a = component().args;
+    PictureDecodeAsk asked;
+    if (a.bytes) {
+      asked.bytes = *a.bytes;
+    } else if (path_) {
+      asked.path = *path_;
+    } else {
+      return;
+    }
+    ui::Size box = viewBox();
+    asked.boxWidth = static_cast<int>(std::ceil(box.width * zoom));
+    asked.boxHeight = static_cast<int>(std::ceil(box.height * zoom));
+    int number = ++asks_;
+    askedZoom_ = zoom;
+    pending_ = true;
+    auto task = component().decoder(std::move(asked));
+    std::weak_ptr<int> alive = life();
+    task.whenDone([this, alive, task, number] {
+      if (!alive.expired()) take(number, answerOf(task));
+    });
+  }
+
+  void take(int number, std::optional<DecodedPicture> d) {
+    if (number != asks_) return;  // a later zoom asked again: this answer is stale
+    pending_ = false;
+    if (!d || !d->surface) return;
+    own_ = ui::Size{static_cast<double>(d->width), static_cast<double>(d->height)};
+    int width = widthOf(d->surface);
+    // Zoomed back meanwhile, or no sharper than what is shown: the shown image serves.
+    if (image_ && (width <= widthOf(image_) || neededWidth(zoom_) <= widthOf(image_))) return;
+    setState([&] { image_ = d->surface; });
+    if (component().shown) component().shown(width, cairo_image_surface_get_height(image_.get()));
+    sharpen();
+  }
+
+  // The pixel width the picture needs at `zoom`: the shown width, within its own size and the pixel budget.
+  int neededWidth(double zoom) {
+    if (!own_) return 0;
+    ui::Size box = viewBox();
+    return fittedDecodeSize(static_cast<int>(own_->width), static_cast<int>(own_->height),
+                            static_cast<int>(std::ceil(box.width * zoom)),
+                            static_cast<int>(std::ceil(box.height * zoom)))
+        .first;
+  }
+
+  // Asks for a sharper decode when the zoom shows the picture larger than it was decoded.
+  void sharpen() {
+    if (!image_ || !own_) return;
+    int needed = neededWidth(zoom_);
+    if (needed <= widthOf(image_)) return;
+    if (pending_ && neededWidth(askedZoom_) >= needed) return;
+    ask(std::min(kMostZoom, zoom_ * kZoomAhead));
   }
 
   void close() {
@@ -280,6 +353,10 @@ class OverlayState : public ui::State<PictureOverlay> {
 
   std::optional<std::string> path_;
   Surface image_, thumb_;
+  std::optional<ui::Size> own_;  // the picture's own pixels, once decoded
+  int asks_ = 0;
+  double askedZoom_ = 1;
+  bool pending_ = false;
   double zoom_ = 1, startZoom_ = 1;
   ui::Offset pan_, startPan_;
   std::optional<ui::Offset> lastFocal_;
@@ -290,6 +367,16 @@ class OverlayState : public ui::State<PictureOverlay> {
 };
 
 }  // namespace
+
+base::Task<std::optional<DecodedPicture>> decodePictureAside(PictureDecodeAsk ask) {
+  return base::runAside([ask = std::move(ask)]() -> std::optional<DecodedPicture> {
+    std::optional<base::Bytes> read;
+    if (!ask.bytes && ask.path) read = readFile(*ask.path);
+    const std::optional<base::Bytes>& bytes = ask.bytes ? ask.bytes : read;
+    if (!bytes) return std::nullopt;
+    return decodeFittedNow(*bytes, ask.boxWidth, ask.boxHeight);
+  });
+}
 
 std::unique_ptr<ui::StateBase> PictureOverlay::createState() const {
   return std::make_unique<OverlayState>();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/doviridaz/ui/thread/picture_decode.h"
 #include "base/bytes.h"
 #include "base/task.h"
 #include "engine/ui/component.h"
@@ -34,9 +35,21 @@ std::optional<std::filesystem::path> pictureFile(const PictureOverlayArgs& args,
                                                  const std::optional<std::string>& path,
                                                  const std::filesystem::path& temp);
 
+// Where a picture's pixels come from, and the box of device pixels it is to be decoded to fit.
+struct PictureDecodeAsk {
+  std::optional<base::Bytes> bytes;
+  std::optional<std::string> path;  // read on the worker when there are no bytes
+  int boxWidth = 0, boxHeight = 0;
+};
+using PictureDecoder = std::function<base::Task<std::optional<DecodedPicture>>(PictureDecodeAsk ask)>;
+// Reads and decodes on a worker thread.
+base::Task<std::optional<DecodedPicture>> decodePictureAside(PictureDecodeAsk ask);
+
 // A picture over the whole window: fitted, zoomable (up to 6 times, by pinch or Ctrl+wheel) and pannable, on
 // a nearly black backdrop, with its title and buttons to download it, for More and to close. A click on the
-// page outside the buttons, or Escape, closes it.
+// page outside the buttons, or Escape, closes it. The picture is decoded at the size it is shown; zoomed past
+// that, it is decoded again at the size then needed (the coarser image shown meanwhile), never beyond its own
+// size nor `kMostDecodedPixels`.
 class PictureOverlay : public engine::ui::StatefulComponent {
  public:
   PictureOverlay(PictureOverlayArgs args, std::function<void()> close)
@@ -45,6 +58,8 @@ class PictureOverlay : public engine::ui::StatefulComponent {
   PictureOverlayArgs args;
   std::function<void()> close;
   std::optional<std::filesystem::path> temp;  // the system's temporary folder when none
+  PictureDecoder decoder = decodePictureAside;
+  std::function<void(int width, int height)> shown;  // hears the pixel size of each picture it takes
 };
 
 // Opens the overlay in the app's top overlay; `closed` hears when it has gone.

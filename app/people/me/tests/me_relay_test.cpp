@@ -3,70 +3,42 @@
 
 #include <gtest/gtest.h>
 
-#include "app/net/relay_carrier/tests/relay_fixture.h"
 #include "app/net/sealing/account_crypto.h"
 #include "app/people/me/handle.h"
 #include "app/people/me/me.h"
+#include "app/people/me/tests/relay_device.h"
 
 namespace me {
 namespace {
 
-namespace fs = std::filesystem;
-
-template <typename T>
-auto wait(const base::Task<T>& task) {
-  return base::runUntilDone(task, std::chrono::seconds(30));
-}
+using testing::RelayDevice;
+using testing::wait;
 
 template <typename T>
 std::string failureOf(const base::Task<T>& task) {
-  try {
-    wait(task);
-  } catch (const MeError& e) {
-    return e.message();
-  }
-  return "no failure";
+  return testing::failureOf<MeError>(task, [](const MeError& e) { return e.message(); });
 }
 
-// One device: its relay carrier and its profile service.
-struct Device {
-  explicit Device(const std::string& url, net::NetKeys keys = net::NetKeys::generate())
-      : carrier(std::make_shared<net::KeysSigner>(keys), url, net::HubCarrier::Dial(), base::Clock::system()),
-        link(carrier),
-        me(base::Clock::system()) {
-    Me::NetHooks hooks;
-    hooks.homeHub = url;
-    me.secretRead = [this](std::string name) -> base::Task<std::optional<std::string>> {
-      const auto it = secrets.find(name);
-      if (it == secrets.end()) co_return std::nullopt;
-      co_return it->second;
-    };
-    me.start(
-        store, hooks, [this] { return &link; }, [](bool) {});
-    base::Task<void> starting = carrier.start();
-    (void)starting;
-  }
-  ~Device() { base::runUntilDone(carrier.stop(), std::chrono::seconds(5)); }
+Me::NetHooks homeAt(const std::string& url) {
+  Me::NetHooks hooks;
+  hooks.homeHub = url;
+  return hooks;
+}
 
-  std::map<std::string, std::string> secrets;
-  net::HubCarrier carrier;
-  HubDirectoryLink link;
-  net::MemoryMeStore store;
-  Me me;
+// A device whose home relay is the one under test.
+struct Device : RelayDevice {
+  explicit Device(const std::string& url, net::NetKeys keys = net::NetKeys::generate())
+      : RelayDevice(url, keys, homeAt(url)) {}
 };
 
 TEST(MeWithRelay, ClaimLookUpListReleaseAndForget) {
-  char tmpl[] = "/tmp/zk-me-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  testing::ScratchFolder dir("zk-me-e2e");
   {
-    net::relay_e2e::Relay relay(dir / "relay", net::relay_e2e::freePort(), {"--keep-accounts"});
+    net::relay_e2e::Relay relay(dir.path() / "relay", net::relay_e2e::freePort(), {"--keep-accounts"});
     Device a(relay.url());
     Device b(relay.url());
-    for (Device* d : {&a, &b}) {
-      d->me.wake();
-      ASSERT_TRUE(base::runUntil([&] { return d->me.ready(); }, std::chrono::seconds(20)));
-    }
+    for (Device* d : {&a, &b})
+      ASSERT_TRUE(d->greet());
 
     wait(a.me.claimUsername("@Ana_E2E"));
     EXPECT_EQ(a.me.username(), "ana_e2e");
@@ -97,23 +69,19 @@ TEST(MeWithRelay, ClaimLookUpListReleaseAndForget) {
     const auto answer = wait(a.me.admin(base::Json{{"dir", "admin-login"}, {"user", "u"}, {"pass", "p"}}));
     EXPECT_EQ(base::readString(answer, "dir"), "admin");
   }
-  fs::remove_all(dir);
 }
 
 TEST(MeWithRelay, KeptWordsWatchAndCredit) {
-  char tmpl[] = "/tmp/zk-me-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  testing::ScratchFolder dir("zk-me-e2e");
   {
-    net::relay_e2e::Relay relay(dir / "relay", net::relay_e2e::freePort(), {"--keep-accounts"});
+    net::relay_e2e::Relay relay(dir.path() / "relay", net::relay_e2e::freePort(), {"--keep-accounts"});
     std::string words;
     for (const auto& w : net::AccountCrypto::newWords())
       words += (words.empty() ? "" : " ") + w;
     const net::NetKeys identity = net::NetKeys::generate();
     auto device = [&](Device& d) {
       d.secrets["account_words"] = words;
-      d.me.wake();
-      return base::runUntil([&] { return d.me.ready(); }, std::chrono::seconds(20));
+      return d.greet();
     };
     std::int64_t stamp = 0;
     {
@@ -149,7 +117,6 @@ TEST(MeWithRelay, KeptWordsWatchAndCredit) {
     EXPECT_EQ(failureOf(a.me.buy("d:orbit")), "This server has no shop.");
     EXPECT_EQ(a.me.askTirls(), true);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

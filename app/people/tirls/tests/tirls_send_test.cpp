@@ -6,28 +6,20 @@
 
 #include <fstream>
 
-#include "app/net/relay_carrier/tests/relay_fixture.h"
 #include "app/people/me/me.h"
+#include "app/people/me/tests/relay_device.h"
 #include "app/people/tirls/tirls_receipts.h"
 
 namespace me {
 namespace {
 
-namespace fs = std::filesystem;
-
-template <typename T>
-auto wait(const base::Task<T>& task) {
-  return base::runUntilDone(task, std::chrono::seconds(30));
-}
+using testing::RelayDevice;
+using testing::wait;
 
 template <typename T>
 std::string codeOf(const base::Task<T>& task) {
-  try {
-    wait(task);
-  } catch (const TirlsSendError& e) {
-    return e.code() + ": " + e.message();
-  }
-  return "no failure";
+  return testing::failureOf<TirlsSendError>(
+      task, [](const TirlsSendError& e) { return e.code() + ": " + e.message(); });
 }
 
 // A loopback server that gives every POST the same answer.
@@ -140,41 +132,17 @@ TEST(TirlsReceipts, KeepsFourHundredAndChecksOnlyUnknownCards) {
   EXPECT_EQ(receipts.stateOf(card, from, to), TirlsCardState::refused);
 }
 
-// One account of the relay, with its carrier and its profile service.
-struct Holder {
-  explicit Holder(const std::string& url, net::NetKeys keys)
-      : signer(std::make_shared<net::KeysSigner>(keys)),
-        carrier(signer, url, net::HubCarrier::Dial(), base::Clock::system()),
-        link(carrier),
-        me(base::Clock::system()) {
-    me.start(
-        store, Me::NetHooks{}, [this] { return &link; }, [](bool) {});
-    base::Task<void> starting = carrier.start();
-    (void)starting;
-    me.wake();
-  }
-  ~Holder() { base::runUntilDone(carrier.stop(), std::chrono::seconds(5)); }
-  std::shared_ptr<net::KeysSigner> signer;
-  net::HubCarrier carrier;
-  HubDirectoryLink link;
-  net::MemoryMeStore store;
-  Me me;
-};
-
 TEST(TirlsWithRelay, SendWriteAndCheckTheCard) {
-  char tmpl[] = "/tmp/zk-tirls-e2e-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  testing::ScratchFolder dir("zk-tirls-e2e");
   {
     const net::NetKeys senderKeys = net::NetKeys::generate();
-    std::ofstream(dir / "admins") << base::toBase64(senderKeys.publicKey()) << "\n";
-    const std::string admins = (dir / "admins").string();
-    net::relay_e2e::Relay relay(dir / "relay", net::relay_e2e::freePort(),
+    std::ofstream(dir.path() / "admins") << base::toBase64(senderKeys.publicKey()) << "\n";
+    const std::string admins = (dir.path() / "admins").string();
+    net::relay_e2e::Relay relay(dir.path() / "relay", net::relay_e2e::freePort(),
                                 {"--keep-accounts", "--admins", admins});
-    Holder sender(relay.url(), senderKeys);
-    Holder friendly(relay.url(), net::NetKeys::generate());
-    ASSERT_TRUE(
-        base::runUntil([&] { return sender.me.ready() && friendly.me.ready(); }, std::chrono::seconds(20)));
+    RelayDevice sender(relay.url(), senderKeys);
+    RelayDevice friendly(relay.url());
+    ASSERT_TRUE(sender.greet() && friendly.greet());
     const auto given = wait(sender.me.admin(base::Json{
         {"dir", "admin-give"}, {"to", sender.carrier.signerId()}, {"tirls", 50}, {"why", "test"}}));
     ASSERT_TRUE(base::readTrue(given, "ok")) << given.dump();
@@ -209,7 +177,6 @@ TEST(TirlsWithRelay, SendWriteAndCheckTheCard) {
     EXPECT_EQ(receipts.stateOf(forged, sender.carrier.signerId(), friendly.carrier.signerId()),
               TirlsCardState::refused);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

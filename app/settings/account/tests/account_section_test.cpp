@@ -2,61 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/facade/memory_calls.h"
-#include "app/core/facade/sms.h"
-#include "app/core/state/app_scope.h"
-#include "app/core/state/app_state.h"
 #include "app/settings/account/account_views.h"
 #include "app/settings/account/devices_model.h"
 #include "app/settings/account/sign_in_screen.h"
-#include "app/settings/account/tests/account_test_support.h"
-#include "app/settings/tests/settings_test_support.h"
+#include "app/settings/account/tests/account_screen_fixture.h"
 #include "base/clock.h"
-#include "base/main_loop.h"
-#include "engine/ui/harness.h"
-#include "engine/ui/navigator.h"
 #include "engine/ui/semantics.h"
-#include "vendrel/src/components/toast.h"
-#include "vendrel/src/components/ui_types.h"
 
 namespace settings {
 namespace {
 
 namespace ui = engine::ui;
-using settings::testing::FakeAccount;
+using settings::testing::AccountScreenFixture;
 using settings::testing::placeholderDraft;
-using settings::testing::themed;
 using vendrel::make;
 
 constexpr std::int64_t kHourMs = 3'600'000;
 constexpr std::int64_t kDayMs = 24 * kHourMs;
 
-class AccountSectionTest : public ::testing::Test {
+class AccountSectionTest : public AccountScreenFixture {
  protected:
-  AccountSectionTest() { sms.install(std::make_shared<core::MemoryCalls>()); }
+  AccountSectionTest() : AccountScreenFixture({720, 1100}) {}
   void show(bool dark = false) {
     auto account = this->account;
-    auto home = std::make_shared<ui::PageRoute>([account](ui::BuildContext&) -> ui::Child {
-      return make<AccountPage>("Me", ui::Children{accountSection(account)});
-    });
-    h.pump(themed(make<core::AppScope>(state, make<vendrel::VendrelToastProvider>(
-                                                  ui::keyed("nav", make<ui::Navigator>(home)))),
-                  dark));
+    openHome(std::make_shared<ui::PageRoute>([account](ui::BuildContext&) -> ui::Child {
+               return make<AccountPage>("Me", ui::Children{accountSection(account)});
+             }),
+             dark);
     settle();
-  }
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      base::drain();
-      h.settle();
-    }
   }
   void signedIn() { account->known.address = placeholderDraft().address; }
   static std::int64_t now() { return base::Clock::current().epochMs(); }
-
-  ui::Harness h{{720, 1100}};
-  core::Sms sms;
-  core::AppState state{sms};
-  std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>();
 };
 
 TEST_F(AccountSectionTest, AnAdoptedComputerWithoutAccountPointsAtThePhonesAccount) {

@@ -2,26 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/facade/memory_calls.h"
-#include "app/core/facade/sms.h"
-#include "app/core/state/app_scope.h"
-#include "app/core/state/app_state.h"
 #include "app/settings/account/devices_model.h"
-#include "app/settings/account/tests/account_test_support.h"
-#include "app/settings/tests/settings_test_support.h"
+#include "app/settings/account/tests/account_screen_fixture.h"
 #include "base/clock.h"
-#include "base/main_loop.h"
-#include "engine/ui/harness.h"
-#include "engine/ui/navigator.h"
-#include "vendrel/src/components/toast.h"
-#include "vendrel/src/components/ui_types.h"
 
 namespace settings {
 namespace {
 
 namespace ui = engine::ui;
-using settings::testing::FakeAccount;
-using settings::testing::themed;
+using settings::testing::AccountScreenFixture;
 using vendrel::make;
 
 net::AccountDevice deviceOf(std::string id, std::string name, std::string platform, bool isThis = false) {
@@ -34,33 +23,16 @@ net::AccountDevice deviceOf(std::string id, std::string name, std::string platfo
   return device;
 }
 
-class DevicesScreenTest : public ::testing::Test {
+class DevicesScreenTest : public AccountScreenFixture {
  protected:
-  DevicesScreenTest() {
-    sms.install(std::make_shared<core::MemoryCalls>());
+  DevicesScreenTest() : AccountScreenFixture({720, 1000}) {
     account->list = {deviceOf("p1", "Pixel", "android"), deviceOf("w1", "", "web"),
                      deviceOf("me", "Desk", "linux", true)};
   }
   void show(ui::Child screen) {
-    auto home = std::make_shared<ui::PageRoute>(
-        [](ui::BuildContext&) -> ui::Child { return make<ui::SizedBox>(std::nullopt, std::nullopt); });
-    h.pump(themed(make<core::AppScope>(
-        state, make<vendrel::VendrelToastProvider>(ui::keyed("nav", make<ui::Navigator>(home))))));
-    h.byKey("nav").state<ui::NavigatorState>().push(
-        std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; }));
+    open(std::move(screen));
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      base::drain();
-      h.settle();
-    }
-  }
-
-  ui::Harness h{{720, 1000}};
-  core::Sms sms;
-  core::AppState state{sms};
-  std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>();
 };
 
 TEST_F(DevicesScreenTest, ThisDeviceFirstAndARemovalThatFailsKeepsTheList) {

@@ -2,26 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/facade/memory_calls.h"
-#include "app/core/facade/sms.h"
-#include "app/core/state/app_scope.h"
-#include "app/core/state/app_state.h"
-#include "app/settings/account/tests/account_test_support.h"
-#include "app/settings/tests/settings_test_support.h"
-#include "base/main_loop.h"
-#include "engine/ui/harness.h"
-#include "engine/ui/navigator.h"
+#include "app/settings/account/tests/account_screen_fixture.h"
 #include "engine/ui/text_components.h"
-#include "vendrel/src/components/toast.h"
-#include "vendrel/src/components/ui_types.h"
-#include "vendrel/src/components/vendrel_input.h"
 
 namespace settings {
 namespace {
 
 namespace ui = engine::ui;
-using settings::testing::FakeAccount;
-using settings::testing::themed;
+using settings::testing::AccountScreenFixture;
 using vendrel::make;
 
 TEST(NewPasswordProblem, LengthAsStoredThenSameness) {
@@ -32,37 +20,13 @@ TEST(NewPasswordProblem, LengthAsStoredThenSameness) {
   EXPECT_FALSE(newPasswordProblem("          ", "          "));
 }
 
-class PasswordScreensTest : public ::testing::Test {
+class PasswordScreensTest : public AccountScreenFixture {
  protected:
-  PasswordScreensTest() { sms.install(std::make_shared<core::MemoryCalls>()); }
-
+  PasswordScreensTest() : AccountScreenFixture({720, 900}) {}
   void show(ui::Child screen) {
-    auto home = std::make_shared<ui::PageRoute>(
-        [](ui::BuildContext&) -> ui::Child { return make<ui::SizedBox>(std::nullopt, std::nullopt); });
-    h.pump(themed(make<core::AppScope>(
-        state, make<vendrel::VendrelToastProvider>(ui::keyed("nav", make<ui::Navigator>(home))))));
-    h.byKey("nav").state<ui::NavigatorState>().push(
-        std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; }));
+    open(std::move(screen));
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      base::drain();
-      h.settle();
-    }
-  }
-  void typeInto(std::size_t field, const std::string& text) {
-    auto inputs = h.byType<vendrel::VendrelInput>();
-    ASSERT_GT(inputs.size(), field);
-    inputs.elements = {inputs.elements[field]};
-    h.tap(inputs);
-    h.typeText(text);
-    h.settle();
-  }
-  ui::Harness h{{720, 900}};
-  core::Sms sms;
-  core::AppState state{sms};
-  std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>();
 };
 
 TEST_F(PasswordScreensTest, WordsOpenWithThePasswordAndAWrongOneKeepsWhatWasTyped) {

@@ -2,35 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/facade/memory_calls.h"
-#include "app/core/facade/sms.h"
-#include "app/core/state/app_scope.h"
-#include "app/core/state/app_state.h"
 #include "app/settings/account/account_views.h"
-#include "app/settings/account/tests/account_test_support.h"
+#include "app/settings/account/tests/account_screen_fixture.h"
 #include "app/settings/lock/pin_pad.h"
 #include "app/settings/lock/tests/lock_test_support.h"
-#include "app/settings/tests/settings_test_support.h"
-#include "base/main_loop.h"
-#include "engine/ui/harness.h"
-#include "engine/ui/navigator.h"
-#include "vendrel/src/components/toast.h"
-#include "vendrel/src/components/ui_types.h"
-#include "vendrel/src/components/vendrel_input.h"
 
 namespace settings {
 namespace {
 
 namespace ui = engine::ui;
 using namespace std::chrono_literals;
-using settings::testing::FakeAccount;
+using settings::testing::AccountScreenFixture;
 using settings::testing::placeholderDraft;
-using settings::testing::themed;
 using vendrel::make;
 
-class StartOverTest : public ::testing::Test {
+class StartOverTest : public AccountScreenFixture {
  protected:
-  StartOverTest() { sms.install(std::make_shared<core::MemoryCalls>()); }
+  StartOverTest() : AccountScreenFixture({720, 1100}) { fromEnd = true; }
   void TearDown() override { AppLock::setInstance(nullptr); }
 
   void lockWith(std::optional<std::string> pin) {
@@ -40,11 +28,9 @@ class StartOverTest : public ::testing::Test {
   // The section on the first page, as the security pane shows it.
   void show() {
     auto account = this->account;
-    auto home = std::make_shared<ui::PageRoute>([account](ui::BuildContext&) -> ui::Child {
+    openHome(std::make_shared<ui::PageRoute>([account](ui::BuildContext&) -> ui::Child {
       return make<AccountPage>("Security", ui::Children{startOverSection(account)});
-    });
-    h.pump(themed(make<core::AppScope>(
-        state, make<vendrel::VendrelToastProvider>(ui::keyed("nav", make<ui::Navigator>(home))))));
+    }));
     settle();
   }
   void begin() {
@@ -54,28 +40,10 @@ class StartOverTest : public ::testing::Test {
     h.tap(h.byKey("start-over-go"));
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      base::drain();
-      h.settle();
-    }
-  }
   // Lets an Argon2 check on the worker come back.
   void settleWork() {
     base::runUntil([] { return false; }, 300ms);
     settle();
-  }
-  void typeInto(std::size_t field, const std::string& text, bool replace = false) {
-    auto inputs = h.byType<vendrel::VendrelInput>();
-    ASSERT_GT(inputs.size(), field);
-    inputs.elements = {inputs.elements[field]};
-    h.tap(inputs);
-    h.key(ui::keys::end);
-    if (replace)
-      for (int i = 0; i < 40; ++i)
-        h.key(ui::keys::backspace);
-    h.typeText(text);
-    h.settle();
   }
   void typePin(const std::string& pin) {
     for (char c : pin)
@@ -92,13 +60,9 @@ class StartOverTest : public ::testing::Test {
   }
   bool onWords() { return h.byKey("start-over-written").found(); }
 
-  ui::Harness h{{720, 1100}};
-  core::Sms sms;
-  core::AppState state{sms};
   base::FakeClock clock;
   std::shared_ptr<settings::testing::MemoryLockStore> store =
       std::make_shared<settings::testing::MemoryLockStore>();
-  std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>();
 };
 
 TEST_F(StartOverTest, WithoutPinOrOwnPasswordItGoesStraightToTheWords) {
@@ -190,7 +154,7 @@ TEST_F(StartOverTest, TheCheckThePasswordAndTheMaking) {
   h.tap(h.byKey("start-over-written"));
   settle();
   // Only the wrong word is typed again: the places and the other two words were kept.
-  typeInto(2, words[places[2]], true);
+  replaceIn(2, words[places[2]]);
   h.tap(h.byKey("start-over-check"));
   settle();
   EXPECT_TRUE(h.byText("At least 10 characters.").found());
@@ -200,12 +164,12 @@ TEST_F(StartOverTest, TheCheckThePasswordAndTheMaking) {
   h.tap(h.byKey("start-over-make"));
   settle();
   EXPECT_TRUE(h.byText("A password is at least 10 characters.").found());
-  typeInto(0, "0", true);
-  typeInto(0, "1234567890", true);
+  replaceIn(0, "0");
+  replaceIn(0, "1234567890");
   h.tap(h.byKey("start-over-make"));
   settle();
   EXPECT_TRUE(h.byText("The two passwords are not the same.").found());
-  typeInto(1, "1234567890", true);
+  replaceIn(1, "1234567890");
   account->failure = "Those are your words now: new ones are needed.";
   h.tap(h.byKey("start-over-make"));
   settle();

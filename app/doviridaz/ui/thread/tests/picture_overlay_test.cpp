@@ -44,6 +44,24 @@ TEST(PictureEnding, FromTheFirstBytes) {
     EXPECT_EQ(pictureEnding(c.bytes), c.ending) << c.ending;
 }
 
+TEST(FittedDecodeSize, FitsTheBoxNeverUpNorBeyondThePixelBudget) {
+  struct Case {
+    int width, height, boxWidth, boxHeight;
+    std::pair<int, int> expected;
+  } cases[] = {
+      {3000, 2000, 800, 600, {800, 533}},          // fitted by its width
+      {2000, 3000, 800, 600, {400, 600}},          // by its height
+      {300, 400, 800, 600, {300, 400}},            // smaller than the box: its own size
+      {3000, 2000, 9000, 9000, {3000, 2000}},      // zoomed past its own size
+      {20000, 20000, 30000, 30000, {4096, 4096}},  // held to the pixel budget
+      {0, 10, 800, 600, {0, 0}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fittedDecodeSize(c.width, c.height, c.boxWidth, c.boxHeight), c.expected) << c.width;
+  auto [w, h] = fittedDecodeSize(12000, 9000, 72000, 54000);
+  EXPECT_LE(std::int64_t{w} * h, kMostDecodedPixels);
+}
+
 TEST(PictureSaveName, ANameWithADotElsePictureAndAnEnding) {
   PictureOverlayArgs a;
   a.title = "Ana";
@@ -74,6 +92,31 @@ TEST(PictureFile, BytesAreWrittenOnceUnderTheirSizeAndIdentity) {
   EXPECT_EQ(pictureFile(a, std::string("/elsewhere/p.jpg"), temp), fs::path("/elsewhere/p.jpg"));
   EXPECT_FALSE(pictureFile(PictureOverlayArgs{}, std::nullopt, temp));
   fs::remove_all(temp);
+}
+
+// Thin white lines over a blue ground with a thin yellow ring: they blur in a decode much smaller than the
+// picture and come back in a sharper one.
+base::Bytes finePicture(int width, int height) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0.15, 0.3, 0.6);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  for (int x = 0; x < width; x += 8)
+    cairo_rectangle(cr, x, 0, 2, height);
+  cairo_fill(cr);
+  cairo_set_source_rgb(cr, 0.95, 0.8, 0.2);
+  cairo_set_line_width(cr, 4);
+  cairo_arc(cr, width / 2.0, height / 2.0, std::min(width, height) / 3.0, 0, 6.3);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  fs::path file = fs::temp_directory_path() / ("thread-rows-fine-" + std::to_string(::getpid()) + ".png");
+  cairo_surface_write_to_png(s, file.c_str());
+  cairo_surface_destroy(s);
+  std::ifstream in(file, std::ios::binary);
+  base::Bytes out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(file);
+  return out;
 }
 
 struct OverlayTest : ::testing::Test {
@@ -178,6 +221,103 @@ TEST_F(OverlayTest, PinchZoomsUpToSixTimes) {
   EXPECT_EQ(closed, 0) << "a pinch is no click";
   h.key(ui::keys::escape);
   h.advance(ui::ms(200));
+}
+
+// Zooming past the decoded size decodes again, on the worker, at the size then needed.
+struct ZoomTest : ::testing::Test {
+  ui::Harness h{{800, 600}};
+  base::Bytes picture = finePicture(3000, 2000);
+  std::vector<std::pair<int, int>> shown;
+  int asks = 0;
+
+  void open(PictureDecoder decoder) {
+    PictureOverlayArgs a;
+    a.bytes = picture;
+    auto overlay = std::make_shared<PictureOverlay>(a, [] {});
+    overlay->decoder = [this, decoder](PictureDecodeAsk ask) {
+      ++asks;
+      return decoder(std::move(ask));
+    };
+    overlay->shown = [this](int width, int height) { shown.emplace_back(width, height); };
+    h.pump(settings::testing::themed(overlay));
+    h.advance(ui::ms(200));
+  }
+  // Steps of the wheel: in for positive counts, out for negative.
+  void zoom(int steps) {
+    for (int i = 0; i < std::abs(steps); ++i)
+      h.scroll({400, 300}, steps > 0 ? -1 : 1);
+    h.pump();
+  }
+  std::pair<int, int> last() const { return shown.empty() ? std::pair{0, 0} : shown.back(); }
+  // Pumps until the worker has answered `count` pictures in all (or a generous while has passed).
+  void untilShown(size_t count) {
+    for (int i = 0; i < 500 && shown.size() < count; ++i)
+      testing::drain(h, 1);
+    testing::drain(h, 3);
+  }
+};
+
+TEST_F(ZoomTest, ZoomingInDecodesSharperUpToThePicturesOwnSize) {
+  open(decodePictureAside);
+  untilShown(1);
+  EXPECT_EQ(last(), std::pair(800, 533)) << "decoded at the size it is shown";
+  EXPECT_EQ(asks, 1);
+
+  zoom(6);  // about 1.8 times
+  ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/thread_rows_picture_zoom_before.png"));
+  EXPECT_EQ(last(), std::pair(800, 533)) << "the coarse image stays until the sharper one is there";
+  untilShown(2);
+  EXPECT_GT(last().first, 800 * 1.7);
+  EXPECT_LT(last().first, 3000);
+  ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/thread_rows_picture_zoom_after.png"));
+
+  zoom(30);  // the most zoom
+  untilShown(3);
+  EXPECT_EQ(last(), std::pair(3000, 2000)) << "never beyond its own size";
+  int asked = asks, taken = static_cast<int>(shown.size());
+  zoom(5);
+  zoom(-40);
+  zoom(8);
+  testing::drain(h, 50);
+  EXPECT_EQ(asks, asked) << "zooming back, or again within what is decoded, decodes nothing";
+  EXPECT_EQ(static_cast<int>(shown.size()), taken);
+}
+
+TEST_F(ZoomTest, AnAnswerForAStaleZoomIsDropped) {
+  std::vector<std::pair<PictureDecodeAsk, base::Completer<std::optional<DecodedPicture>>>> waiting;
+  open([&](PictureDecodeAsk ask) {
+    base::Completer<std::optional<DecodedPicture>> answer;
+    waiting.emplace_back(std::move(ask), answer);
+    return answer.task();
+  });
+  auto answer = [&](size_t i) {
+    auto& [ask, completer] = waiting.at(i);
+    completer.complete(decodeFittedNow(*ask.bytes, ask.boxWidth, ask.boxHeight));
+    testing::drain(h, 3);
+  };
+  ASSERT_EQ(waiting.size(), 1u);
+  answer(0);
+  EXPECT_EQ(last(), std::pair(800, 533));
+
+  zoom(1);  // a little: asks ahead of it
+  ASSERT_EQ(waiting.size(), 2u);
+  zoom(1);
+  EXPECT_EQ(waiting.size(), 2u) << "the answer on its way covers this zoom";
+  zoom(5);  // past what the first ask covers: asks again
+  ASSERT_EQ(waiting.size(), 3u);
+  answer(1);
+  EXPECT_EQ(last(), std::pair(800, 533)) << "a later zoom asked again";
+  answer(2);
+  EXPECT_GT(last().first, 2000);
+  EXPECT_LT(last().first, 3000);
+
+  size_t taken = shown.size();
+  zoom(10);
+  ASSERT_EQ(waiting.size(), 4u);
+  zoom(-30);  // back out before the answer
+  answer(3);
+  EXPECT_EQ(shown.size(), taken) << "the zoom it was for is gone";
+  EXPECT_EQ(waiting.size(), 4u);
 }
 
 }  // namespace
