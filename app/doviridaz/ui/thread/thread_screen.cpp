@@ -23,6 +23,7 @@
 #include "app/doviridaz/ui/composer/picked_thumb.h"
 #include "app/doviridaz/ui/composer/suggestion_lists.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
+#include "app/doviridaz/ui/parts/avatar.h"
 #include "app/doviridaz/ui/parts/reaction_pick_row.h"
 #include "app/doviridaz/ui/pickers/emoji_picker.h"
 #include "app/doviridaz/ui/pickers/sticker_sheet.h"
@@ -216,7 +217,13 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
           column->crossAxisAlignment = ui::CrossAxisAlignment::start;
           ui::Children parts;
           if (!model_->people().empty()) {
-            parts.push_back(make<core::PersonFace>(model_->people().front(), 34));
+            // Everyone of the thread: one face, two overlapping ones for a group (the group's tile in the
+            // dial-up chrome). The header's own label already names them.
+            auto face = make<Avatar>(model_->people(), ink.rem(2.1));
+            face->showPresence = false;
+            face->sms = component().sms;
+            face->key = ui::Key("thread-header-face");
+            parts.push_back(make<ui::ExcludeSemantics>(face));
             parts.push_back(gap(ink.space(2)));
           }
           parts.push_back(make<ui::Flexible>(column));

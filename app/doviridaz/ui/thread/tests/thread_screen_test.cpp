@@ -6,6 +6,7 @@
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
 #include "app/doviridaz/typing/typing.h"
+#include "app/doviridaz/ui/parts/avatar.h"
 #include "app/doviridaz/ui/parts/typing_dots_view.h"
 #include "app/doviridaz/ui/thread/tests/thread_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
@@ -52,11 +53,28 @@ class ThreadScreenTest : public ::testing::Test {
                                                  ThreadOpen{7, std::move(people), {}, false});
     screen->clock = &clock;
     auto home = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
-    h.pump(settings::testing::themed(
-        std::make_shared<core::AppScope>(state, std::make_shared<vendrel::VendrelToastProvider>(ui::keyed(
-                                                    "nav", std::make_shared<ui::Navigator>(home))))));
+    ui::Child app =
+        std::make_shared<core::AppScope>(state, std::make_shared<vendrel::VendrelToastProvider>(
+                                                    ui::keyed("nav", std::make_shared<ui::Navigator>(home))));
+    h.pump(bevel ? bevelled(app, dark) : settings::testing::themed(app, dark));
     settle(h);
   }
+  // The app's sheet with the dial-up chrome's bevel and a retro palette.
+  static ui::Child bevelled(ui::Child child, bool dark) {
+    static auto sheet = [] {
+      auto out = std::make_shared<vendrel::TokenSheet>(*settings::testing::settingsSheet());
+      out->append(vendrel::TokenSheet::parse(":root { --app-chrome-style: bevel; --app-chrome: #c0c0c0; "
+                                             "--app-bevel-hi: #ffffff; --app-bevel-lo: #808080; "
+                                             "--app-bevel-dark: #000000; }")
+                      .rules());
+      return std::shared_ptr<const vendrel::TokenSheet>(out);
+    }();
+    static auto typography = std::make_shared<const vendrel::VendrelTypography>();
+    return std::make_shared<vendrel::VendrelTheme>(
+        std::nullopt, sheet, vendrel::Attrs{{"platform", "desktop"}, {"theme", dark ? "dark" : "light"}},
+        typography, std::move(child));
+  }
+  bool dark = false, bevel = false;
   void settle(ui::Harness& h) {
     for (int i = 0; i < 6; ++i) {
       base::drain();
@@ -309,6 +327,45 @@ TEST_F(ThreadScreenTest, LeavingTheAppClosesTheThreadAndComingBackReadsItAgain) 
   settle(h);
   EXPECT_EQ(calls->count("markRead"), 2u);
   EXPECT_EQ(calls->count("mmsStatus"), mms + 1);
+}
+
+// The header's face is everyone of the thread at 2.1rem: one person's face, a group's two overlapping faces
+// (the group's tile under the dial-up chrome), never a presence dot and never a second spoken label.
+TEST_F(ThreadScreenTest, TheHeaderFaceShowsEveryoneOfTheThread) {
+  calls->threads()[7]["people"] = Json::array(
+      {{{"name", "Ann Lee"}, {"address", "+15550101"}}, {{"name", "Bo Park"}, {"address", "+15550102"}}});
+  add(1, 900, "Who's bringing the cake?", false, Json{{"address", "+15550101"}});
+  struct Case {
+    const char* name;
+    bool group, dark, bevel;
+    double width;
+  };
+  const Case cases[] = {
+      {"one_light_narrow", false, false, false, 420}, {"group_light_narrow", true, false, false, 420},
+      {"group_dark_narrow", true, true, false, 420},  {"group_light_wide", true, false, false, 1000},
+      {"one_dark_wide", false, true, false, 1000},    {"group_dialup_wide", true, false, true, 1000}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ui::Harness h({k.width, 400});
+    dark = k.dark;
+    bevel = k.bevel;
+    std::vector<core::Person> people{{"+15550101", "Ann Lee", {}, {}}};
+    if (k.group) people.push_back({"+15550102", "Bo Park", {}, {}});
+    show(h, people);
+    auto face = h.byKey(ui::Key("thread-header-face"));
+    ASSERT_TRUE(face.found());
+    const auto& avatar = dynamic_cast<const Avatar&>(face.first().component());
+    EXPECT_EQ(avatar.people.size(), k.group ? 2u : 1u);
+    EXPECT_FALSE(avatar.showPresence);
+    EXPECT_NEAR(face.rect().width, 33.6, 0.01);
+    EXPECT_NEAR(face.rect().height, 33.6, 0.01);
+    // Left of the title, inside the header.
+    const ui::Rect header = h.byKey(ui::Key("thread-header")).rect();
+    EXPECT_GE(face.rect().left, header.left - 0.5);
+    EXPECT_LT(face.rect().right(), h.byText(k.group ? "Ann, Bo" : "Ann Lee").rect().left);
+    EXPECT_FALSE(spoken(h, "Ann Lee, Bo Park")) << "the header already says who";
+    png(h, std::string("thread_header_") + k.name + ".png");
+  }
 }
 
 TEST_F(ThreadScreenTest, AGroupNamesItsSendersAndMarksTheFirstUnread) {
