@@ -15,12 +15,14 @@
 #include "app/core/words/translated.h"
 #include "app/doviridaz/friends/friends.h"
 #include "app/doviridaz/message/corrections.h"
+#include "app/doviridaz/scheduled/scheduled.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_screen.h"
 #include "app/doviridaz/ui/composer/app_composer_state.h"
 #include "app/doviridaz/ui/composer/composer_box.h"
 #include "app/doviridaz/ui/composer/composer_keys.h"
 #include "app/doviridaz/ui/composer/emoji_sections.h"
 #include "app/doviridaz/ui/composer/picked_thumb.h"
+#include "app/doviridaz/ui/composer/send_later.h"
 #include "app/doviridaz/ui/composer/suggestion_lists.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
 #include "app/doviridaz/ui/parts/avatar.h"
@@ -726,7 +728,11 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       actions.emoji = true;
       actions.onEmoji = [this] { pickEmoji(); };
     }
-    if (editing) actions.send = composerTap("check", "Save edit", actions.onSend, "composer-send", true);
+    if (editing) {
+      actions.send = composerTap("check", "Save edit", actions.onSend, "composer-send", true);
+    } else {
+      actions.onSendMenu = [this] { sendMenu(); };
+    }
     ComposerButtons buttons = composerButtons(model_->hasContent(), actions);
     box->typing = !model_->text().text().empty() || editing;
     box->lead = buttons.plus;
@@ -760,6 +766,27 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     look.borderWidth = ink.hairline;
     look.radius = ui::Radius::all(22);
     return make<ui::DecoratedBox>(look, make<ui::Padding>(ui::EdgeInsets{ink.space(3), 4, 4, 4}, row));
+  }
+
+  // Long press or right click on Send: the send-later menu for the words written.
+  void sendMenu() {
+    if (!model_->picked().empty()) {
+      core::toast(context(), "Pictures can't be scheduled yet. Send them now, or schedule the words alone.");
+      return;
+    }
+    Scheduled& store = component().scheduled ? *component().scheduled : Scheduled::instance();
+    auto alive = life();
+    SendMenu menu;
+    menu.text = model_->text().text();
+    // A store that is not running would keep nothing: nothing can be scheduled then.
+    if (store.running()) menu.target = model_->scheduleTarget();
+    menu.onScheduled = [this, alive] {
+      if (!alive.expired() && model_) model_->scheduled();
+    };
+    menu.shown = [this, alive] { return !alive.expired() && mounted(); };
+    menu.store = &store;
+    menu.clock = component().clock;
+    openSendMenu(context(), std::move(menu));
   }
 
   void submit() {

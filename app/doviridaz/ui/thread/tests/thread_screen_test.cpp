@@ -5,6 +5,7 @@
 #include "app/core/facade/memory_calls.h"
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
+#include "app/doviridaz/scheduled/scheduled.h"
 #include "app/doviridaz/typing/typing.h"
 #include "app/doviridaz/ui/parts/avatar.h"
 #include "app/doviridaz/ui/parts/typing_dots_view.h"
@@ -52,6 +53,7 @@ class ThreadScreenTest : public ::testing::Test {
     auto screen = std::make_shared<ThreadScreen>(sms, around ? *around : neighbours,
                                                  ThreadOpen{7, std::move(people), {}, false});
     screen->clock = &clock;
+    screen->scheduled = scheduledStore;
     auto home = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
     ui::Child app =
         std::make_shared<core::AppScope>(state, std::make_shared<vendrel::VendrelToastProvider>(
@@ -75,6 +77,7 @@ class ThreadScreenTest : public ::testing::Test {
         typography, std::move(child));
   }
   bool dark = false, bevel = false;
+  Scheduled* scheduledStore = nullptr;
   void settle(ui::Harness& h) {
     for (int i = 0; i < 6; ++i) {
       base::drain();
@@ -609,6 +612,153 @@ TEST_F(ThreadScreenTest, NoTypingLineWhereNoTypingIsHeard) {
   h.advance(ui::ms(300));
   EXPECT_FALSE(h.byKey(ui::Key("typing-words")).found());
   Typing::instance().heard(Typing::friendChat("+15550101"), "+15550101", false);
+}
+
+// The settings a send-later store keeps its list in.
+struct MapChoices : ChoiceStore {
+  std::map<std::string, std::string, std::less<>> values;
+  std::string choice(std::string_view key, std::string_view fallback) const override {
+    auto it = values.find(key);
+    return it == values.end() ? std::string(fallback) : it->second;
+  }
+  void set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
+};
+
+class SendLaterTest : public ThreadScreenTest {
+ protected:
+  void SetUp() override {
+    ThreadScreenTest::SetUp();
+    store.start(choices);
+    scheduledStore = &store;
+  }
+  void TearDown() override {
+    for (const auto& m : std::vector<ScheduledMessage>(store.messages()))
+      store.cancel(m.id);
+  }
+  // Right click on Send, or a long press with `touch`.
+  void holdSend(ui::Harness& h, bool touch = false) {
+    auto hold = h.byKey(ui::Key("composer-send-hold"));
+    ASSERT_TRUE(hold.found());
+    if (touch) {
+      h.longPress(hold.center());
+    } else {
+      h.tap(hold.center(), ui::kSecondaryButton);
+    }
+    settle(h);
+  }
+  MapChoices choices;
+  // Nothing is due in these tests; a send would say it went.
+  Scheduled store{clock, [](const ScheduledMessage&) -> base::Task<bool> { co_return true; }};
+};
+
+// kNow is Saturday, Dec 6 2025, 5:46 AM (UTC): the menu offers the hour, the evening, tomorrow and Monday.
+TEST_F(SendLaterTest, RightClickOnSendSchedulesTheWordsAndEmptiesTheComposer) {
+  add(1, 600, "Dinner at eight?");
+  for (bool dark : {false, true}) {
+    for (double width : {420.0, 1000.0}) {
+      this->dark = dark;
+      ui::Harness h({width, 720});
+      show(h);
+      ThreadScreen::live(7)->text().setText("  Happy birthday!  ");
+      settle(h);
+      holdSend(h);
+      EXPECT_TRUE(h.byText("Send later").found());
+      for (const char* label : {"In 1 hour", "This evening", "Tomorrow morning", "Monday morning"})
+        EXPECT_TRUE(h.byKey(ui::Key(std::string("choice-") + label)).found()) << label;
+      EXPECT_TRUE(h.byText("Tomorrow, 9:00 AM").found()) << "each time says when";
+      EXPECT_TRUE(h.byText("Monday, 9:00 AM").found());
+      EXPECT_FALSE(h.byKey(ui::Key("choice-Pick a time…")).found()) << "no time page to offer yet";
+      png(h, std::string("thread_send_later_") + (dark ? "dark_" : "light_") +
+                 (width > 800 ? "wide" : "narrow") + ".png");
+      if (dark || width > 800) continue;
+      const auto drafts = calls->count("setDraft");
+      h.tap(h.byKey(ui::Key("choice-Tomorrow morning")));
+      settle(h);
+      ASSERT_EQ(store.messages().size(), 1u);
+      const ScheduledMessage& m = store.messages().front();
+      EXPECT_EQ(m.text, "Happy birthday!") << "stored trimmed";
+      EXPECT_EQ(m.kind, "text");
+      EXPECT_EQ(m.target, "+15550101");
+      EXPECT_EQ(m.where, "Ann Lee");
+      EXPECT_EQ(m.at, kNow + (24 * 3600 + 9 * 3600 - (5 * 3600 + 46 * 60 + 40)) * 1000LL);
+      EXPECT_NE(choices.values["scheduled_messages"].find("Happy birthday!"), std::string::npos);
+      EXPECT_EQ(ThreadScreen::live(7)->text().text(), "");
+      EXPECT_GT(calls->count("setDraft"), drafts) << "the stored draft is emptied too";
+      EXPECT_TRUE(h.byText("Scheduled for Tomorrow, 9:00 AM").found());
+      EXPECT_EQ(calls->count("send"), 0u) << "nothing went now";
+    }
+  }
+}
+
+TEST_F(SendLaterTest, AGroupOfTwoStoresBothAddresses) {
+  calls->threads()[7]["people"] = Json::array(
+      {{{"name", "Ann Lee"}, {"address", "+15550101"}}, {{"name", "Bo Park"}, {"address", "+15550102"}}});
+  ui::Harness h({420, 720});
+  show(h, {{"+15550101", "Ann Lee", {}, {}}, {"+15550102", "Bo Park", {}, {}}});
+  ThreadScreen::live(7)->text().setText("Cake at six");
+  settle(h);
+  holdSend(h, true);
+  h.tap(h.byKey(ui::Key("choice-In 1 hour")));
+  settle(h);
+  ASSERT_EQ(store.messages().size(), 1u);
+  EXPECT_EQ(store.messages().front().kind, "text");
+  EXPECT_EQ(store.messages().front().target, "+15550101,+15550102");
+  EXPECT_EQ(store.messages().front().where, "Ann Lee, Bo Park");
+  EXPECT_EQ(store.messages().front().at, kNow - 40'000 + 3'600'000) << "the minute, an hour on";
+}
+
+TEST_F(SendLaterTest, RefusalsSayWhyAndStoreNothing) {
+  ui::Harness h({420, 720});
+  show(h);
+  EXPECT_FALSE(h.byKey(ui::Key("composer-send-hold")).found()) << "nothing written: no Send to hold";
+
+  // Words and a picture: the picture can't wait, even though the words could.
+  const std::string photo = ::testing::TempDir() + "later_photo.png";
+  if (FILE* f = std::fopen(photo.c_str(), "wb")) {
+    const base::Bytes png = testing::pngOf(40, 30);
+    std::fwrite(png.data(), 1, png.size(), f);
+    std::fclose(f);
+  }
+  ThreadScreen::live(7)->addPicked({photo});
+  settle(h);
+  holdSend(h);
+  EXPECT_TRUE(
+      h.byText("Pictures can't be scheduled yet. Send them now, or schedule the words alone.").found());
+  EXPECT_FALSE(h.byText("Send later").found());
+  ThreadScreen::live(7)->removePicked(photo);
+  h.advance(ui::ms(5000));
+  settle(h);
+
+  // Only blanks: Send has nothing to do, so it cannot be held either.
+  ThreadScreen::live(7)->text().setText("   ");
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("composer-send-hold")).found());
+  EXPECT_TRUE(store.messages().empty());
+}
+
+TEST_F(SendLaterTest, AStoreThatIsNotRunningSchedulesNothing) {
+  Scheduled idle{clock, [](const ScheduledMessage&) -> base::Task<bool> { co_return true; }};
+  scheduledStore = &idle;
+  ui::Harness h({420, 720});
+  show(h);
+  ThreadScreen::live(7)->text().setText("Later, please");
+  settle(h);
+  holdSend(h);
+  EXPECT_TRUE(h.byText("Messages here can't be scheduled.").found());
+  EXPECT_FALSE(h.byText("Send later").found());
+  EXPECT_TRUE(idle.messages().empty());
+  EXPECT_EQ(ThreadScreen::live(7)->text().text(), "Later, please") << "the words stay";
+}
+
+TEST_F(SendLaterTest, EditingOffersNoSendLater) {
+  add(1, 600, "See you at 8", true);
+  ui::Harness h({420, 720});
+  show(h);
+  h.tap(h.byKey(ui::Key("composer-field")));
+  h.key(ui::keys::up);
+  settle(h);
+  ASSERT_TRUE(h.byText("Editing message").found());
+  EXPECT_FALSE(h.byKey(ui::Key("composer-send-hold")).found());
 }
 
 }  // namespace
