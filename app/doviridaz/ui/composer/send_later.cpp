@@ -41,6 +41,20 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 }  // namespace
 
+std::int64_t localDayAt(std::int64_t ms, int days, int hour, int minute) {
+  std::tm tm = localOf(ms);
+  tm.tm_mday += days;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = 0;
+  return msOf(tm);
+}
+
+LocalParts localParts(std::int64_t ms) {
+  const std::tm tm = localOf(ms);
+  return LocalParts{tm.tm_hour, tm.tm_min, tm.tm_wday, tm.tm_mday};
+}
+
 std::vector<ScheduleSuggestion> scheduleSuggestions(std::int64_t nowMs) {
   const std::tm now = localOf(nowMs);
   std::vector<ScheduleSuggestion> out;

@@ -31,6 +31,15 @@ std::vector<ScheduleSuggestion> scheduleSuggestions(std::int64_t nowMs);
 // "Today, 6:00 PM", "Tomorrow, 9:00 AM", "Friday, 9:00 AM" within the week, else "Mar 12, 6:00 PM".
 std::string scheduleWhen(std::int64_t atMs, std::int64_t nowMs);
 
+// The local date of `ms` moved on by `days`, at `hour`:`minute` local time (days and hours past their ends
+// fold over into the next month or day).
+std::int64_t localDayAt(std::int64_t ms, int days, int hour, int minute);
+// The local hour (0 to 23), minute and weekday (Sunday 0) of `ms`.
+struct LocalParts {
+  int hour = 0, minute = 0, weekday = 0, day = 1;
+};
+LocalParts localParts(std::int64_t ms);
+
 // Asks the user for a send time, starting from `from` when given; `done` hears the time or none.
 using PickScheduleTime = std::function<void(engine::ui::BuildContext&, std::optional<std::int64_t> from,
                                             std::function<void(std::optional<std::int64_t>)> done)>;

@@ -22,6 +22,7 @@
 #include "app/doviridaz/ui/composer/composer_keys.h"
 #include "app/doviridaz/ui/composer/emoji_sections.h"
 #include "app/doviridaz/ui/composer/picked_thumb.h"
+#include "app/doviridaz/ui/composer/schedule_time_page.h"
 #include "app/doviridaz/ui/composer/send_later.h"
 #include "app/doviridaz/ui/composer/suggestion_lists.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
@@ -786,6 +787,11 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     menu.shown = [this, alive] { return !alive.expired() && mounted(); };
     menu.store = &store;
     menu.clock = component().clock;
+    base::Clock* clock = component().clock;
+    menu.pickTime = [clock](ui::BuildContext& place, std::optional<std::int64_t> from,
+                            std::function<void(std::optional<std::int64_t>)> done) {
+      pickScheduleTime(place, from, std::move(done), clock);
+    };
     openSendMenu(context(), std::move(menu));
   }
 

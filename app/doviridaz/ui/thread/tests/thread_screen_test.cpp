@@ -667,7 +667,7 @@ TEST_F(SendLaterTest, RightClickOnSendSchedulesTheWordsAndEmptiesTheComposer) {
         EXPECT_TRUE(h.byKey(ui::Key(std::string("choice-") + label)).found()) << label;
       EXPECT_TRUE(h.byText("Tomorrow, 9:00 AM").found()) << "each time says when";
       EXPECT_TRUE(h.byText("Monday, 9:00 AM").found());
-      EXPECT_FALSE(h.byKey(ui::Key("choice-Pick a time…")).found()) << "no time page to offer yet";
+      EXPECT_TRUE(h.byKey(ui::Key("choice-Pick a time…")).found());
       png(h, std::string("thread_send_later_") + (dark ? "dark_" : "light_") +
                  (width > 800 ? "wide" : "narrow") + ".png");
       if (dark || width > 800) continue;
@@ -688,6 +688,31 @@ TEST_F(SendLaterTest, RightClickOnSendSchedulesTheWordsAndEmptiesTheComposer) {
       EXPECT_EQ(calls->count("send"), 0u) << "nothing went now";
     }
   }
+}
+
+// "Pick a time…" opens the time page over the thread; its Schedule stores the words for that time.
+TEST_F(SendLaterTest, APickedTimeIsKept) {
+  ui::Harness h({420, 720});
+  show(h);
+  ThreadScreen::live(7)->text().setText("Remember the tickets");
+  settle(h);
+  holdSend(h);
+  h.tap(h.byKey(ui::Key("choice-Pick a time…")));
+  settle(h);
+  ASSERT_TRUE(h.byText("Pick a time").found());
+  h.tap(h.byKey(ui::Key("schedule-day-2")));  // Monday, at the page's 6:00 AM
+  h.tap(h.byKey(ui::Key("schedule-hour-more")));
+  settle(h);
+  EXPECT_TRUE(h.byText("Sends Monday, 7:00 AM").found());
+  h.tap(h.byKey(ui::Key("schedule-confirm")));
+  settle(h);
+  EXPECT_FALSE(h.byText("Pick a time").found());
+  ASSERT_EQ(store.messages().size(), 1u);
+  EXPECT_EQ(store.messages().front().text, "Remember the tickets");
+  EXPECT_EQ(store.messages().front().at,
+            kNow - (5 * 3600 + 46 * 60 + 40) * 1000LL + (2 * 24 + 7) * 3'600'000LL);
+  EXPECT_EQ(ThreadScreen::live(7)->text().text(), "");
+  EXPECT_TRUE(h.byText("Scheduled for Monday, 7:00 AM").found());
 }
 
 TEST_F(SendLaterTest, AGroupOfTwoStoresBothAddresses) {
