@@ -24,6 +24,8 @@ class Scheduled : public core::Notifier {
 
   // Loads the list and starts sending; a second start does nothing.
   void start(ChoiceStore& settings);
+  // Whether it was started: before that nothing added is kept or sent.
+  bool running() const { return settings_ != nullptr; }
   ScheduledMessage add(const ScheduleTarget& target, const std::string& text, std::int64_t atMs);
   std::vector<ScheduledMessage> forConversation(const std::string& kind, const std::string& target) const;
   void cancel(const std::string& id);

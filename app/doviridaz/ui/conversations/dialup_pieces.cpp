@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/core/shell/dialup_colors.h"
+#include "app/core/shell/shell_ink.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/text_components.h"
+#include "vendrel/src/components/app_icon.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -60,6 +62,44 @@ ui::Child raisedButton(const vendrel::Tokens& tokens, const std::string& label, 
         ui::Child outer = press.pressed ? ring(colors.bevelDark, colors.chrome, inner)
                                         : ring(colors.chrome, colors.bevelDark, inner);
         return make<ui::ConstrainedBox>(ui::Constraints{minWidth, ui::kInfinity, height, height}, outer);
+      });
+  button->onTap = std::move(action);
+  button->semanticLabel = label;
+  return button;
+}
+
+ui::Child raisedIconButton(const vendrel::Tokens& tokens, const std::string& icon, const std::string& label,
+                           std::function<void()> action, double width, double height) {
+  const auto colors = core::DialupColors::of(tokens);
+  const bool live = static_cast<bool>(action);
+  const ui::Color ink = live ? colors.onChrome : colors.ink4;
+  auto button = make<vendrel::VendrelPressable>(
+      [colors, ink, icon, width, height](ui::BuildContext&, const vendrel::PressState& press) -> ui::Child {
+        auto glyph =
+            make<vendrel::AppIcon>(core::iconNamed(icon), std::min(20.0, std::min(width, height) - 8));
+        glyph->color = vendrel::Color{ink.r, ink.g, ink.b, ink.a};
+        ui::Child inside = make<ui::Center>(glyph);
+        if (press.focused) {
+          // The retro chrome marks focus with a dotted rectangle inside the face, as its push buttons do.
+          inside = make<ui::CustomPaint>(
+              [ink](ui::Canvas& canvas, ui::Size size) {
+                for (double x = 3; x < size.width - 3; x += 2) {
+                  canvas.fillRect({x, 3, 1, 1}, ui::Brush(ink));
+                  canvas.fillRect({x, size.height - 4, 1, 1}, ui::Brush(ink));
+                }
+                for (double y = 3; y < size.height - 3; y += 2) {
+                  canvas.fillRect({3, y, 1, 1}, ui::Brush(ink));
+                  canvas.fillRect({size.width - 4, y, 1, 1}, ui::Brush(ink));
+                }
+              },
+              inside);
+        }
+        auto face = make<ui::ColoredBox>(colors.chrome, inside);
+        ui::Child inner = press.pressed ? ring(colors.bevelLo, colors.bevelHi, face)
+                                        : ring(colors.bevelHi, colors.bevelLo, face);
+        ui::Child outer = press.pressed ? ring(colors.bevelDark, colors.chrome, inner)
+                                        : ring(colors.chrome, colors.bevelDark, inner);
+        return make<ui::SizedBox>(width, height, outer);
       });
   button->onTap = std::move(action);
   button->semanticLabel = label;

@@ -21,4 +21,10 @@ engine::ui::Child sunkenPanel(const vendrel::Tokens& tokens, engine::ui::Child c
 engine::ui::Child raisedButton(const vendrel::Tokens& tokens, const std::string& label,
                                std::function<void()> action, double minWidth = 64, double height = 32);
 
+// A raised push button of `width` × `height` showing one icon of the app's set, heard as `label`; the bevel
+// turns inside out while pressed and a dotted ring marks keyboard focus.
+engine::ui::Child raisedIconButton(const vendrel::Tokens& tokens, const std::string& icon,
+                                   const std::string& label, std::function<void()> action, double width = 40,
+                                   double height = 40);
+
 }  // namespace doviridaz

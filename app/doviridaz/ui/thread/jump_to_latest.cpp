@@ -3,10 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "app/core/shell/dialup_colors.h"
+#include "app/core/state/ink_overrides.h"
+#include "app/doviridaz/ui/conversations/dialup_pieces.h"
 #include "app/doviridaz/ui/thread/scroll_memory.h"
 #include "app/looks/bubble_colors.h"
 #include "app/settings/kit/app_colors.h"
 #include "corvel_icons/src/lucide_icon.h"
+#include "engine/ui/animation.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/media.h"
 #include "engine/ui/pointer_components.h"
@@ -32,33 +36,98 @@ double luminance(const vendrel::Color& c) {
   return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
 }
 
+// Fades the arrow in and out (160 ms, ease-out) while it grows from 0.8 (180 ms, ease-out-back); both take
+// their end at once when motion is reduced.
+class ArrowMotion : public ui::StatefulComponent {
+ public:
+  ArrowMotion(bool shown, ui::Child child) : shown(shown), child(std::move(child)) {}
+  std::unique_ptr<ui::StateBase> createState() const override;
+  bool shown;
+  ui::Child child;
+};
+
+class ArrowMotionState : public ui::State<ArrowMotion> {
+ public:
+  void initState() override {
+    const bool shown = component().shown;
+    opacity_ =
+        std::make_unique<ui::AnimationController>(root().scheduler(), ui::ms(160), 0, 1, shown ? 1 : 0);
+    scale_ =
+        std::make_unique<ui::AnimationController>(root().scheduler(), ui::ms(180), 0, 2, shown ? 1 : 0.8);
+    auto alive = life();
+    auto redraw = [this, alive] {
+      if (!alive.expired() && mounted()) setState();
+    };
+    opacity_->addListener(redraw);
+    scale_->addListener(redraw);
+  }
+  void didUpdateComponent(const ArrowMotion& old) override {
+    const bool shown = component().shown;
+    if (old.shown == shown) return;
+    if (ui::MediaData::of(context()).reduceMotion || vendrel::VendrelTheme::of(context()).reducedMotion()) {
+      opacity_->stop();
+      scale_->stop();
+      opacity_->setValue(shown ? 1 : 0);
+      scale_->setValue(shown ? 1 : 0.8);
+      return;
+    }
+    opacity_->animateTo(shown ? 1 : 0, ui::ms(160), ui::Curve::easeOut());
+    scale_->animateTo(shown ? 1 : 0.8, ui::ms(180), ui::Curve(0.175, 0.885, 0.32, 1.275));
+  }
+  void dispose() override {
+    opacity_.reset();
+    scale_.reset();
+  }
+  ui::Child build(ui::BuildContext&) override {
+    const double s = scale_->value();
+    return make<ui::Opacity>(opacity_->value(),
+                             make<ui::Transform>(ui::Matrix::scaling(s, s), component().child));
+  }
+
+ private:
+  std::unique_ptr<ui::AnimationController> opacity_, scale_;
+};
+
+std::unique_ptr<ui::StateBase> ArrowMotion::createState() const {
+  return std::make_unique<ArrowMotionState>();
+}
+
 ui::Child arrow(ui::BuildContext& context, int count, std::function<void()> jump) {
   const auto& tokens = vendrel::VendrelTheme::of(context);
-  double radius = looks::lookCorner(tokens, "22px", 1.0);
-  auto face =
-      make<vendrel::VendrelPressable>([&tokens, radius](ui::BuildContext&, const vendrel::PressState& s) {
-        ui::BoxDecoration box;
-        box.fill = ui::Brush(vendrel::toUi(tokens.color(s.pressed ? "app-paper-3" : "app-paper-2")));
-        box.radius = ui::Radius::all(radius);
-        box.borderColor = vendrel::toUi(tokens.color("app-rule"));
-        box.borderWidth = 1;
-        for (auto& sh : tokens.shadow("vendrel-shadow-2"))
-          box.shadows.push_back(vendrel::toUi(sh));
-        ui::Child glyph = make<ui::SizedBox>(20, 20);
-        if (const auto* icon = corvel_icons::findLucideIcon("arrow-down")) {
-          auto view = make<vendrel::AppIcon>(*icon, 20);
-          view->color = tokens.color("app-ink");
-          view->strokeWidth = 2.2;
-          glyph = view;
-        }
-        ui::Child body = make<ui::SizedBox>(44, 44, make<ui::DecoratedBox>(box, make<ui::Center>(glyph)));
-        auto ring = make<vendrel::VendrelFocusRing>(s.focused, radius, 2, 2, std::nullopt, body);
-        return make<vendrel::AnimatedScale>(s.pressed ? 0.92 : 1.0, ui::ms(120), ui::Curve::easeOut(), ring);
-      });
-  face->onTap = std::move(jump);
-  face->semanticLabel = "Jump to the newest message";
-  face->key = ui::Key("jump-to-latest");
-  if (count < 1) return face;
+  const bool dialup = core::isBevelChrome(tokens);
+  ui::Child button;
+  if (dialup) {
+    button = ui::keyed(ui::Key("jump-to-latest"),
+                       make<vendrel::KeyedSubtree>(raisedIconButton(
+                           tokens, "arrow-down", "Jump to the newest message", std::move(jump))));
+  } else {
+    double radius = looks::lookCorner(tokens, "22px", 1.0);
+    auto face = make<vendrel::VendrelPressable>([&tokens, radius](ui::BuildContext&,
+                                                                  const vendrel::PressState& s) {
+      ui::BoxDecoration box;
+      box.fill = ui::Brush(vendrel::toUi(tokens.color(s.pressed ? "app-paper-3" : "app-paper-2")));
+      box.radius = ui::Radius::all(radius);
+      box.borderColor = vendrel::toUi(tokens.color("app-rule"));
+      box.borderWidth = 1;
+      for (auto& sh : tokens.shadow("vendrel-shadow-2"))
+        box.shadows.push_back(vendrel::toUi(sh));
+      ui::Child glyph = make<ui::SizedBox>(20, 20);
+      if (const auto* icon = corvel_icons::findLucideIcon("arrow-down")) {
+        auto view = make<vendrel::AppIcon>(*icon, 20);
+        view->color = tokens.color("app-ink");
+        view->strokeWidth = 2.2;
+        glyph = view;
+      }
+      ui::Child body = make<ui::SizedBox>(44, 44, make<ui::DecoratedBox>(box, make<ui::Center>(glyph)));
+      auto ring = make<vendrel::VendrelFocusRing>(s.focused, radius, 2, 2, std::nullopt, body);
+      return make<vendrel::AnimatedScale>(s.pressed ? 0.92 : 1.0, ui::ms(120), ui::Curve::easeOut(), ring);
+    });
+    face->onTap = std::move(jump);
+    face->semanticLabel = "Jump to the newest message";
+    face->key = ui::Key("jump-to-latest");
+    button = face;
+  }
+  if (count < 1) return button;
   auto danger = settings::AppColors::danger(tokens);
   vendrel::Color onDanger = tokens.colorOf("#ffffff");
   if (luminance(danger) > 0.25) {
@@ -72,17 +141,23 @@ ui::Child arrow(ui::BuildContext& context, int count, std::function<void()> jump
   style.color = vendrel::toUi(onDanger);
   ui::BoxDecoration pill;
   pill.fill = ui::Brush(vendrel::toUi(danger));
-  pill.radius = ui::Radius::all(looks::lookCorner(tokens, "11px", 1.0));
-  pill.borderColor = vendrel::toUi(tokens.color("vendrel-bg"));
-  pill.borderWidth = 2;
+  if (dialup) {
+    pill.borderColor = core::DialupColors::of(tokens).chrome;
+    pill.borderWidth = 1;
+  } else {
+    pill.radius = ui::Radius::all(looks::lookCorner(tokens, "11px", 1.0));
+    pill.borderColor = vendrel::toUi(tokens.color("vendrel-bg"));
+    pill.borderWidth = 2;
+  }
   auto label = make<ui::Text>(JumpToLatest::badgeText(count), style);
   auto badge = make<ui::ConstrainedBox>(
       ui::Constraints{22, ui::kInfinity, 22, ui::kInfinity},
       make<ui::DecoratedBox>(pill, make<ui::Padding>(ui::EdgeInsets{6, 0, 6, 0}, make<ui::Center>(label))));
+  badge->key = ui::Key("jump-to-latest-badge");
   auto placed = make<ui::Positioned>(make<ui::ExcludeSemantics>(badge));
   placed->top = -6;
-  placed->right = -4;
-  auto stack = make<ui::Stack>(ui::Children{face, placed});
+  placed->right = dialup ? -6 : -4;
+  auto stack = make<ui::Stack>(ui::Children{button, placed});
   stack->clip = false;
   return stack;
 }
@@ -131,9 +206,7 @@ class JumpToLatestState : public ui::State<JumpToLatest> {
     if (count >= 1) value.value = std::to_string(count) + " new";
     ui::Child arrowView = make<ui::Semantics>(value, button);
     arrowView = make<ui::IgnorePointer>(!shown_, make<ui::ExcludeSemantics>(arrowView, !shown_));
-    arrowView = make<ui::Opacity>(
-        shown_ ? 1.0 : 0.0, make<vendrel::AnimatedScale>(shown_ ? 1.0 : 0.8, ui::ms(180),
-                                                         ui::Curve(0.175, 0.885, 0.32, 1.275), arrowView));
+    arrowView = make<ArrowMotion>(shown_, arrowView);
     auto placed = make<ui::Positioned>(arrowView);
     placed->right = component().padding.right;
     placed->bottom = component().padding.bottom;

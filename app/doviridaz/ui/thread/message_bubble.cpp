@@ -9,6 +9,7 @@
 #include "app/doviridaz/ui/parts/avatar.h"
 #include "app/doviridaz/ui/parts/reaction_chips.h"
 #include "app/doviridaz/ui/thread/bubble_parts.h"
+#include "app/doviridaz/ui/thread/flat_quote.h"
 #include "app/doviridaz/ui/thread/linked_text.h"
 #include "app/doviridaz/ui/thread/message_hover_bar.h"
 #include "app/doviridaz/ui/thread/picture_overlay.h"
@@ -261,17 +262,7 @@ ui::Child MessageBubble::build(ui::BuildContext& context) const {
   if (message.state == "downloading" || message.state == "pending_download")
     content.push_back(make<UndeliveredPicture>(message.state == "downloading", ground, ink, onRetryDownload));
   if (quote) {
-    ui::Color ink1 = ui_(tokens.color("app-ink"));
-    auto line =
-        make<ui::Text>(quote->first, parts::text(context, "sm", "regular", parts::fade(ink1, 0.72), 1.3));
-    line->options.maxLines = 2;
-    line->options.ellipsis = true;
-    auto bar = make<ui::SizedBox>(3.0, std::nullopt, make<ui::ColoredBox>(parts::fade(ink1, 0.35)));
-    auto quoted = make<ui::Row>(
-        ui::Children{make<ui::SizedBox>(3.0, 18.0, make<ui::ColoredBox>(parts::fade(ink1, 0.35))),
-                     gap(tokens.space(2), 0), make<ui::Flexible>(line)});
-    quoted->mainAxisSize = ui::MainAxisSize::min;
-    (void)bar;
+    auto quoted = make<FlatQuote>("", quote->first, ui_(tokens.color("app-ink")));
     auto box = make<ui::ConstrainedBox>(ui::Constraints{0, maxWidth, 0, ui::kInfinity},
                                         make<ui::Padding>(ui::EdgeInsets{0, 0, 0, tokens.space(1)}, quoted));
     box->key = ui::Key("thread-quote-" + message.key());

@@ -13,6 +13,7 @@
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
 #include "engine/ui/ui_root.h"
+#include "vendrel/src/components/directionality.h"
 #include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_theme.h"
@@ -102,8 +103,9 @@ class HoverBarState : public ui::State<MessageHoverBar> {
   ui::Child build(ui::BuildContext& context) override {
     const MessageHoverBar& c = component();
     if (!c.enabled) return c.child;
-    // The overlay lies above the app's theme: the bar takes the row's token set along.
+    // The overlay lies above the app's theme: the bar takes the row's token set and direction along.
     tokens_ = vendrel::VendrelTheme::maybeOf(context);
+    rtl_ = vendrel::VendrelDirectionality::isRightToLeft(context);
     auto region = make<ui::MouseRegion>(make<HoverScope>(this, c.child));
     region->opaque = false;
     region->onEnter = [this](const ui::PointerEvent& e) {
@@ -124,8 +126,9 @@ class HoverBarState : public ui::State<MessageHoverBar> {
         portal_,
         [this](ui::BuildContext&) -> ui::Child {
           if (!tokens_) return make<ui::SizedBox>(0, 0);
-          return make<vendrel::TokensScope>(tokens_,
-                                            make<Built>([this](ui::BuildContext& ctx) { return bar(ctx); }));
+          return make<vendrel::TokensScope>(
+              tokens_, make<vendrel::VendrelDirectionality>(
+                           rtl_, make<Built>([this](ui::BuildContext& ctx) { return bar(ctx); })));
         },
         region);
   }
@@ -177,11 +180,14 @@ class HoverBarState : public ui::State<MessageHoverBar> {
       ui::Rect b = anchor_->globalRect();
       ui::Size window = context().root().media().size;
       double rowLeft = std::max(r.left, 0.0), rowRight = std::min(r.right(), window.width);
-      bool right = !mine_;  // left-to-right text
+      // Towards the open middle: right of others' bubbles in left-to-right text, left of them in
+      // right-to-left text, and the other way round for own bubbles.
+      bool right = mine_ == rtl_;
       left = hoverPlace(right, b.left, b.right(), rowLeft, rowRight, bar.width, fitWidth, gap, margin).left;
       top = b.top - bar.height / 2;
     } else {
-      left = r.right() - gap - bar.width;
+      // At the row's top corner on the trailing side of the text.
+      left = rtl_ ? r.left + gap : r.right() - gap - bar.width;
       top = r.top - bar.height / 2;
     }
     return ui::Offset{left, top};
@@ -268,6 +274,7 @@ class HoverBarState : public ui::State<MessageHoverBar> {
   std::shared_ptr<const vendrel::Tokens> tokens_;
   ui::Element* anchor_ = nullptr;
   bool mine_ = false;
+  bool rtl_ = false;
   bool overRow_ = false, overBar_ = false;
   ui::Timer showTimer_, hideTimer_;
 };

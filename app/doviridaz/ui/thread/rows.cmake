@@ -6,6 +6,7 @@ set(THREAD_ROWS_SOURCES
   thread/jump_to_latest.cpp
   thread/blend_links.cpp
   thread/bubble_parts.cpp
+  thread/flat_quote.cpp
   thread/picture_decode.cpp
   thread/picture_overlay.cpp
   thread/linked_text.cpp
@@ -18,6 +19,7 @@ set(THREAD_ROWS_SOURCES
   thread/scroll_memory.cpp)
 set(THREAD_ROWS_TESTS
   thread/tests/chat_rows_test.cpp
+  thread/tests/flat_quote_test.cpp
   thread/tests/jump_to_latest_test.cpp
   thread/tests/linked_text_test.cpp
   thread/tests/message_bubble_test.cpp

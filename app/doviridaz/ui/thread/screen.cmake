@@ -9,6 +9,8 @@ set(THREAD_SCREEN_SOURCES
   thread/link_cards.cpp
   thread/typing_line.cpp
   composer/composer_box.cpp
+  composer/send_later.cpp
+  composer/schedule_time_page.cpp
   composer/app_composer_state.cpp)
 set(THREAD_SCREEN_TESTS
   thread/tests/thread_lines_test.cpp

@@ -1107,6 +1107,27 @@ void ThreadModel::startReply(const Message& message) {
   if (onFocusComposer) onFocusComposer();
 }
 
+std::optional<ScheduleTarget> ThreadModel::scheduleTarget() const {
+  if (people_.empty()) return std::nullopt;
+  std::string addresses, labels;
+  for (const auto& person : people_) {
+    addresses += (addresses.empty() ? "" : ",") + person.address;
+    labels += (labels.empty() ? "" : ", ") + person.label();
+  }
+  if (!isZelko()) return ScheduleTarget{"text", addresses, labels};
+  if (closed()) return std::nullopt;
+  auto g = group();
+  return ScheduleTarget{"group", g ? g->id : *groupId_, labels};
+}
+
+void ThreadModel::scheduled() {
+  text_.setText("");
+  lastText_.clear();
+  draftTimer_.cancel();
+  quietly(sms_.setDraft(open_.thread, ""));
+  changed();
+}
+
 void ThreadModel::stopReplying() {
   replyingTo_.reset();
   changed();

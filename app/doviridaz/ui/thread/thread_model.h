@@ -18,6 +18,7 @@
 #include "app/core/records/person.h"
 #include "app/core/state/app_state.h"
 #include "app/doviridaz/message/reactions.h"
+#include "app/doviridaz/scheduled/scheduled_message.h"
 #include "app/doviridaz/typing/typing_out.h"
 #include "app/doviridaz/ui/thread/thread_lines.h"
 #include "app/doviridaz/ui/thread/thread_neighbours.h"
@@ -145,6 +146,12 @@ class ThreadModel {
   // The plus menu of a friend chat, and whether the plus button opens it.
   std::vector<core::Choice> friendChoices();
   bool plusOpensMenu();
+
+  // Where a send-later message of this thread is stored: the phone thread's addresses, or the app group;
+  // none without people or in a group that cannot be written to.
+  std::optional<ScheduleTarget> scheduleTarget() const;
+  // Words now scheduled: the composer and the stored draft are emptied.
+  void scheduled();
 
   // Voice messages: recording (the longest length in seconds while under way), sending or throwing away.
   const std::optional<std::int64_t>& recording() const { return recordingLimit_; }

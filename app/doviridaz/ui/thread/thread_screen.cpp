@@ -16,14 +16,18 @@
 #include "app/doviridaz/friends/friends.h"
 #include "app/doviridaz/message/corrections.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_hooks.h"
+#include "app/doviridaz/scheduled/scheduled.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_screen.h"
 #include "app/doviridaz/ui/composer/app_composer_state.h"
 #include "app/doviridaz/ui/composer/composer_box.h"
 #include "app/doviridaz/ui/composer/composer_keys.h"
 #include "app/doviridaz/ui/composer/emoji_sections.h"
 #include "app/doviridaz/ui/composer/picked_thumb.h"
+#include "app/doviridaz/ui/composer/schedule_time_page.h"
+#include "app/doviridaz/ui/composer/send_later.h"
 #include "app/doviridaz/ui/composer/suggestion_lists.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
+#include "app/doviridaz/ui/parts/avatar.h"
 #include "app/doviridaz/ui/parts/reaction_pick_row.h"
 #include "app/doviridaz/ui/pickers/emoji_picker.h"
 #include "app/doviridaz/ui/pickers/sticker_sheet.h"
@@ -217,7 +221,13 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
           column->crossAxisAlignment = ui::CrossAxisAlignment::start;
           ui::Children parts;
           if (!model_->people().empty()) {
-            parts.push_back(make<core::PersonFace>(model_->people().front(), 34));
+            // Everyone of the thread: one face, two overlapping ones for a group (the group's tile in the
+            // dial-up chrome). The header's own label already names them.
+            auto face = make<Avatar>(model_->people(), ink.rem(2.1));
+            face->showPresence = false;
+            face->sms = component().sms;
+            face->key = ui::Key("thread-header-face");
+            parts.push_back(make<ui::ExcludeSemantics>(face));
             parts.push_back(gap(ink.space(2)));
           }
           parts.push_back(make<ui::Flexible>(column));
@@ -721,7 +731,11 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
       actions.emoji = true;
       actions.onEmoji = [this] { pickEmoji(); };
     }
-    if (editing) actions.send = composerTap("check", "Save edit", actions.onSend, "composer-send", true);
+    if (editing) {
+      actions.send = composerTap("check", "Save edit", actions.onSend, "composer-send", true);
+    } else {
+      actions.onSendMenu = [this] { sendMenu(); };
+    }
     ComposerButtons buttons = composerButtons(model_->hasContent(), actions);
     box->typing = !model_->text().text().empty() || editing;
     box->lead = buttons.plus;
@@ -755,6 +769,32 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     look.borderWidth = ink.hairline;
     look.radius = ui::Radius::all(22);
     return make<ui::DecoratedBox>(look, make<ui::Padding>(ui::EdgeInsets{ink.space(3), 4, 4, 4}, row));
+  }
+
+  // Long press or right click on Send: the send-later menu for the words written.
+  void sendMenu() {
+    if (!model_->picked().empty()) {
+      core::toast(context(), "Pictures can't be scheduled yet. Send them now, or schedule the words alone.");
+      return;
+    }
+    Scheduled& store = component().scheduled ? *component().scheduled : Scheduled::instance();
+    auto alive = life();
+    SendMenu menu;
+    menu.text = model_->text().text();
+    // A store that is not running would keep nothing: nothing can be scheduled then.
+    if (store.running()) menu.target = model_->scheduleTarget();
+    menu.onScheduled = [this, alive] {
+      if (!alive.expired() && model_) model_->scheduled();
+    };
+    menu.shown = [this, alive] { return !alive.expired() && mounted(); };
+    menu.store = &store;
+    menu.clock = component().clock;
+    base::Clock* clock = component().clock;
+    menu.pickTime = [clock](ui::BuildContext& place, std::optional<std::int64_t> from,
+                            std::function<void(std::optional<std::int64_t>)> done) {
+      pickScheduleTime(place, from, std::move(done), clock);
+    };
+    openSendMenu(context(), std::move(menu));
   }
 
   void submit() {

@@ -12,6 +12,7 @@
 
 namespace doviridaz {
 
+class Scheduled;
 class StickerPacks;
 
 class ThreadScreen : public engine::ui::StatefulComponent {
@@ -30,6 +31,8 @@ class ThreadScreen : public engine::ui::StatefulComponent {
   base::Clock* clock = &base::Clock::current();
   // Where the sticker picker finds its packs; none: the app's (no packs until the sticker service exists).
   StickerPacks* stickers = nullptr;
+  // Where send-later messages are kept; none: the app's. One that is not running schedules nothing.
+  Scheduled* scheduled = nullptr;
 
   // The state of the screen shown for a thread, for tests and the shell.
   static ThreadModel* live(std::int64_t thread);

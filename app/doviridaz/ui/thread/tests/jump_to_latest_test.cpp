@@ -9,6 +9,9 @@
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/render_component.h"
+#include "engine/ui/semantics.h"
+#include "vendrel/src/components/directionality.h"
+#include "vendrel/src/components/ui_types.h"
 
 namespace doviridaz {
 namespace {
@@ -19,6 +22,27 @@ struct Chat {
   int rows = 400;
   std::vector<std::string> incoming;  // newest first
 };
+
+// The app's sheet with the retro chrome's bevel turned on, in light or dark.
+ui::Child bevelled(ui::Child child, bool dark = false) {
+  static auto sheet = [] {
+    auto out = std::make_shared<vendrel::TokenSheet>(*settings::testing::settingsSheet());
+    // A retro palette like the dial-up looks give, so the pictures show the bevel.
+    out->append(vendrel::TokenSheet::parse(":root { --app-chrome-style:  bevel ; --app-chrome: #c0c0c0; "
+                                           "--app-on-chrome: #000000; --app-bevel-hi: #ffffff; "
+                                           "--app-bevel-lo: #808080; --app-bevel-dark: #000000; "
+                                           "--vendrel-bg: #008080; }")
+                    .rules());
+    return std::shared_ptr<const vendrel::TokenSheet>(out);
+  }();
+  static auto typography = std::make_shared<const vendrel::VendrelTypography>();
+  vendrel::installPangoFaceMeasurer();
+  return std::make_shared<vendrel::VendrelTheme>(
+      std::nullopt, sheet, vendrel::Attrs{{"platform", "desktop"}, {"theme", dark ? "dark" : "light"}},
+      typography, std::move(child));
+}
+
+enum class Look { plain, dark, dialup };
 
 struct JumpTest : ::testing::Test {
   ui::Harness h{{400, 700}};
@@ -31,6 +55,7 @@ struct JumpTest : ::testing::Test {
     ScrollMemory::forgetAll("");
     RowHeights::forgetAll("");
   }
+  Look look = Look::plain;
   ui::Child app() {
     auto data = chat;
     auto list = std::make_shared<ChatListView>(
@@ -47,13 +72,24 @@ struct JumpTest : ::testing::Test {
           return std::nullopt;
         },
         ui::EdgeInsets{0, 0, 16, 16}, list);
-    return settings::testing::themed(jump);
+    // A ground so the arrow's pictures show it against the page.
+    ui::Child page = std::make_shared<vendrel::BuildHere>([jump](ui::BuildContext& context) -> ui::Child {
+      const auto& tokens = vendrel::VendrelTheme::of(context);
+      return std::make_shared<ui::ColoredBox>(vendrel::toUi(tokens.color("vendrel-bg")), jump);
+    });
+    if (look == Look::dialup) return bevelled(page);
+    return settings::testing::themed(page, look == Look::dark);
   }
   void open() {
     h.pump(app());
     h.pump();
   }
+  // The arrow's opacity once its fade has run its course.
   double arrowOpacity() {
+    h.advance(ui::ms(300));
+    return opacityNow();
+  }
+  double opacityNow() {
     auto f = h.byKey(ui::Key("jump-to-latest"));
     if (!f.found()) return -1;
     for (ui::Element* e = &f.first(); e; e = e->parent())
@@ -215,6 +251,127 @@ TEST_F(JumpTest, LeavingRemembersOnlyAPlaceAwayFromTheNewestEnd) {
       again, spot, [](int) { return std::optional<std::string>(); }, ui::EdgeInsets{}, list)));
   h.pump(std::make_shared<ui::SizedBox>(1, 1));
   EXPECT_EQ(ScrollMemory::of(spot)->offset, 3000) << "the place still wanted";
+}
+
+// The arrow fades in over 160 ms and grows from 0.8 with a little overshoot over 180 ms; it fades out the
+// same way.
+TEST_F(JumpTest, TheArrowFadesInAndOut) {
+  open();
+  c.jumpTo(701);
+  h.pump();
+  EXPECT_EQ(opacityNow(), 0) << "nothing has moved yet";
+  h.advance(ui::ms(64));
+  const double early = opacityNow();
+  const double earlyWidth = h.byKey(ui::Key("jump-to-latest")).rect().width;
+  EXPECT_GT(early, 0.2);
+  EXPECT_LT(early, 0.95);
+  EXPECT_GT(earlyWidth, 44 * 0.8);
+  EXPECT_LT(earlyWidth, 44 * 1.0);
+  h.advance(ui::ms(64));
+  const double later = opacityNow();
+  EXPECT_GT(later, early);
+  EXPECT_LT(later, 1);
+  // Ease-out-back overshoots past full size before it settles.
+  EXPECT_GT(h.byKey(ui::Key("jump-to-latest")).rect().width, 44);
+  h.advance(ui::ms(100));
+  EXPECT_EQ(opacityNow(), 1);
+  EXPECT_NEAR(h.byKey(ui::Key("jump-to-latest")).rect().width, 44, 0.01);
+
+  c.jumpTo(40);
+  h.pump();
+  h.advance(ui::ms(64));
+  const double fading = opacityNow();
+  EXPECT_GT(fading, 0.05);
+  EXPECT_LT(fading, 0.8);
+  EXPECT_LT(h.byKey(ui::Key("jump-to-latest")).rect().width, 44);
+  h.advance(ui::ms(160));
+  EXPECT_EQ(opacityNow(), 0);
+}
+
+TEST_F(JumpTest, ReducedMotionShowsAndHidesTheArrowAtOnce) {
+  auto media = h.root().media();
+  media.reduceMotion = true;
+  h.root().setMedia(media);
+  open();
+  c.jumpTo(701);
+  h.pump();
+  h.pump();
+  EXPECT_EQ(opacityNow(), 1);
+  EXPECT_NEAR(h.byKey(ui::Key("jump-to-latest")).rect().width, 44, 0.01);
+  c.jumpTo(40);
+  h.pump();
+  h.pump();
+  EXPECT_EQ(opacityNow(), 0);
+}
+
+TEST_F(JumpTest, DialupChromeDrawsARaisedSquareButtonWithASquareBadge) {
+  look = Look::dialup;
+  chat->incoming = {"sms:1"};
+  open();
+  c.jumpTo(100);
+  h.pump();
+  chat->incoming.insert(chat->incoming.begin(), "sms:2");
+  h.pump(app());
+  EXPECT_EQ(arrowOpacity(), 1);
+  auto arrow = h.byKey(ui::Key("jump-to-latest"));
+  ASSERT_TRUE(arrow.found());
+  ui::Rect r = arrow.rect();
+  EXPECT_NEAR(r.width, 40, 0.01);
+  EXPECT_NEAR(r.height, 40, 0.01);
+  EXPECT_NEAR(r.right(), 400 - 16, 0.01);
+  EXPECT_NEAR(r.bottom(), 700 - 16, 0.01);
+  ui::Rect badge = h.byKey(ui::Key("jump-to-latest-badge")).rect();
+  EXPECT_NEAR(badge.top, r.top - 6, 0.01);
+  EXPECT_NEAR(badge.right(), r.right() + 6, 0.01);
+  EXPECT_TRUE(h.byText("1").found());
+  EXPECT_TRUE(h.root().semantics().findByLabel("Jump to the newest message"));
+  // The bevelled button still jumps.
+  h.tap(arrow);
+  h.advance(ui::ms(300));
+  EXPECT_EQ(c.pixels(), 0);
+}
+
+TEST_F(JumpTest, PlainBadgeSitsFourPixelsBeyondTheRoundButton) {
+  chat->incoming = {"sms:1"};
+  open();
+  c.jumpTo(100);
+  h.pump();
+  chat->incoming.insert(chat->incoming.begin(), "sms:2");
+  h.pump(app());
+  EXPECT_EQ(arrowOpacity(), 1);
+  ui::Rect r = h.byKey(ui::Key("jump-to-latest")).rect();
+  EXPECT_NEAR(r.width, 44, 0.01);
+  ui::Rect badge = h.byKey(ui::Key("jump-to-latest-badge")).rect();
+  EXPECT_NEAR(badge.top, r.top - 6, 0.01);
+  EXPECT_NEAR(badge.right(), r.right() + 4, 0.01);
+}
+
+TEST_F(JumpTest, Pictures) {
+  struct Case {
+    Look look;
+    double width;
+    const char* name;
+  };
+  for (const Case& k : {Case{Look::plain, 400, "light_narrow"}, Case{Look::dark, 400, "dark_narrow"},
+                        Case{Look::dialup, 400, "dialup_narrow"}, Case{Look::plain, 900, "light_wide"},
+                        Case{Look::dark, 900, "dark_wide"}, Case{Look::dialup, 900, "dialup_wide"}}) {
+    look = k.look;
+    h.resize({k.width, 300});
+    chat->incoming = {"sms:1"};
+    h.pump(app());
+    h.pump();
+    c.jumpTo(100);
+    h.pump();
+    for (int i = 0; i < 12; ++i)
+      chat->incoming.insert(chat->incoming.begin(), "sms:" + std::to_string(100 + i));
+    h.pump(app());
+    EXPECT_EQ(arrowOpacity(), 1);
+    EXPECT_TRUE(h.byText("12").found());
+    EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/jump_to_latest_" + k.name + ".png"));
+    h.pump(std::make_shared<ui::SizedBox>(1, 1));
+    ScrollMemory::forgetAll("");
+    RowHeights::forgetAll("");
+  }
 }
 
 }  // namespace

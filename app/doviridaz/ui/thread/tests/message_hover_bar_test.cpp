@@ -5,6 +5,7 @@
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
+#include "vendrel/src/components/directionality.h"
 
 namespace doviridaz {
 namespace {
@@ -31,20 +32,25 @@ struct HoverTest : ::testing::Test {
   int more = 0, replies = 0;
   std::vector<std::string> reacted;
 
-  void show(bool enabled = true, bool withReact = true, bool mine = false) {
-    auto bubble = std::make_shared<MessageHoverAnchor>(
-        mine, std::make_shared<ui::SizedBox>(200.0, 60.0,
-                                             std::make_shared<ui::ColoredBox>(ui::Color{0.8, 0.8, 0.9, 1})));
+  // `rtl`: the row reads right to left, so others' bubbles stand on the right and own ones on the left.
+  void show(bool enabled = true, bool withReact = true, bool mine = false, bool rtl = false,
+            bool anchored = true) {
+    ui::Child face = std::make_shared<ui::SizedBox>(
+        200.0, 60.0, std::make_shared<ui::ColoredBox>(ui::Color{0.8, 0.8, 0.9, 1}));
+    ui::Child bubble = anchored ? std::make_shared<MessageHoverAnchor>(mine, face) : face;
+    const bool onRight = mine != rtl;
     auto row = std::make_shared<ui::Padding>(
         ui::EdgeInsets{20, 100, 20, 100},
-        std::make_shared<ui::Align>(mine ? ui::Alignment{1, -1} : ui::Alignment::topLeft(), bubble));
+        std::make_shared<ui::Align>(onRight ? ui::Alignment{1, -1} : ui::Alignment::topLeft(), bubble));
     auto bar = std::make_shared<MessageHoverBar>(std::make_shared<ui::SizedBox>(600.0, 260.0, row),
                                                  [this] { ++more; });
     bar->reactions = {"👍", "❤️", "😂", "😮"};
     if (withReact) bar->onReact = [this](const std::string& e) { reacted.push_back(e); };
     bar->onReply = [this] { ++replies; };
     bar->enabled = enabled;
-    h.pump(settings::testing::themed(std::make_shared<ui::Align>(ui::Alignment::topLeft(), bar)));
+    ui::Child placed = std::make_shared<ui::Align>(ui::Alignment::topLeft(), bar);
+    if (rtl) placed = std::make_shared<vendrel::VendrelDirectionality>(true, placed);
+    h.pump(settings::testing::themed(placed));
   }
   bool shown() { return h.byKey(ui::Key("message-hover-bar")).found(); }
 };
@@ -129,6 +135,88 @@ TEST_F(HoverTest, OwnMessagesGetTheBarOnTheLeft) {
   ASSERT_TRUE(shown());
   ui::Rect bar = h.byKey(ui::Key("message-hover-bar")).rect();
   EXPECT_NEAR(bar.right(), 380 + 12, 1);
+}
+
+// The bar stands on the side of the bubble that faces the open middle of the conversation, and without an
+// anchor at the row's top corner on the trailing side of the text. The row spans 0..600 with its bubbles
+// (200 wide, 100 down) inset 20 from either side, so at 20..220 or 380..580; the gap is 12.
+TEST_F(HoverTest, PlacementFollowsTheTextDirection) {
+  struct Case {
+    const char* name;
+    bool mine, rtl, anchored;
+    bool leftEdge;  // which edge of the bar the expectation is about
+    double at;
+  };
+  const Case cases[] = {
+      {"theirs, left to right: outwards from the bubble's right edge", false, false, true, true, 220 - 12},
+      {"mine, left to right: outwards from the bubble's left edge", true, false, true, false, 380 + 12},
+      {"theirs, right to left: outwards from the bubble's left edge", false, true, true, false, 380 + 12},
+      {"mine, right to left: outwards from the bubble's right edge", true, true, true, true, 220 - 12},
+      {"no anchor, left to right: the row's top right corner", false, false, false, false, 600 - 12},
+      {"no anchor, right to left: the row's top left corner", false, true, false, true, 0 + 12},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    h.pump(std::make_shared<ui::SizedBox>(1, 1));
+    show(true, true, k.mine, k.rtl, k.anchored);
+    h.hover({k.mine != k.rtl ? 450.0 : 150.0, 130});
+    h.advance(ui::ms(550));
+    ASSERT_TRUE(shown());
+    ui::Rect bar = h.byKey(ui::Key("message-hover-bar")).rect();
+    EXPECT_NEAR(k.leftEdge ? bar.left : bar.right(), k.at, 1);
+    EXPECT_NEAR(bar.center().y, k.anchored ? 100 : 0, 1) << "centred on the top edge";
+    h.hover({599, 399});
+    h.advance(ui::ms(200));
+  }
+}
+
+// A wide bubble of someone else in right-to-left text (20..580), too near the row's left edge for the bar
+// to go outwards, gets it over its own top edge, starting gap inside its left edge.
+TEST_F(HoverTest, RightToLeftBarTurnsInwardsWithoutRoom) {
+  auto bubble = std::make_shared<MessageHoverAnchor>(
+      false, std::make_shared<ui::SizedBox>(560.0, 60.0,
+                                            std::make_shared<ui::ColoredBox>(ui::Color{0.8, 0.8, 0.9, 1})));
+  auto row = std::make_shared<ui::Padding>(ui::EdgeInsets{20, 100, 20, 100},
+                                           std::make_shared<ui::Align>(ui::Alignment{1, -1}, bubble));
+  auto bar = std::make_shared<MessageHoverBar>(std::make_shared<ui::SizedBox>(600.0, 260.0, row), [] {});
+  bar->onReply = [] {};
+  h.pump(settings::testing::themed(std::make_shared<vendrel::VendrelDirectionality>(
+      true, std::make_shared<ui::Align>(ui::Alignment::topLeft(), bar))));
+  h.hover({300, 130});
+  h.advance(ui::ms(550));
+  ASSERT_TRUE(shown());
+  EXPECT_NEAR(h.byKey(ui::Key("message-hover-bar")).rect().left, 20 + 12, 1);
+}
+
+TEST_F(HoverTest, Pictures) {
+  for (bool dark : {false, true}) {
+    for (double width : {600.0, 1000.0}) {
+      h.resize({width, 400});
+      auto bubble = std::make_shared<MessageHoverAnchor>(
+          false, std::make_shared<ui::SizedBox>(
+                     200.0, 60.0, std::make_shared<ui::ColoredBox>(ui::Color{0.8, 0.8, 0.9, 1})));
+      auto row = std::make_shared<ui::Padding>(ui::EdgeInsets{20, 100, 20, 100},
+                                               std::make_shared<ui::Align>(ui::Alignment{1, -1}, bubble));
+      auto bar = std::make_shared<MessageHoverBar>(std::make_shared<ui::SizedBox>(width, 260.0, row), [] {});
+      bar->reactions = {"👍", "❤️", "😂"};
+      bar->onReact = [](const std::string&) {};
+      bar->onReply = [] {};
+      bar->onEdit = [] {};
+      h.pump(settings::testing::themed(
+          std::make_shared<vendrel::VendrelDirectionality>(
+              true,
+              std::make_shared<ui::ColoredBox>(dark ? ui::Color{0.1, 0.1, 0.1, 1} : ui::Color{1, 1, 1, 1},
+                                               std::make_shared<ui::Align>(ui::Alignment::topLeft(), bar))),
+          dark));
+      h.hover({width - 150, 130});
+      h.advance(ui::ms(550));
+      ASSERT_TRUE(shown());
+      EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/hover_bar_rtl_" + (dark ? "dark_" : "light_") +
+                             (width > 800 ? "wide" : "narrow") + ".png"));
+      h.hover({1, 399});
+      h.advance(ui::ms(200));
+    }
+  }
 }
 
 }  // namespace

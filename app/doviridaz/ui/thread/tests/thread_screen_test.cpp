@@ -5,8 +5,10 @@
 #include "app/core/facade/memory_calls.h"
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
+#include "app/doviridaz/scheduled/scheduled.h"
 #include "app/doviridaz/typing/typing.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_hooks.h"
+#include "app/doviridaz/ui/parts/avatar.h"
 #include "app/doviridaz/ui/parts/typing_dots_view.h"
 #include "app/doviridaz/ui/thread/tests/thread_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
@@ -52,12 +54,31 @@ class ThreadScreenTest : public ::testing::Test {
     auto screen = std::make_shared<ThreadScreen>(sms, around ? *around : neighbours,
                                                  ThreadOpen{7, std::move(people), {}, false});
     screen->clock = &clock;
+    screen->scheduled = scheduledStore;
     auto home = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
-    h.pump(settings::testing::themed(
-        std::make_shared<core::AppScope>(state, std::make_shared<vendrel::VendrelToastProvider>(ui::keyed(
-                                                    "nav", std::make_shared<ui::Navigator>(home))))));
+    ui::Child app =
+        std::make_shared<core::AppScope>(state, std::make_shared<vendrel::VendrelToastProvider>(
+                                                    ui::keyed("nav", std::make_shared<ui::Navigator>(home))));
+    h.pump(bevel ? bevelled(app, dark) : settings::testing::themed(app, dark));
     settle(h);
   }
+  // The app's sheet with the dial-up chrome's bevel and a retro palette.
+  static ui::Child bevelled(ui::Child child, bool dark) {
+    static auto sheet = [] {
+      auto out = std::make_shared<vendrel::TokenSheet>(*settings::testing::settingsSheet());
+      out->append(vendrel::TokenSheet::parse(":root { --app-chrome-style: bevel; --app-chrome: #c0c0c0; "
+                                             "--app-bevel-hi: #ffffff; --app-bevel-lo: #808080; "
+                                             "--app-bevel-dark: #000000; }")
+                      .rules());
+      return std::shared_ptr<const vendrel::TokenSheet>(out);
+    }();
+    static auto typography = std::make_shared<const vendrel::VendrelTypography>();
+    return std::make_shared<vendrel::VendrelTheme>(
+        std::nullopt, sheet, vendrel::Attrs{{"platform", "desktop"}, {"theme", dark ? "dark" : "light"}},
+        typography, std::move(child));
+  }
+  bool dark = false, bevel = false;
+  Scheduled* scheduledStore = nullptr;
   void settle(ui::Harness& h) {
     for (int i = 0; i < 6; ++i) {
       base::drain();
@@ -310,6 +331,45 @@ TEST_F(ThreadScreenTest, LeavingTheAppClosesTheThreadAndComingBackReadsItAgain) 
   settle(h);
   EXPECT_EQ(calls->count("markRead"), 2u);
   EXPECT_EQ(calls->count("mmsStatus"), mms + 1);
+}
+
+// The header's face is everyone of the thread at 2.1rem: one person's face, a group's two overlapping faces
+// (the group's tile under the dial-up chrome), never a presence dot and never a second spoken label.
+TEST_F(ThreadScreenTest, TheHeaderFaceShowsEveryoneOfTheThread) {
+  calls->threads()[7]["people"] = Json::array(
+      {{{"name", "Ann Lee"}, {"address", "+15550101"}}, {{"name", "Bo Park"}, {"address", "+15550102"}}});
+  add(1, 900, "Who's bringing the cake?", false, Json{{"address", "+15550101"}});
+  struct Case {
+    const char* name;
+    bool group, dark, bevel;
+    double width;
+  };
+  const Case cases[] = {
+      {"one_light_narrow", false, false, false, 420}, {"group_light_narrow", true, false, false, 420},
+      {"group_dark_narrow", true, true, false, 420},  {"group_light_wide", true, false, false, 1000},
+      {"one_dark_wide", false, true, false, 1000},    {"group_dialup_wide", true, false, true, 1000}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ui::Harness h({k.width, 400});
+    dark = k.dark;
+    bevel = k.bevel;
+    std::vector<core::Person> people{{"+15550101", "Ann Lee", {}, {}}};
+    if (k.group) people.push_back({"+15550102", "Bo Park", {}, {}});
+    show(h, people);
+    auto face = h.byKey(ui::Key("thread-header-face"));
+    ASSERT_TRUE(face.found());
+    const auto& avatar = dynamic_cast<const Avatar&>(face.first().component());
+    EXPECT_EQ(avatar.people.size(), k.group ? 2u : 1u);
+    EXPECT_FALSE(avatar.showPresence);
+    EXPECT_NEAR(face.rect().width, 33.6, 0.01);
+    EXPECT_NEAR(face.rect().height, 33.6, 0.01);
+    // Left of the title, inside the header.
+    const ui::Rect header = h.byKey(ui::Key("thread-header")).rect();
+    EXPECT_GE(face.rect().left, header.left - 0.5);
+    EXPECT_LT(face.rect().right(), h.byText(k.group ? "Ann, Bo" : "Ann Lee").rect().left);
+    EXPECT_FALSE(spoken(h, "Ann Lee, Bo Park")) << "the header already says who";
+    png(h, std::string("thread_header_") + k.name + ".png");
+  }
 }
 
 TEST_F(ThreadScreenTest, AGroupNamesItsSendersAndMarksTheFirstUnread) {
@@ -626,6 +686,178 @@ TEST_F(ThreadScreenTest, SettingsOpenedFromTheThreadGetTheInstalledServices) {
     h.pump();
     EXPECT_EQ(h.byKey(ui::Key("chat-export")).found(), present);
   }
+}
+
+// The settings a send-later store keeps its list in.
+struct MapChoices : ChoiceStore {
+  std::map<std::string, std::string, std::less<>> values;
+  std::string choice(std::string_view key, std::string_view fallback) const override {
+    auto it = values.find(key);
+    return it == values.end() ? std::string(fallback) : it->second;
+  }
+  void set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
+};
+
+class SendLaterTest : public ThreadScreenTest {
+ protected:
+  void SetUp() override {
+    ThreadScreenTest::SetUp();
+    store.start(choices);
+    scheduledStore = &store;
+  }
+  void TearDown() override {
+    for (const auto& m : std::vector<ScheduledMessage>(store.messages()))
+      store.cancel(m.id);
+  }
+  // Right click on Send, or a long press with `touch`.
+  void holdSend(ui::Harness& h, bool touch = false) {
+    auto hold = h.byKey(ui::Key("composer-send-hold"));
+    ASSERT_TRUE(hold.found());
+    if (touch) {
+      h.longPress(hold.center());
+    } else {
+      h.tap(hold.center(), ui::kSecondaryButton);
+    }
+    settle(h);
+  }
+  MapChoices choices;
+  // Nothing is due in these tests; a send would say it went.
+  Scheduled store{clock, [](const ScheduledMessage&) -> base::Task<bool> { co_return true; }};
+};
+
+// kNow is Saturday, Dec 6 2025, 5:46 AM (UTC): the menu offers the hour, the evening, tomorrow and Monday.
+TEST_F(SendLaterTest, RightClickOnSendSchedulesTheWordsAndEmptiesTheComposer) {
+  add(1, 600, "Dinner at eight?");
+  for (bool dark : {false, true}) {
+    for (double width : {420.0, 1000.0}) {
+      this->dark = dark;
+      ui::Harness h({width, 720});
+      show(h);
+      ThreadScreen::live(7)->text().setText("  Happy birthday!  ");
+      settle(h);
+      holdSend(h);
+      EXPECT_TRUE(h.byText("Send later").found());
+      for (const char* label : {"In 1 hour", "This evening", "Tomorrow morning", "Monday morning"})
+        EXPECT_TRUE(h.byKey(ui::Key(std::string("choice-") + label)).found()) << label;
+      EXPECT_TRUE(h.byText("Tomorrow, 9:00 AM").found()) << "each time says when";
+      EXPECT_TRUE(h.byText("Monday, 9:00 AM").found());
+      EXPECT_TRUE(h.byKey(ui::Key("choice-Pick a time…")).found());
+      png(h, std::string("thread_send_later_") + (dark ? "dark_" : "light_") +
+                 (width > 800 ? "wide" : "narrow") + ".png");
+      if (dark || width > 800) continue;
+      const auto drafts = calls->count("setDraft");
+      h.tap(h.byKey(ui::Key("choice-Tomorrow morning")));
+      settle(h);
+      ASSERT_EQ(store.messages().size(), 1u);
+      const ScheduledMessage& m = store.messages().front();
+      EXPECT_EQ(m.text, "Happy birthday!") << "stored trimmed";
+      EXPECT_EQ(m.kind, "text");
+      EXPECT_EQ(m.target, "+15550101");
+      EXPECT_EQ(m.where, "Ann Lee");
+      EXPECT_EQ(m.at, kNow + (24 * 3600 + 9 * 3600 - (5 * 3600 + 46 * 60 + 40)) * 1000LL);
+      EXPECT_NE(choices.values["scheduled_messages"].find("Happy birthday!"), std::string::npos);
+      EXPECT_EQ(ThreadScreen::live(7)->text().text(), "");
+      EXPECT_GT(calls->count("setDraft"), drafts) << "the stored draft is emptied too";
+      EXPECT_TRUE(h.byText("Scheduled for Tomorrow, 9:00 AM").found());
+      EXPECT_EQ(calls->count("send"), 0u) << "nothing went now";
+    }
+  }
+}
+
+// "Pick a time…" opens the time page over the thread; its Schedule stores the words for that time.
+TEST_F(SendLaterTest, APickedTimeIsKept) {
+  ui::Harness h({420, 720});
+  show(h);
+  ThreadScreen::live(7)->text().setText("Remember the tickets");
+  settle(h);
+  holdSend(h);
+  h.tap(h.byKey(ui::Key("choice-Pick a time…")));
+  settle(h);
+  ASSERT_TRUE(h.byText("Pick a time").found());
+  h.tap(h.byKey(ui::Key("schedule-day-2")));  // Monday, at the page's 6:00 AM
+  h.tap(h.byKey(ui::Key("schedule-hour-more")));
+  settle(h);
+  EXPECT_TRUE(h.byText("Sends Monday, 7:00 AM").found());
+  h.tap(h.byKey(ui::Key("schedule-confirm")));
+  settle(h);
+  EXPECT_FALSE(h.byText("Pick a time").found());
+  ASSERT_EQ(store.messages().size(), 1u);
+  EXPECT_EQ(store.messages().front().text, "Remember the tickets");
+  EXPECT_EQ(store.messages().front().at,
+            kNow - (5 * 3600 + 46 * 60 + 40) * 1000LL + (2 * 24 + 7) * 3'600'000LL);
+  EXPECT_EQ(ThreadScreen::live(7)->text().text(), "");
+  EXPECT_TRUE(h.byText("Scheduled for Monday, 7:00 AM").found());
+}
+
+TEST_F(SendLaterTest, AGroupOfTwoStoresBothAddresses) {
+  calls->threads()[7]["people"] = Json::array(
+      {{{"name", "Ann Lee"}, {"address", "+15550101"}}, {{"name", "Bo Park"}, {"address", "+15550102"}}});
+  ui::Harness h({420, 720});
+  show(h, {{"+15550101", "Ann Lee", {}, {}}, {"+15550102", "Bo Park", {}, {}}});
+  ThreadScreen::live(7)->text().setText("Cake at six");
+  settle(h);
+  holdSend(h, true);
+  h.tap(h.byKey(ui::Key("choice-In 1 hour")));
+  settle(h);
+  ASSERT_EQ(store.messages().size(), 1u);
+  EXPECT_EQ(store.messages().front().kind, "text");
+  EXPECT_EQ(store.messages().front().target, "+15550101,+15550102");
+  EXPECT_EQ(store.messages().front().where, "Ann Lee, Bo Park");
+  EXPECT_EQ(store.messages().front().at, kNow - 40'000 + 3'600'000) << "the minute, an hour on";
+}
+
+TEST_F(SendLaterTest, RefusalsSayWhyAndStoreNothing) {
+  ui::Harness h({420, 720});
+  show(h);
+  EXPECT_FALSE(h.byKey(ui::Key("composer-send-hold")).found()) << "nothing written: no Send to hold";
+
+  // Words and a picture: the picture can't wait, even though the words could.
+  const std::string photo = ::testing::TempDir() + "later_photo.png";
+  if (FILE* f = std::fopen(photo.c_str(), "wb")) {
+    const base::Bytes png = testing::pngOf(40, 30);
+    std::fwrite(png.data(), 1, png.size(), f);
+    std::fclose(f);
+  }
+  ThreadScreen::live(7)->addPicked({photo});
+  settle(h);
+  holdSend(h);
+  EXPECT_TRUE(
+      h.byText("Pictures can't be scheduled yet. Send them now, or schedule the words alone.").found());
+  EXPECT_FALSE(h.byText("Send later").found());
+  ThreadScreen::live(7)->removePicked(photo);
+  h.advance(ui::ms(5000));
+  settle(h);
+
+  // Only blanks: Send has nothing to do, so it cannot be held either.
+  ThreadScreen::live(7)->text().setText("   ");
+  settle(h);
+  EXPECT_FALSE(h.byKey(ui::Key("composer-send-hold")).found());
+  EXPECT_TRUE(store.messages().empty());
+}
+
+TEST_F(SendLaterTest, AStoreThatIsNotRunningSchedulesNothing) {
+  Scheduled idle{clock, [](const ScheduledMessage&) -> base::Task<bool> { co_return true; }};
+  scheduledStore = &idle;
+  ui::Harness h({420, 720});
+  show(h);
+  ThreadScreen::live(7)->text().setText("Later, please");
+  settle(h);
+  holdSend(h);
+  EXPECT_TRUE(h.byText("Messages here can't be scheduled.").found());
+  EXPECT_FALSE(h.byText("Send later").found());
+  EXPECT_TRUE(idle.messages().empty());
+  EXPECT_EQ(ThreadScreen::live(7)->text().text(), "Later, please") << "the words stay";
+}
+
+TEST_F(SendLaterTest, EditingOffersNoSendLater) {
+  add(1, 600, "See you at 8", true);
+  ui::Harness h({420, 720});
+  show(h);
+  h.tap(h.byKey(ui::Key("composer-field")));
+  h.key(ui::keys::up);
+  settle(h);
+  ASSERT_TRUE(h.byText("Editing message").found());
+  EXPECT_FALSE(h.byKey(ui::Key("composer-send-hold")).found());
 }
 
 }  // namespace
