@@ -151,7 +151,49 @@ int pieceAtIn(const SpanData& d, ui::Offset p) {
   return -1;
 }
 
+std::vector<ui::Rect> boxesOf(const SpanData& d, int piece) {
+  std::vector<ui::Rect> out;
+  if (!d.layout || piece < 0 || piece >= static_cast<int>(d.ranges.size())) return out;
+  auto [from, to] = d.ranges[piece];
+  if (from >= to) return out;
+  PangoLayoutIter* it = pango_layout_get_iter(d.layout);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    if (line->start_index >= to || line->start_index + line->length <= from) continue;
+    int top = 0, bottom = 0;
+    pango_layout_iter_get_line_yrange(it, &top, &bottom);
+    int* ranges = nullptr;
+    int n = 0;
+    pango_layout_line_get_x_ranges(line, from, to, &ranges, &n);
+    for (int i = 0; i < n; ++i)
+      out.push_back({px(ranges[2 * i]), px(top), px(ranges[2 * i + 1] - ranges[2 * i]), px(bottom - top)});
+    g_free(ranges);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return out;
+}
+
+ui::Rect around(const std::vector<ui::Rect>& boxes) {
+  if (boxes.empty()) return {};
+  double l = boxes[0].left, t = boxes[0].top, r = boxes[0].right(), b = boxes[0].bottom();
+  for (const auto& x : boxes) {
+    l = std::min(l, x.left);
+    t = std::min(t, x.top);
+    r = std::max(r, x.right());
+    b = std::max(b, x.bottom());
+  }
+  return {l, t, r - l, b - t};
+}
+
 }  // namespace
+
+std::vector<ui::Rect> SpanText::pieceBoxes(ui::Element& e, int piece) {
+  auto* re = dynamic_cast<ui::RenderElement*>(&e);
+  if (!re) return {};
+  auto* t = dynamic_cast<const SpanText*>(&re->component());
+  if (!t) return {};
+  return boxesOf(dataOf(*re, *t), piece);
+}
 
 std::unique_ptr<ui::RenderData> SpanText::createData() const {
   return std::make_unique<SpanData>();
@@ -176,6 +218,11 @@ ui::Size SpanText::layout(ui::RenderElement& self, const ui::Constraints& c) con
     pango_layout_set_width(d.layout, static_cast<int>((std::ceil(w * 64) / 64 + 1e-3) * PANGO_SCALE));
     pango_layout_get_extents(d.layout, nullptr, &logical);
   }
+  for (size_t i = 0; i < self.childCount(); ++i) {
+    ui::Rect box = around(boxesOf(d, i < anchors.size() ? anchors[i] : -1));
+    self.child(i).setOffset({box.left, box.top});
+    self.child(i).layout(ui::Constraints::tight({box.width, box.height}));
+  }
   return c.constrain({std::ceil(w * 64) / 64, px(logical.height)});
 }
 
@@ -186,7 +233,17 @@ void SpanText::paint(ui::RenderElement& self, ui::Canvas& canvas, ui::Offset ori
   cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
   cairo_move_to(cr, origin.x, origin.y);
   pango_cairo_show_layout(cr, d.layout);
+  // The keyboard's place: a ring around each line's share of the focused piece.
+  if (focused >= 0) {
+    cairo_set_source_rgba(cr, focusColor.r, focusColor.g, focusColor.b, focusColor.a);
+    cairo_set_line_width(cr, 1.5);
+    for (const ui::Rect& b : boxesOf(d, focused)) {
+      cairo_rectangle(cr, origin.x + b.left - 1.5, origin.y + b.top, b.width + 3, b.height);
+      cairo_stroke(cr);
+    }
+  }
   cairo_restore(cr);
+  self.paintChildren(canvas, origin);
 }
 
 double SpanText::baseline(const ui::RenderElement& self) const {
