@@ -8,10 +8,12 @@
 #include "app/doviridaz/message/message_link.h"
 #include "app/doviridaz/message/utf16.h"
 #include "app/doviridaz/ui/thread/blend_links.h"
+#include "app/doviridaz/ui/thread/chat_selection.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/events.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/pointer_components.h"
+#include "engine/ui/recognizers.h"
 #include "engine/ui/semantics.h"
 
 namespace doviridaz {
@@ -67,9 +69,17 @@ class LinkedTextState : public ui::State<LinkedText> {
       read();
   }
 
-  ui::Child build(ui::BuildContext&) override {
+  ui::Child build(ui::BuildContext& context) override {
     stop_ = 0;
+    selection_ = ChatSelectionLook::of(context);
     ui::Child words = wordsView();
+    if (selection_) {
+      // In a selectable list a drag over the words selects them (the list hears it): it must not scroll.
+      ui::GestureCallbacks claim;
+      claim.onDragStart = [](const ui::TapDetails&) {};
+      claim.onDragUpdate = [](const ui::DragUpdate&) {};
+      words = std::make_shared<ui::GestureDetector>(claim, words);
+    }
     for (const auto& link : links_) {
       if (!BlendLinks::current().isInvite(link.url)) continue;
       ui::Child card = BlendLinks::current().card(link.url);
@@ -245,6 +255,10 @@ class LinkedTextState : public ui::State<LinkedText> {
   ui::Child paragraph(std::vector<TextPiece> pieces) {
     auto text = std::make_shared<SpanText>(std::move(pieces), component().style);
     text->focusColor = component().ink;
+    if (selection_) {
+      text->selectable = true;
+      text->selectionColor = selection_->color;
+    }
     for (size_t i = 0; i < text->pieces.size(); ++i) {
       const TextPiece& piece = text->pieces[i];
       if (!piece.onTap || piece.role == ui::SemanticsRole::none) continue;
@@ -355,6 +369,7 @@ class LinkedTextState : public ui::State<LinkedText> {
   // The keyboard stops of the pieces with actions, in text order; kept across builds so focus stays.
   std::vector<std::unique_ptr<ui::FocusNode>> stops_;
   size_t stop_ = 0;
+  std::optional<ChatSelectionLook> selection_;
 };
 
 }  // namespace

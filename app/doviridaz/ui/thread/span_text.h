@@ -50,6 +50,9 @@ class SpanText : public engine::ui::RenderComponent {
   // The piece drawn with a focus ring (a link the keyboard is on), none when -1.
   int focused = -1;
   engine::ui::Color focusColor{0, 0, 0, 1};
+  // Part of a selectable region (ChatSelection): the region selects in it, and it is drawn highlighted.
+  bool selectable = false;
+  engine::ui::Color selectionColor{0.31, 0.36, 0.84, 0.4};
 
   engine::ui::Size layout(engine::ui::RenderElement& self, const engine::ui::Constraints& c) const override;
   void paint(engine::ui::RenderElement& self, engine::ui::Canvas& canvas,
@@ -64,6 +67,14 @@ class SpanText : public engine::ui::RenderComponent {
   static int pieceAt(engine::ui::Element& e, engine::ui::Offset local);
   // The boxes a piece's text takes on its lines, in the element's coordinates (empty before layout).
   static std::vector<engine::ui::Rect> pieceBoxes(engine::ui::Element& e, int piece);
+
+  // For a selectable region, on a laid-out SpanText element (else nothing happens, or 0 and empty):
+  // the caret's byte index nearest a point, the byte length, the selected byte range and setting it.
+  static int caretAt(engine::ui::Element& e, engine::ui::Offset local);
+  static int charAt(engine::ui::Element& e, engine::ui::Offset local);  // of the character under it
+  static int length(engine::ui::Element& e);
+  static std::pair<int, int> selection(engine::ui::Element& e);
+  static void select(engine::ui::Element& e, int from, int to);
 };
 
 }  // namespace doviridaz

@@ -193,6 +193,9 @@ TEST_F(LinkedTextTest, LinksAreKeyboardStopsAndLinkNodes) {
     h.key(ui::keys::tab);
     auto ringed = [&] { return static_cast<const SpanText&>(h.byType<SpanText>().first().component()).focused; };
     EXPECT_EQ(pieces()[ringed()].text, "https://one.example");
+    if (two) {
+      ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/linked_text_link_focus.png"));
+    }
     h.key(ui::keys::enter);
     base::runUntilDone(base::sleep(std::chrono::milliseconds(1)));
     ASSERT_EQ(calls->count("openLink"), before + 1);
