@@ -167,5 +167,28 @@ TEST_F(ChatSelectionTest, LinksStillOpenAndThePhoneSelectsNothing) {
     EXPECT_FALSE(static_cast<const SpanText&>(e->component()).selectable);
 }
 
+// In the list the keyboard reaches a message and then its link: Enter on the link opens it, not the
+// message's menu; back on the message, Enter opens the menu.
+TEST_F(ChatSelectionTest, TheKeyboardReachesAMessageAndThenItsLink) {
+  calls->answer("openLink", true);
+  show(true);
+  auto ringed = [&] { return static_cast<const SpanText&>(words("Then").component()).focused; };
+  int tabs = 0;
+  while (ringed() < 0 && tabs < 12) {
+    h.key(ui::keys::tab);
+    ++tabs;
+  }
+  ASSERT_GE(ringed(), 0);
+  h.key(ui::keys::enter);
+  testing::drain(h);
+  EXPECT_EQ(calls->count("openLink"), 1u);
+  EXPECT_TRUE(menus.empty());
+  h.key(ui::keys::tab, ui::kShift);
+  EXPECT_LT(ringed(), 0);
+  h.key(ui::keys::enter);
+  EXPECT_EQ(menus.size(), 1u);
+  EXPECT_EQ(calls->count("openLink"), 1u);
+}
+
 }  // namespace
 }  // namespace doviridaz
