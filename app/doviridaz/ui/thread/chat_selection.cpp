@@ -106,12 +106,35 @@ class ChatSelectionState : public ui::State<ChatSelection> {
 
   // From the anchor to the pointer across every paragraph: one between the two is taken whole, the ones
   // at either end from or up to the point in them.
+  // After a double click the selection grows by whole words and keeps the first word.
   void extendTo(ui::Offset at) {
     if (!anchor_) return;
-    for (const Shown& s : shown()) {
+    auto all = shown();
+    const Shown* from = byWords_ ? under(all, *anchor_) : nullptr;
+    const Shown* to = byWords_ ? under(all, at) : nullptr;
+    for (const Shown& s : all) {
       int a = indexIn(s, *anchor_), b = indexIn(s, at);
-      SpanText::select(*s.element, std::min(a, b), std::max(a, b));
+      int start = std::min(a, b), end = std::max(a, b);
+      if (&s == from) {
+        start = std::min(start, word_.first);
+        end = std::max(end, word_.second);
+      }
+      if (&s == to) {
+        auto w = wordAt(s, at);
+        if (b < a || (&s == from && b < word_.first))
+          start = std::min(start, w.first);
+        else
+          end = std::max(end, w.second);
+      }
+      SpanText::select(*s.element, start, end);
     }
+  }
+
+  // Words by the script's own boundaries, as the framework's paragraphs find them.
+  static std::pair<int, int> wordAt(const Shown& s, ui::Offset at) {
+    ui::Paragraph words(plainOf(*s.element), ui::TextStyle{});
+    words.layout(ui::kInfinity);
+    return words.wordAt(SpanText::charAt(*s.element, at - s.box.topLeft()));
   }
 
   void pressed(const ui::PointerEvent& e) {
@@ -131,12 +154,13 @@ class ChatSelectionState : public ui::State<ChatSelection> {
     dragging_ = false;
     anchor_.reset();
     if (!on) return;
+    byWords_ = false;
     if (clicks_ == 2) {
-      // Words by the script's own boundaries, as the framework's paragraphs find them.
-      ui::Paragraph words(plainOf(*on->element), ui::TextStyle{});
-      words.layout(ui::kInfinity);
-      auto [from, to] = words.wordAt(SpanText::charAt(*on->element, e.position - on->box.topLeft()));
-      SpanText::select(*on->element, from, to);
+      word_ = wordAt(*on, e.position);
+      SpanText::select(*on->element, word_.first, word_.second);
+      anchor_ = e.position;
+      dragging_ = true;
+      byWords_ = true;
     } else if (clicks_ >= 3) {
       SpanText::select(*on->element, 0, SpanText::length(*on->element));
     } else {
@@ -187,6 +211,8 @@ class ChatSelectionState : public ui::State<ChatSelection> {
   ui::FocusNode node_{"ChatSelection"};
   std::optional<ui::Offset> anchor_;
   bool dragging_ = false;
+  bool byWords_ = false;
+  std::pair<int, int> word_;  // the double-clicked word, in the paragraph under the anchor
   int clicks_ = 0;
   ui::Micros lastDown_ = -1'000'000'000;
   ui::Offset lastAt_;

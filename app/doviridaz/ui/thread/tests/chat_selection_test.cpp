@@ -133,6 +133,15 @@ TEST_F(ChatSelectionTest, ClicksTakeAWordOrTheParagraphAndShiftExtends) {
   h.tap(meet);
   EXPECT_EQ(selected(older), "Shall we meet at the old harbour cafe?");
 
+  // Double click and drag: whole words from the first one on.
+  h.advance(ui::ms(600));
+  ui::Offset harbour = meet;
+  while (SpanText::charAt(older, harbour - r.topLeft()) < 28 && harbour.x < r.right())
+    harbour.x += 1;
+  h.tap(meet);
+  h.drag(meet, harbour - meet, 4, ui::PointerKind::mouse);
+  EXPECT_EQ(selected(older), "meet at the old harbour");
+
   h.advance(ui::ms(600));
   ui::Offset from = in(older, 0.1);
   h.drag(from, {4, 0}, 2, ui::PointerKind::mouse);
