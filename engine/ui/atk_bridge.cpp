@@ -58,6 +58,9 @@ bool carriesText(const SemanticsProperties& p) {
   return r == ATK_ROLE_LABEL || r == ATK_ROLE_HEADING;
 }
 
+// Fields give their text, caret and selection through AtkText; their name stays their label.
+bool isField(const SemanticsProperties& p) { return p.editing.has_value() || p.role == SemanticsRole::textField; }
+
 const char* politenessOf(LiveRegion live) {
   return live == LiveRegion::assertive ? "assertive" : live == LiveRegion::polite ? "polite" : "off";
 }
@@ -115,7 +118,9 @@ void valueInit(gpointer g, gpointer) {
 }
 
 const std::string& textOf(gpointer p) {
-  return self(p)->properties->label;
+  const SemanticsProperties& props = *self(p)->properties;
+  if (props.editing) return props.editing->text;
+  return isField(props) ? props.value : props.label;
 }
 
 gint charCount(const std::string& s) {
@@ -188,8 +193,24 @@ void textInit(gpointer g, gpointer) {
     if (offset < 0 || offset >= charCount(s)) return 0;
     return g_utf8_get_char(g_utf8_offset_to_pointer(s.c_str(), offset));
   };
-  iface->get_caret_offset = [](AtkText*) -> gint { return -1; };
-  iface->get_n_selections = [](AtkText*) -> gint { return 0; };
+  iface->get_caret_offset = [](AtkText* t) -> gint {
+    const auto& editing = self(t)->properties->editing;
+    return editing ? editing->extent : -1;
+  };
+  iface->get_n_selections = [](AtkText* t) -> gint {
+    const auto& editing = self(t)->properties->editing;
+    return editing && editing->base != editing->extent ? 1 : 0;
+  };
+  iface->get_selection = [](AtkText* t, gint n, gint* start, gint* end) -> gchar* {
+    const auto& editing = self(t)->properties->editing;
+    if (n != 0 || !editing || editing->base == editing->extent) {
+      *start = *end = 0;
+      return nullptr;
+    }
+    *start = std::min(editing->base, editing->extent);
+    *end = std::max(editing->base, editing->extent);
+    return substring(editing->text, *start, *end);
+  };
   iface->get_string_at_offset = [](AtkText* t, gint offset, AtkTextGranularity granularity, gint* start,
                                    gint* end) -> gchar* {
     const std::string& s = textOf(t);
@@ -238,6 +259,11 @@ void classInit(gpointer klass, gpointer) {
     if (p.focused) atk_state_set_add_state(s, ATK_STATE_FOCUSED);
     if (p.expanded) atk_state_set_add_state(s, ATK_STATE_EXPANDABLE);
     if (p.expanded.value_or(false)) atk_state_set_add_state(s, ATK_STATE_EXPANDED);
+    if (p.editing) {
+      if (!p.editing->readOnly && p.enabled.value_or(true)) atk_state_set_add_state(s, ATK_STATE_EDITABLE);
+      atk_state_set_add_state(s, p.editing->multiline ? ATK_STATE_MULTI_LINE : ATK_STATE_SINGLE_LINE);
+      atk_state_set_add_state(s, ATK_STATE_SELECTABLE_TEXT);
+    }
     return s;
   };
   k->get_attributes = [](AtkObject* o) -> AtkAttributeSet* {
@@ -348,6 +374,49 @@ void notify(AtkObject* region) {
 
 }  // namespace
 
+namespace {
+
+// What a reader's copy of a field needs to stay true: the stretch that changed is removed and its new
+// words inserted (the text both kept in front and behind left alone), then where the caret went and
+// whether the selection moved.
+void tellEdits(AtkObject* o, const SemanticsProperties& old, const SemanticsProperties& now) {
+  const TextFieldState before = old.editing.value_or(TextFieldState{isField(old) ? old.value : std::string{}});
+  const TextFieldState after = now.editing.value_or(TextFieldState{now.value});
+  if (before.text != after.text) {
+    std::vector<std::string> a, b;
+    for (const char* c = before.text.c_str(); *c; c = g_utf8_next_char(c))
+      a.emplace_back(c, static_cast<const char*>(g_utf8_next_char(c)));
+    for (const char* c = after.text.c_str(); *c; c = g_utf8_next_char(c))
+      b.emplace_back(c, static_cast<const char*>(g_utf8_next_char(c)));
+    size_t front = 0;
+    while (front < a.size() && front < b.size() && a[front] == b[front])
+      ++front;
+    size_t back = 0;
+    while (back < a.size() - front && back < b.size() - front && a[a.size() - 1 - back] == b[b.size() - 1 - back])
+      ++back;
+    auto join = [](const std::vector<std::string>& chars, size_t from, size_t to) {
+      std::string out;
+      for (size_t i = from; i < to; ++i)
+        out += chars[i];
+      return out;
+    };
+    const gint at = static_cast<gint>(front);
+    if (size_t gone = a.size() - front - back)
+      g_signal_emit_by_name(o, "text-remove", at, static_cast<gint>(gone), join(a, front, front + gone).c_str());
+    if (size_t added = b.size() - front - back)
+      g_signal_emit_by_name(o, "text-insert", at, static_cast<gint>(added), join(b, front, front + added).c_str());
+  }
+  if (!now.editing) return;
+  if (!old.editing || before.extent != after.extent) g_signal_emit_by_name(o, "text-caret-moved", after.extent);
+  const bool hadRange = old.editing && before.base != before.extent;
+  const bool hasRange = after.base != after.extent;
+  if ((hadRange || hasRange) &&
+      (!old.editing || std::minmax(before.base, before.extent) != std::minmax(after.base, after.extent)))
+    g_signal_emit_by_name(o, "text-selection-changed");
+}
+
+}  // namespace
+
 struct AtkBridge::Pass {
   std::map<int, AtkObject*> seen;
   std::vector<AtkObject*> appeared;  // live regions that showed
@@ -355,7 +424,7 @@ struct AtkBridge::Pass {
 };
 
 AtkObject* AtkBridge::sync(const SemanticsNode& node, AtkObject* parent, AtkObject* region, Pass& pass) {
-  const bool text = node.id != 0 && carriesText(node.properties);
+  const bool text = node.id != 0 && (carriesText(node.properties) || isField(node.properties));
   AtkObject* o;
   bool fresh = false;
   auto it = objects_.find(node.id);
@@ -388,7 +457,10 @@ AtkObject* AtkBridge::sync(const SemanticsNode& node, AtkObject* parent, AtkObje
     if (was != now) atk_object_notify_state_change(o, ATK_STATE_CHECKED, now);
     if (old.selected.value_or(false) != node.properties.selected.value_or(false))
       atk_object_notify_state_change(o, ATK_STATE_SELECTED, node.properties.selected.value_or(false));
-    if (text && !fresh && old.label != label) {
+    if (old.focused != node.properties.focused) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, node.properties.focused);
+    if (text && !fresh && isField(node.properties)) {
+      tellEdits(o, old, node.properties);
+    } else if (text && !fresh && old.label != label) {
       // What a live region says when its text changes, and what keeps a reader's copy of the text true.
       if (gint n = charCount(old.label)) g_signal_emit_by_name(o, "text-remove", 0, n, old.label.c_str());
       if (gint n = charCount(label)) g_signal_emit_by_name(o, "text-insert", 0, n, label.c_str());

@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/host.h"
 #include "engine/ui/pointer_components.h"
+#include "engine/ui/semantics.h"
 #include "engine/ui/ui_root.h"
 
 namespace engine::ui {
@@ -191,7 +192,16 @@ class EditableState : public EditableTextState {
     };
     auto region = std::make_shared<MouseRegion>(std::make_shared<GestureDetector>(g, focus, HitBehavior::opaque));
     region->cursor = Cursor::text;
-    return region;
+    // Screen readers read the field's text and follow its caret and selection, in characters.
+    const std::string& text = c.controller->text();
+    TextFieldState spoken;
+    spoken.text = painter->text;
+    spoken.base = charCount(text, c.controller->base());
+    spoken.extent = charCount(text, c.controller->extent());
+    spoken.obscured = c.obscureText;
+    spoken.readOnly = c.readOnly;
+    spoken.multiline = c.maxLines != 1;
+    return std::make_shared<EditableSemantics>(std::move(spoken), painter->focused, region);
   }
 
   // ---- Input method

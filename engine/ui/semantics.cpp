@@ -30,6 +30,7 @@ void mergeInto(SemanticsProperties& into, const SemanticsProperties& p) {
   into.focused = into.focused || p.focused;
   into.inMutuallyExclusiveGroup = into.inMutuallyExclusiveGroup || p.inMutuallyExclusiveGroup;
   into.liveRegion = std::max(into.liveRegion, p.liveRegion);
+  if (!into.editing) into.editing = p.editing;
   if (!into.onTap) into.onTap = p.onTap;
   if (!into.onLongPress) into.onLongPress = p.onLongPress;
   if (!into.onIncrease) into.onIncrease = p.onIncrease;
@@ -104,6 +105,32 @@ void SemanticsOwner::update(Element& rootElement) {
         n.id = idOf(&e);
         n.rect = e.globalRect();
         n.properties = s->properties;
+        parent->children.push_back(std::move(n));
+        next = &parent->children.back();
+      }
+    } else if (auto* ed = dynamic_cast<const EditableSemantics*>(&c)) {
+      SemanticsProperties field;
+      field.role = SemanticsRole::textField;
+      field.editing = ed->state;
+      field.focusable = true;
+      field.focused = ed->focused;
+      if (!ed->state.obscured) field.value = ed->state.text;
+      SemanticsNode* into = merged;
+      if (!into && parent->id != 0 && parent->properties.role == SemanticsRole::textField && !parent->properties.editing)
+        into = parent;
+      if (into) {
+        // The field's own words (its label, a value it chose) stand; the editor adds what it holds.
+        SemanticsProperties& p = into->properties;
+        if (p.value.empty()) p.value = field.value;
+        p.editing = field.editing;
+        p.focusable = true;
+        p.focused = p.focused || field.focused;
+        if (p.role == SemanticsRole::none) p.role = SemanticsRole::textField;
+      } else {
+        SemanticsNode n;
+        n.id = idOf(&e);
+        n.rect = e.globalRect();
+        n.properties = std::move(field);
         parent->children.push_back(std::move(n));
         next = &parent->children.back();
       }

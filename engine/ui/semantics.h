@@ -36,6 +36,15 @@ enum class SemanticsRole {
 // finished speaking (polite), or at once, interrupting it (assertive).
 enum class LiveRegion { off, polite, assertive };
 
+// What an editable field holds, as a screen reader reads and follows it: its text (bullets when obscured),
+// and where the selection begins and where the caret is, in characters. base equals extent for a caret.
+struct TextFieldState {
+  std::string text;
+  int base = 0, extent = 0;
+  bool obscured = false, readOnly = false, multiline = false;
+  bool operator==(const TextFieldState&) const = default;
+};
+
 struct SemanticsProperties {
   SemanticsRole role = SemanticsRole::none;
   std::string label, value, hint, identifier;
@@ -48,6 +57,8 @@ struct SemanticsProperties {
   // A container keeps its own node even when nothing marks it; explicit children are not merged into it.
   bool container = false, explicitChildNodes = false;
   LiveRegion liveRegion = LiveRegion::off;
+  // Set on the field node that holds an editable text (see EditableSemantics).
+  std::optional<TextFieldState> editing;
   std::function<void()> onTap, onLongPress, onIncrease, onDecrease, onDismiss;
 };
 
@@ -74,6 +85,16 @@ class BlockSemantics : public RenderComponent {
   explicit BlockSemantics(Child child, bool blocking = true)
       : RenderComponent({std::move(child)}), blocking(blocking) {}
   bool blocking;
+};
+
+// Hands an editable text's state to the field node around it (a node with the text field role, or the
+// merged node); where there is none, the editable text is a field node of its own.
+class EditableSemantics : public RenderComponent {
+ public:
+  EditableSemantics(TextFieldState state, bool focused, Child child)
+      : RenderComponent({std::move(child)}), state(std::move(state)), focused(focused) {}
+  TextFieldState state;
+  bool focused;
 };
 
 // Everything below is announced as one node.

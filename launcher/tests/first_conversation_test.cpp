@@ -289,16 +289,25 @@ class FirstConversation : public ::testing::Test {
                },
                5s) != nullptr;
   }
-  // Types into the conversation's composer and waits for its send button, which shows once it holds text
-  // (the composer does not give its text to a screen reader).
+  // Types into the conversation's composer and checks that it holds the words, as a screen reader reads
+  // them, and that its send button shows.
   void write(Program& program, AtspiAccessible* composer, const std::string& text, const std::string& shot) {
     bringForward(program);
     pause(100ms);
     ASSERT_TRUE(composer && Program::click(composer));
     pause(200ms);
     Program::type(text);
+    const bool holds = Program::poll(
+                           [&] {
+                             return program.find([&](AtspiAccessible* a) {
+                               return atspi_accessible_get_role(a, nullptr) == ATSPI_ROLE_ENTRY &&
+                                      desk_driver::textOf(a) == text;
+                             });
+                           },
+                           5s) != nullptr;
     const bool ready = waitFor(program, Program::withRole(ATSPI_ROLE_PUSH_BUTTON, "Send"), 5s) != nullptr;
     shoot(program, shot);
+    ASSERT_TRUE(holds) << dump(program);
     ASSERT_TRUE(ready) << dump(program);
   }
   static constexpr int kEscape = 0xff1b, kReturn = 0xff0d;

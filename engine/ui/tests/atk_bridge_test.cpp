@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/editable_text.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/tests/atk_event_log.h"
 #include "engine/ui/tests/example_tree.h"
@@ -234,6 +235,102 @@ TEST(AtkBridgeTest, WhereAtkHasNotificationsRegionsHandTheirWordsOver) {
   change();
   g_signal_remove_emission_hook(id, hook);
   EXPECT_EQ(heard, (std::vector<std::string>{"Saved 1", "Saved again 1", "Not saved 2"}));
+}
+
+// An editable field gives a screen reader what it holds, where its caret is and what is selected, in
+// characters, and tells each edit as the stretch removed and the stretch inserted.
+TEST(AtkBridgeTest, EditableFieldsGiveTheirTextCaretAndSelection) {
+  Harness h({300, 100});
+  TextEditingController draft;
+  FocusNode node("draft");
+  SemanticsProperties field;
+  field.role = SemanticsRole::textField;
+  field.label = "Message";
+  TextEditingController secret("pw");
+  FocusNode secretNode("secret");
+  auto hidden = make<EditableText>(secret, secretNode);
+  hidden->obscureText = true;
+  auto editor = make<EditableText>(draft, node);
+  editor->maxLines = 4;
+  // The composer's way: a field node around the editor; a bare editor is a field of its own.
+  h.pump(make<Column>(Children{make<Semantics>(field, make<SizedBox>(200.0, 30.0, editor)),
+                               make<SizedBox>(200.0, 30.0, hidden)}));
+  AtkBridge bridge([](int, SemanticsAction) { return false; });
+  auto sync = [&] {
+    h.pump();
+    bridge.update(h.root().semantics().root());
+  };
+  sync();
+  ASSERT_EQ(atk_object_get_n_accessible_children(bridge.root()), 2);
+  AtkObject* entry = atk_object_ref_accessible_child(bridge.root(), 0);
+  AtkObject* password = atk_object_ref_accessible_child(bridge.root(), 1);
+  ASSERT_TRUE(ATK_IS_TEXT(entry));
+  EXPECT_EQ(atk_object_get_role(entry), ATK_ROLE_ENTRY);
+  EXPECT_STREQ(atk_object_get_name(entry), "Message");
+  AtkText* text = ATK_TEXT(entry);
+  EXPECT_EQ(atk_text_get_character_count(text), 0);
+
+  AtkEventLog log;
+  node.requestFocus();
+  h.typeText("Grüße");
+  sync();
+  gchar* got = atk_text_get_text(text, 0, -1);
+  EXPECT_STREQ(got, "Grüße");
+  g_free(got);
+  EXPECT_EQ(atk_text_get_caret_offset(text), 5);
+  EXPECT_EQ(atk_text_get_n_selections(text), 0);
+  AtkStateSet* states = atk_object_ref_state_set(entry);
+  for (AtkStateType s : {ATK_STATE_EDITABLE, ATK_STATE_MULTI_LINE, ATK_STATE_FOCUSED, ATK_STATE_FOCUSABLE})
+    EXPECT_TRUE(atk_state_set_contains_state(states, s)) << atk_state_type_get_name(s);
+  g_object_unref(states);
+
+  // Each edit is told as it happened, on the same object; the caret follows.
+  auto said = [&] {
+    std::vector<std::string> out;
+    for (const AtkEvent& e : log.events)
+      if (e.source == entry && e.signal.rfind("text-", 0) == 0)
+        out.push_back(e.signal + " " + std::to_string(e.at) + (e.text.empty() ? "" : " " + e.text));
+    log.events.clear();
+    return out;
+  };
+  said();
+  // The controller counts bytes, a screen reader characters.
+  draft.setValue("Grüße an alle", 15, 15);
+  sync();
+  EXPECT_EQ(said(), (std::vector<std::string>{"text-insert 5  an alle", "text-caret-moved 13"}));
+  draft.setValue("Grüß dich, alle", 17, 17);
+  sync();
+  EXPECT_EQ(said(), (std::vector<std::string>{"text-remove 4 e an", "text-insert 4  dich,", "text-caret-moved 15"}));
+
+  // A selection backwards: the caret is where it moved to, the selection runs low to high.
+  draft.select(11, 6);
+  sync();
+  EXPECT_EQ(atk_text_get_caret_offset(text), 4);
+  ASSERT_EQ(atk_text_get_n_selections(text), 1);
+  gint start = -1, end = -1;
+  got = atk_text_get_selection(text, 0, &start, &end);
+  EXPECT_STREQ(got, " dich");
+  EXPECT_EQ(start, 4);
+  EXPECT_EQ(end, 9);
+  g_free(got);
+  EXPECT_EQ(said(), (std::vector<std::string>{"text-caret-moved 4", "text-selection-changed -1"}));
+  draft.select(6, 6);
+  sync();
+  EXPECT_EQ(atk_text_get_n_selections(text), 0);
+  EXPECT_EQ(said(), (std::vector<std::string>{"text-selection-changed -1"}));
+
+  // An obscured field gives one bullet a character and no value.
+  ASSERT_TRUE(ATK_IS_TEXT(password));
+  EXPECT_EQ(atk_object_get_role(password), ATK_ROLE_ENTRY);
+  got = atk_text_get_text(ATK_TEXT(password), 0, -1);
+  EXPECT_STREQ(got, "\u2022\u2022");
+  g_free(got);
+  const SemanticsNode* bare = h.root().semantics().root().find(
+      [](const SemanticsNode& n) { return n.properties.editing && n.properties.editing->obscured; });
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->properties.value, "");
+  g_object_unref(password);
+  g_object_unref(entry);
 }
 
 }  // namespace

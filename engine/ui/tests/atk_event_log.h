@@ -16,6 +16,7 @@ struct AtkEvent {
   AtkObject* source = nullptr;
   AtkObject* child = nullptr;  // the added or removed child
   std::string text;            // inserted or removed text
+  int at = -1;                 // where text was inserted or removed, or where the caret went
   bool on = false;             // a state's new value
 };
 
@@ -54,7 +55,9 @@ class AtkEventLog {
     for (auto [name, type] : {std::pair{"children-changed", ATK_TYPE_OBJECT},
                               {"state-change", ATK_TYPE_OBJECT},
                               {"text-insert", ATK_TYPE_TEXT},
-                              {"text-remove", ATK_TYPE_TEXT}}) {
+                              {"text-remove", ATK_TYPE_TEXT},
+                              {"text-caret-moved", ATK_TYPE_TEXT},
+                              {"text-selection-changed", ATK_TYPE_TEXT}}) {
       guint id = g_signal_lookup(name, type);
       hooks_.emplace_back(id, g_signal_add_emission_hook(id, 0, &AtkEventLog::hear, this, nullptr));
     }
@@ -80,6 +83,7 @@ class AtkEventLog {
       e.signal = std::string("state-change::") + g_value_get_string(&values[1]);
       e.on = g_value_get_boolean(&values[2]);
     }
+    if (e.signal.rfind("text-", 0) == 0 && n >= 2 && G_VALUE_HOLDS_INT(&values[1])) e.at = g_value_get_int(&values[1]);
     if (e.signal.rfind("text-", 0) == 0 && n >= 4) e.text = g_value_get_string(&values[3]);
     static_cast<AtkEventLog*>(data)->events.push_back(e);
     return TRUE;

@@ -1,6 +1,7 @@
 #include "app/doviridaz/ui/thread/chat_list_view.h"
 
 #include "app/doviridaz/ui/thread/chat_rows.h"
+#include "app/doviridaz/ui/thread/chat_selection.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/recognizers.h"
@@ -60,7 +61,10 @@ class ChatListViewState : public ui::State<ChatListView> {
     hover->onHover = [c](const ui::PointerEvent& e) { c->pointerY = e.localPosition.y; };
     hover->onEnter = hover->onHover;
     hover->onExit = [c](const ui::PointerEvent&) { c->pointerY.reset(); };
-    return hover;
+    auto selection = std::make_shared<ChatSelection>(hover);
+    selection->desktop = v.desktop;
+    selection->sms = v.sms;
+    return selection;
   }
 
  private:

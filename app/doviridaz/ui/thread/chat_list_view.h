@@ -1,11 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/doviridaz/ui/thread/chat_scroll_controller.h"
 #include "engine/ui/component.h"
 #include "engine/ui/geometry.h"
+
+namespace core {
+class Sms;
+}
 
 namespace doviridaz {
 
@@ -33,6 +38,9 @@ class ChatListView : public engine::ui::StatefulComponent {
   engine::ui::EdgeInsets padding;
   std::string label = "Messages";
   bool pinTop = false;  // a short list sits at the top
+  // On the desktop its words are selectable with the mouse (ChatSelection); asked of the facade when unset.
+  std::optional<bool> desktop;
+  core::Sms* sms = nullptr;  // the app's facade when none
 };
 
 }  // namespace doviridaz

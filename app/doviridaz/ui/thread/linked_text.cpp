@@ -8,7 +8,13 @@
 #include "app/doviridaz/message/message_link.h"
 #include "app/doviridaz/message/utf16.h"
 #include "app/doviridaz/ui/thread/blend_links.h"
+#include "app/doviridaz/ui/thread/chat_selection.h"
+#include "engine/ui/focus.h"
+#include "engine/ui/events.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/pointer_components.h"
+#include "engine/ui/recognizers.h"
+#include "engine/ui/semantics.h"
 
 namespace doviridaz {
 
@@ -63,8 +69,17 @@ class LinkedTextState : public ui::State<LinkedText> {
       read();
   }
 
-  ui::Child build(ui::BuildContext&) override {
+  ui::Child build(ui::BuildContext& context) override {
+    stop_ = 0;
+    selection_ = ChatSelectionLook::of(context);
     ui::Child words = wordsView();
+    if (selection_) {
+      // In a selectable list a drag over the words selects them (the list hears it): it must not scroll.
+      ui::GestureCallbacks claim;
+      claim.onDragStart = [](const ui::TapDetails&) {};
+      claim.onDragUpdate = [](const ui::DragUpdate&) {};
+      words = std::make_shared<ui::GestureDetector>(claim, words);
+    }
     for (const auto& link : links_) {
       if (!BlendLinks::current().isInvite(link.url)) continue;
       ui::Child card = BlendLinks::current().card(link.url);
@@ -189,6 +204,7 @@ class LinkedTextState : public ui::State<LinkedText> {
           piece.look.decoration = c.ink;
           piece.onTap = [this, index] { setState([&] { revealed_.insert(index); }); };
           piece.label = "Spoiler, tap to reveal";
+          piece.role = ui::SemanticsRole::button;
           out.push_back(std::move(piece));
           continue;
         }
@@ -202,6 +218,7 @@ class LinkedTextState : public ui::State<LinkedText> {
         if (c.onMention) {
           auto onMention = c.onMention;
           piece.onTap = [onMention, who] { onMention(who); };
+          piece.role = ui::SemanticsRole::link;
         }
         if (m == target->start && o == target->end) {
           auto rest = toUtf16(piece.text);
@@ -218,6 +235,7 @@ class LinkedTextState : public ui::State<LinkedText> {
         piece.look.decoration = c.ink;
         std::string url = link.url;
         piece.onTap = [this, url] { open(url); };
+        piece.role = ui::SemanticsRole::link;
         if (masked) {
           piece.label = "Link: " + piece.text + ", " + url;
         } else {
@@ -232,8 +250,44 @@ class LinkedTextState : public ui::State<LinkedText> {
     return out;
   }
 
-  ui::Child paragraph(std::vector<TextPiece> pieces) const {
-    return std::make_shared<SpanText>(std::move(pieces), component().style);
+  // Each piece with an action is a stop of the keyboard (Tab reaches it, Enter or Space runs it, a ring
+  // shows it) and a node of its own for a screen reader, laid over its words.
+  ui::Child paragraph(std::vector<TextPiece> pieces) {
+    auto text = std::make_shared<SpanText>(std::move(pieces), component().style);
+    text->focusColor = component().ink;
+    if (selection_) {
+      text->selectable = true;
+      text->selectionColor = selection_->color;
+    }
+    for (size_t i = 0; i < text->pieces.size(); ++i) {
+      const TextPiece& piece = text->pieces[i];
+      if (!piece.onTap || piece.role == ui::SemanticsRole::none) continue;
+      if (stop_ == stops_.size()) stops_.push_back(std::make_unique<ui::FocusNode>("LinkedText piece"));
+      ui::FocusNode& node = *stops_[stop_++];
+      if (node.hasFocus()) text->focused = static_cast<int>(i);
+      ui::SemanticsProperties spoken;
+      spoken.role = piece.role;
+      spoken.label = piece.label.empty() ? piece.text : piece.label;
+      spoken.onTap = piece.onTap;
+      spoken.focusable = true;
+      spoken.focused = node.hasFocus();
+      auto focus = std::make_shared<ui::Focus>(
+          std::make_shared<ui::Semantics>(spoken, std::make_shared<ui::SizedBox>(std::nullopt, std::nullopt)),
+          &node);
+      auto run = piece.onTap;
+      focus->onKey = [run](ui::FocusNode&, const ui::KeyEvent& e) {
+        if (e.type != ui::KeyType::down || (e.key != ui::keys::enter && e.key != ui::keys::kpEnter && e.key != ui::keys::space))
+          return ui::KeyResult::ignored;
+        run();
+        return ui::KeyResult::handled;
+      };
+      focus->onFocusChange = [this, alive = std::weak_ptr<int>(life())](bool) {
+        if (!alive.expired() && mounted()) setState();
+      };
+      text->anchors.push_back(static_cast<int>(i));
+      text->children.push_back(std::make_shared<ui::IgnorePointer>(true, focus));
+    }
+    return text;
   }
 
   ui::Child wordsView() {
@@ -312,6 +366,10 @@ class LinkedTextState : public ui::State<LinkedText> {
   MessageFormat format_;
   std::vector<Target> targets_;
   std::set<int> revealed_;
+  // The keyboard stops of the pieces with actions, in text order; kept across builds so focus stays.
+  std::vector<std::unique_ptr<ui::FocusNode>> stops_;
+  size_t stop_ = 0;
+  std::optional<ChatSelectionLook> selection_;
 };
 
 }  // namespace

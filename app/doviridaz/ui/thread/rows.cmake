@@ -2,6 +2,7 @@
 set(THREAD_ROWS_SOURCES
   thread/chat_list_view.cpp
   thread/chat_rows.cpp
+  thread/chat_selection.cpp
   thread/chat_scroll_controller.cpp
   thread/jump_to_latest.cpp
   thread/blend_links.cpp
@@ -20,6 +21,7 @@ set(THREAD_ROWS_SOURCES
 set(THREAD_ROWS_TESTS
   thread/tests/chat_rows_test.cpp
   thread/tests/flat_quote_test.cpp
+  thread/tests/chat_selection_test.cpp
   thread/tests/jump_to_latest_test.cpp
   thread/tests/linked_text_test.cpp
   thread/tests/message_bubble_test.cpp

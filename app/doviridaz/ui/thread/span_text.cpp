@@ -48,6 +48,9 @@ struct SpanData : ui::RenderData {
   ui::TextStyle style;
   std::vector<std::pair<int, int>> ranges;  // byte range of each piece
   int pressed = -1;
+  // The selected bytes of a selectable paragraph; kept while the element lives, whatever its pieces.
+  int selFrom = 0, selTo = 0;
+  int length = 0;
 };
 
 void insert(PangoAttrList* list, PangoAttribute* a, int from, int to) {
@@ -114,6 +117,9 @@ void build(const SpanText& t, SpanData& d) {
   pango_layout_set_attributes(d.layout, attrs);
   pango_attr_list_unref(attrs);
   pango_layout_set_text(d.layout, text.c_str(), static_cast<int>(text.size()));
+  d.length = static_cast<int>(text.size());
+  d.selFrom = std::clamp(d.selFrom, 0, d.length);
+  d.selTo = std::clamp(d.selTo, d.selFrom, d.length);
   pango_layout_set_auto_dir(d.layout, TRUE);
   pango_layout_set_wrap(d.layout, PANGO_WRAP_WORD_CHAR);
 }
@@ -151,7 +157,123 @@ int pieceAtIn(const SpanData& d, ui::Offset p) {
   return -1;
 }
 
+std::vector<ui::Rect> boxesOf(const SpanData& d, int piece) {
+  std::vector<ui::Rect> out;
+  if (!d.layout || piece < 0 || piece >= static_cast<int>(d.ranges.size())) return out;
+  auto [from, to] = d.ranges[piece];
+  if (from >= to) return out;
+  PangoLayoutIter* it = pango_layout_get_iter(d.layout);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    if (line->start_index >= to || line->start_index + line->length <= from) continue;
+    int top = 0, bottom = 0;
+    pango_layout_iter_get_line_yrange(it, &top, &bottom);
+    int* ranges = nullptr;
+    int n = 0;
+    pango_layout_line_get_x_ranges(line, from, to, &ranges, &n);
+    for (int i = 0; i < n; ++i)
+      out.push_back({px(ranges[2 * i]), px(top), px(ranges[2 * i + 1] - ranges[2 * i]), px(bottom - top)});
+    g_free(ranges);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return out;
+}
+
+ui::Rect around(const std::vector<ui::Rect>& boxes) {
+  if (boxes.empty()) return {};
+  double l = boxes[0].left, t = boxes[0].top, r = boxes[0].right(), b = boxes[0].bottom();
+  for (const auto& x : boxes) {
+    l = std::min(l, x.left);
+    t = std::min(t, x.top);
+    r = std::max(r, x.right());
+    b = std::max(b, x.bottom());
+  }
+  return {l, t, r - l, b - t};
+}
+
 }  // namespace
+
+namespace {
+
+SpanData* laidOut(ui::Element& e) {
+  auto* re = dynamic_cast<ui::RenderElement*>(&e);
+  if (!re || !re->hasSize()) return nullptr;
+  auto* t = dynamic_cast<const SpanText*>(&re->component());
+  if (!t) return nullptr;
+  return &dataOf(*re, *t);
+}
+
+// The boxes a byte range takes on its lines.
+std::vector<ui::Rect> rangeBoxes(const SpanData& d, int from, int to) {
+  std::vector<ui::Rect> out;
+  if (!d.layout || from >= to) return out;
+  PangoLayoutIter* it = pango_layout_get_iter(d.layout);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    if (line->start_index >= to || line->start_index + line->length < from) continue;
+    int top = 0, bottom = 0;
+    pango_layout_iter_get_line_yrange(it, &top, &bottom);
+    int* ranges = nullptr;
+    int n = 0;
+    pango_layout_line_get_x_ranges(line, from, to, &ranges, &n);
+    for (int i = 0; i < n; ++i)
+      if (ranges[2 * i + 1] > ranges[2 * i])
+        out.push_back({px(ranges[2 * i]), px(top), px(ranges[2 * i + 1] - ranges[2 * i]), px(bottom - top)});
+    g_free(ranges);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  return out;
+}
+
+}  // namespace
+
+std::vector<ui::Rect> SpanText::pieceBoxes(ui::Element& e, int piece) {
+  SpanData* d = laidOut(e);
+  return d ? boxesOf(*d, piece) : std::vector<ui::Rect>{};
+}
+
+int SpanText::caretAt(ui::Element& e, ui::Offset local) {
+  SpanData* d = laidOut(e);
+  if (!d) return 0;
+  int index = 0, trailing = 0;
+  pango_layout_xy_to_index(d->layout, static_cast<int>(local.x * PANGO_SCALE),
+                           static_cast<int>(local.y * PANGO_SCALE), &index, &trailing);
+  const char* text = pango_layout_get_text(d->layout);
+  for (; trailing > 0 && index < d->length; --trailing)
+    index = static_cast<int>(g_utf8_next_char(text + index) - text);
+  return std::clamp(index, 0, d->length);
+}
+
+int SpanText::charAt(ui::Element& e, ui::Offset local) {
+  SpanData* d = laidOut(e);
+  if (!d) return 0;
+  int index = 0, trailing = 0;
+  pango_layout_xy_to_index(d->layout, static_cast<int>(local.x * PANGO_SCALE),
+                           static_cast<int>(local.y * PANGO_SCALE), &index, &trailing);
+  return std::clamp(index, 0, d->length);
+}
+
+int SpanText::length(ui::Element& e) {
+  SpanData* d = laidOut(e);
+  return d ? d->length : 0;
+}
+
+std::pair<int, int> SpanText::selection(ui::Element& e) {
+  SpanData* d = laidOut(e);
+  return d ? std::pair{d->selFrom, d->selTo} : std::pair{0, 0};
+}
+
+void SpanText::select(ui::Element& e, int from, int to) {
+  SpanData* d = laidOut(e);
+  if (!d) return;
+  from = std::clamp(from, 0, d->length);
+  to = std::clamp(to, from, d->length);
+  if (from == to) from = to = 0;
+  if (d->selFrom == from && d->selTo == to) return;
+  d->selFrom = from;
+  d->selTo = to;
+  e.markNeedsPaint();
+}
 
 std::unique_ptr<ui::RenderData> SpanText::createData() const {
   return std::make_unique<SpanData>();
@@ -176,6 +298,11 @@ ui::Size SpanText::layout(ui::RenderElement& self, const ui::Constraints& c) con
     pango_layout_set_width(d.layout, static_cast<int>((std::ceil(w * 64) / 64 + 1e-3) * PANGO_SCALE));
     pango_layout_get_extents(d.layout, nullptr, &logical);
   }
+  for (size_t i = 0; i < self.childCount(); ++i) {
+    ui::Rect box = around(boxesOf(d, i < anchors.size() ? anchors[i] : -1));
+    self.child(i).setOffset({box.left, box.top});
+    self.child(i).layout(ui::Constraints::tight({box.width, box.height}));
+  }
   return c.constrain({std::ceil(w * 64) / 64, px(logical.height)});
 }
 
@@ -184,9 +311,26 @@ void SpanText::paint(ui::RenderElement& self, ui::Canvas& canvas, ui::Offset ori
   cairo_t* cr = canvas.cairo();
   cairo_save(cr);
   cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
+  if (selectable && d.selFrom < d.selTo) {
+    cairo_set_source_rgba(cr, selectionColor.r, selectionColor.g, selectionColor.b, selectionColor.a);
+    for (const ui::Rect& b : rangeBoxes(d, d.selFrom, d.selTo))
+      cairo_rectangle(cr, origin.x + b.left, origin.y + b.top, b.width, b.height);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
+  }
   cairo_move_to(cr, origin.x, origin.y);
   pango_cairo_show_layout(cr, d.layout);
+  // The keyboard's place: a ring around each line's share of the focused piece.
+  if (focused >= 0) {
+    cairo_set_source_rgba(cr, focusColor.r, focusColor.g, focusColor.b, focusColor.a);
+    cairo_set_line_width(cr, 1.5);
+    for (const ui::Rect& b : boxesOf(d, focused)) {
+      cairo_rectangle(cr, origin.x + b.left - 1.5, origin.y + b.top, b.width + 3, b.height);
+      cairo_stroke(cr);
+    }
+  }
   cairo_restore(cr);
+  self.paintChildren(canvas, origin);
 }
 
 double SpanText::baseline(const ui::RenderElement& self) const {
@@ -197,7 +341,8 @@ double SpanText::baseline(const ui::RenderElement& self) const {
 bool SpanText::hitTestSelf(const ui::RenderElement& self, ui::Offset p) const {
   auto& d = dataOf(const_cast<ui::RenderElement&>(self), *this);
   int i = pieceAtIn(d, p);
-  return i >= 0 && pieces[i].onTap != nullptr;
+  // Selectable words take the pointer anywhere, so a drag over them selects instead of scrolling.
+  return i >= 0 && (selectable || pieces[i].onTap != nullptr);
 }
 
 void SpanText::handlePointer(ui::RenderElement& self, const ui::PointerEvent& e) const {

@@ -6,7 +6,10 @@
 #include "app/core/facade/sms.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
+#include "engine/ui/events.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/render_component.h"
+#include "engine/ui/semantics.h"
 
 namespace doviridaz {
 namespace {
@@ -160,6 +163,52 @@ TEST_F(LinkedTextTest, TappingALinkOnScreenRunsIt) {
   h.tap({5, 5});
   base::runUntilDone(base::sleep(std::chrono::milliseconds(1)));
   EXPECT_EQ(calls->count("openLink"), 1u);
+}
+
+// Every link is a stop of the keyboard with a ring around its words, runs with Enter or Space, and is a
+// link node of its own for a screen reader, over its words; one link or several alike.
+TEST_F(LinkedTextTest, LinksAreKeyboardStopsAndLinkNodes) {
+  calls->answer("openLink", true);
+  for (std::string text : {std::string("see https://one.example now"),
+                           std::string("see https://one.example and https://two.example now")}) {
+    show(text);
+    std::vector<const ui::SemanticsNode*> links;
+    std::function<void(const ui::SemanticsNode&)> walk = [&](const ui::SemanticsNode& n) {
+      if (n.properties.role == ui::SemanticsRole::link) links.push_back(&n);
+      for (auto& c : n.children) walk(c);
+    };
+    walk(h.root().semantics().root());
+    const bool two = text.find("two") != std::string::npos;
+    ASSERT_EQ(links.size(), two ? 2u : 1u) << text;
+    EXPECT_EQ(links[0]->properties.label, "Link: https://one.example");
+    EXPECT_TRUE(links[0]->properties.focusable);
+    ui::Rect paragraph = h.byType<SpanText>().first().globalRect();
+    EXPECT_GT(links[0]->rect.left, paragraph.left + 5);  // over its words, not the whole paragraph
+    EXPECT_LT(links[0]->rect.width, paragraph.width);
+    if (two) {
+      EXPECT_GT(links[1]->rect.left, links[0]->rect.right());
+    }
+
+    const size_t before = calls->count("openLink");
+    h.key(ui::keys::tab);
+    auto ringed = [&] { return static_cast<const SpanText&>(h.byType<SpanText>().first().component()).focused; };
+    EXPECT_EQ(pieces()[ringed()].text, "https://one.example");
+    if (two) {
+      ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/linked_text_link_focus.png"));
+    }
+    h.key(ui::keys::enter);
+    base::runUntilDone(base::sleep(std::chrono::milliseconds(1)));
+    ASSERT_EQ(calls->count("openLink"), before + 1);
+    EXPECT_EQ(calls->log().back().arguments["url"], "https://one.example");
+    if (two) {
+      h.key(ui::keys::tab);
+      EXPECT_EQ(pieces()[ringed()].text, "https://two.example");
+      h.key(ui::keys::space);
+      base::runUntilDone(base::sleep(std::chrono::milliseconds(1)));
+      EXPECT_EQ(calls->log().back().arguments["url"], "https://two.example");
+    }
+    h.pump(std::make_shared<ui::SizedBox>(1, 1));
+  }
 }
 
 }  // namespace

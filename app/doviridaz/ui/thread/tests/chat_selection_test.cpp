@@ -1,0 +1,203 @@
+#include "app/doviridaz/ui/thread/chat_selection.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/facade/memory_calls.h"
+#include "app/core/facade/sms.h"
+#include "app/doviridaz/ui/thread/chat_list_view.h"
+#include "app/doviridaz/ui/thread/message_bubble.h"
+#include "app/doviridaz/ui/thread/row_heights.h"
+#include "app/doviridaz/ui/thread/span_text.h"
+#include "app/doviridaz/ui/thread/tests/thread_test_support.h"
+#include "app/looks/choices.h"
+#include "app/settings/tests/settings_test_support.h"
+#include "engine/ui/events.h"
+#include "engine/ui/harness.h"
+#include "engine/ui/layout.h"
+
+namespace doviridaz {
+namespace {
+
+namespace ui = engine::ui;
+
+core::Message msg(std::int64_t id, std::string body, bool mine) {
+  core::Message m;
+  m.id = id;
+  m.kind = "sms";
+  m.body = std::move(body);
+  m.outgoing = mine;
+  m.state = "delivered";
+  return m;
+}
+
+struct ChatSelectionTest : ::testing::Test {
+  ui::Harness h{{520, 400}};
+  core::Sms sms;
+  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>();
+  looks::MemoryChoices choices;
+  ChatScrollController scroll{[] { return std::string("sms:selection"); }};
+  std::vector<ui::Rect> menus;
+  ChatSelectionTest() {
+    sms.install(calls);
+    RowHeights::forgetAll("");
+  }
+  ~ChatSelectionTest() override { h.pump(std::make_shared<ui::SizedBox>(1, 1)); }
+
+  // Three messages, newest at the bottom, in a list of the desktop or the phone.
+  void show(bool desktop) {
+    std::vector<core::Message> lines = {msg(3, "Then see https://example.org tonight", false),
+                                        msg(2, "Sounds good to me, see you there", true),
+                                        msg(1, "Shall we meet at the old harbour cafe?", false)};
+    auto* self = this;
+    auto list = std::make_shared<ChatListView>(
+        scroll, "sms:selection", static_cast<int>(lines.size()),
+        [lines, self, desktop](int i) -> ui::Child {
+          auto b = std::make_shared<MessageBubble>(lines[i]);
+          b->sms = &self->sms;
+          b->choices = &self->choices;
+          b->desktop = desktop;
+          b->foot = "10:4" + std::to_string(i);
+          b->onMenu = [self](ui::Rect r) { self->menus.push_back(r); };
+          return std::make_shared<ui::Padding>(ui::EdgeInsets::symmetric(12, 0), b);
+        },
+        [lines](int i) { return lines[i].key(); });
+    list->desktop = desktop;
+    list->sms = &sms;
+    h.pump(settings::testing::themed(std::make_shared<ui::ColoredBox>(ui::Color{0.97, 0.97, 0.97, 1}, list)));
+    h.pump();
+  }
+  ui::Element& words(const std::string& starting) {
+    for (ui::Element* e : h.byType<SpanText>().elements)
+      if (static_cast<const SpanText&>(e->component()).plain().rfind(starting, 0) == 0) return *e;
+    ADD_FAILURE() << "no words " << starting;
+    return h.byType<SpanText>().first();
+  }
+  std::string selected(ui::Element& e) {
+    auto [from, to] = SpanText::selection(e);
+    return static_cast<const SpanText&>(e.component()).plain().substr(from, to - from);
+  }
+  // A window point inside a paragraph: `along` of the way across its first line.
+  static ui::Offset in(ui::Element& e, double along) {
+    ui::Rect r = e.globalRect();
+    return {r.left + r.width * along, r.top + 4};
+  }
+};
+
+// A drag from inside one message to inside the next selects to the end of the first and from the start
+// of the second; the list does not scroll under it; Ctrl+C copies the two parts, one line each.
+TEST_F(ChatSelectionTest, ADragAcrossMessagesSelectsThemAndCopies) {
+  show(true);
+  ui::Element& older = words("Shall");
+  ui::Element& newer = words("Sounds");
+  ui::Element& newest = words("Then");
+  const double before = scroll.pixels();
+  ui::Offset from = in(older, 0.5), to = in(newer, 0.3);
+  h.drag(from, to - from, 10, ui::PointerKind::mouse);
+  EXPECT_EQ(scroll.pixels(), before);
+  const std::string first = selected(older), second = selected(newer);
+  EXPECT_FALSE(first.empty());
+  EXPECT_NE(first, "Shall we meet at the old harbour cafe?");
+  EXPECT_TRUE(std::string("Shall we meet at the old harbour cafe?").ends_with(first)) << first;
+  EXPECT_TRUE(std::string("Sounds good to me, see you there").starts_with(second)) << second;
+  EXPECT_FALSE(second.empty());
+  EXPECT_EQ(selected(newest), "");
+
+  ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/thread_selection.png"));
+  h.key(ui::keys::c, ui::kControl);
+  EXPECT_EQ(h.host().clipboard.value_or(""), first + "\n" + second);
+
+  // A right click opens the message's menu and keeps the selection; a plain click lets it go.
+  h.tap(in(newer, 0.5), ui::kSecondaryButton);
+  EXPECT_EQ(menus.size(), 1u);
+  EXPECT_EQ(selected(older), first);
+  h.tap(in(newest, 0.1));
+  EXPECT_EQ(selected(older), "");
+  EXPECT_EQ(selected(newer), "");
+}
+
+// A double click takes the word under it, a third click the paragraph; Shift+click extends from where
+// a drag began; Escape lets the selection go.
+TEST_F(ChatSelectionTest, ClicksTakeAWordOrTheParagraphAndShiftExtends) {
+  show(true);
+  ui::Element& older = words("Shall");
+  ui::Element& newer = words("Sounds");
+  ui::Rect r = older.globalRect();
+  // "meet" sits after "Shall we "; find a point in it from the laid-out text.
+  ui::Offset meet{r.left + 1, r.top + 4};
+  while (SpanText::charAt(older, meet - r.topLeft()) < 11 && meet.x < r.right())
+    meet.x += 1;
+  h.tap(meet);
+  EXPECT_EQ(selected(older), "");
+  h.tap(meet);
+  EXPECT_EQ(selected(older), "meet");
+  h.tap(meet);
+  EXPECT_EQ(selected(older), "Shall we meet at the old harbour cafe?");
+
+  // Double click and drag: whole words from the first one on.
+  h.advance(ui::ms(600));
+  ui::Offset harbour = meet;
+  while (SpanText::charAt(older, harbour - r.topLeft()) < 28 && harbour.x < r.right())
+    harbour.x += 1;
+  h.tap(meet);
+  h.drag(meet, harbour - meet, 4, ui::PointerKind::mouse);
+  EXPECT_EQ(selected(older), "meet at the old harbour");
+
+  h.advance(ui::ms(600));
+  ui::Offset from = in(older, 0.1);
+  h.drag(from, {4, 0}, 2, ui::PointerKind::mouse);
+  h.advance(ui::ms(600));
+  h.tap(in(newer, 0.2), ui::kPrimaryButton, ui::kShift);
+  EXPECT_FALSE(selected(newer).empty());
+  EXPECT_TRUE(std::string("Shall we meet at the old harbour cafe?").ends_with(selected(older)));
+  h.key(ui::keys::escape);
+  EXPECT_EQ(selected(older), "");
+  EXPECT_EQ(selected(newer), "");
+}
+
+// A click on a link in a selectable list still opens it; on the phone no words are selectable and a drag
+// scrolls as before.
+TEST_F(ChatSelectionTest, LinksStillOpenAndThePhoneSelectsNothing) {
+  calls->answer("openLink", true);
+  show(true);
+  ui::Element& newest = words("Then");
+  int link = -1;
+  const auto& pieces = static_cast<const SpanText&>(newest.component()).pieces;
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].text == "https://example.org") link = static_cast<int>(i);
+  ASSERT_GE(link, 0);
+  auto boxes = SpanText::pieceBoxes(newest, link);
+  ASSERT_FALSE(boxes.empty());
+  h.tap(boxes[0].center() + newest.globalRect().topLeft());
+  testing::drain(h);
+  EXPECT_EQ(calls->count("openLink"), 1u);
+
+  show(false);
+  for (ui::Element* e : h.byType<SpanText>().elements)
+    EXPECT_FALSE(static_cast<const SpanText&>(e->component()).selectable);
+}
+
+// In the list the keyboard reaches a message and then its link: Enter on the link opens it, not the
+// message's menu; back on the message, Enter opens the menu.
+TEST_F(ChatSelectionTest, TheKeyboardReachesAMessageAndThenItsLink) {
+  calls->answer("openLink", true);
+  show(true);
+  auto ringed = [&] { return static_cast<const SpanText&>(words("Then").component()).focused; };
+  int tabs = 0;
+  while (ringed() < 0 && tabs < 12) {
+    h.key(ui::keys::tab);
+    ++tabs;
+  }
+  ASSERT_GE(ringed(), 0);
+  h.key(ui::keys::enter);
+  testing::drain(h);
+  EXPECT_EQ(calls->count("openLink"), 1u);
+  EXPECT_TRUE(menus.empty());
+  h.key(ui::keys::tab, ui::kShift);
+  EXPECT_LT(ringed(), 0);
+  h.key(ui::keys::enter);
+  EXPECT_EQ(menus.size(), 1u);
+  EXPECT_EQ(calls->count("openLink"), 1u);
+}
+
+}  // namespace
+}  // namespace doviridaz
