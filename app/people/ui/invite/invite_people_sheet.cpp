@@ -16,6 +16,7 @@
 #include "app/people/ui/invite/invite_candidates.h"
 #include "app/people/ui/invite/invite_sending.h"
 #include "app/people/ui/invite/invite_words.h"
+#include "app/people/ui/invite/space_invite.h"
 #include "base/text.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_view.h"
@@ -132,6 +133,10 @@ class InviteSheetState : public ui::State<InvitePeopleSheet> {
  public:
   void initState() override {
     listening_ = PeopleService::instance().listen([this] {
+      if (mounted()) setState();
+    });
+    // People who join or leave the space show as inside, or no longer, at once.
+    hearingVoice_ = SpaceVoice::instance().listen([this] {
       if (mounted()) setState();
     });
     loadContacts();
@@ -517,7 +522,7 @@ class InviteSheetState : public ui::State<InvitePeopleSheet> {
   std::optional<std::vector<core::Someone>> contacts_;
   std::map<std::string, InviteCandidate> typedMemory_;
   ui::TextEditingController search_;
-  core::Notifier::Listening listening_;
+  core::Notifier::Listening listening_, hearingVoice_;
 };
 
 }  // namespace

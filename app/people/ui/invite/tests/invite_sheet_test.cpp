@@ -31,7 +31,13 @@ class SomeFriends : public PeopleService {
 
 class InVoice : public SpaceVoice {
  public:
-  std::vector<std::string> inChannel(const std::string&) const override { return {"f1"}; }
+  std::vector<std::string> inChannel(const std::string&) const override { return present; }
+  // Someone joins or leaves the room.
+  void reported(std::vector<std::string> now) {
+    present = std::move(now);
+    changed();
+  }
+  std::vector<std::string> present{"f1"};
   base::Task<std::vector<Buddy>> share(SpaceChannel, std::vector<Buddy> friends) override {
     for (const Buddy& one : friends)
       invited.push_back(one.id);
@@ -132,6 +138,34 @@ TEST_F(InviteSheetTest, AFriendInTheSpaceCannotBeChosenAndFriendsAloneSendAtOnce
   EXPECT_EQ(voice->invited, (std::vector<std::string>{"f2"}));
   EXPECT_FALSE(shown());
   EXPECT_TRUE(h.byText("Invited Bo").found());
+}
+
+TEST_F(InviteSheetTest, PeopleWhoJoinOrLeaveTheSpaceShowSoWhileTheSheetIsOpen) {
+  service->buddies = {Buddy{"f1", "ana", "", "", "yes", "ok", ""},
+                      Buddy{"f2", "bo", "Bo", "", "yes", "ok", ""}};
+  voice->present = {};
+  start();
+  EXPECT_FALSE(h.byText("In the space").found());
+  h.tap(h.byKey("invite-b:f2"));
+  settle();
+  voice->reported({"f1"});
+  h.pump();
+  EXPECT_EQ(h.byText("In the space").size(), 1u);
+  EXPECT_TRUE(h.byText("Send invite").found());  // what was chosen stays chosen
+  voice->reported({"f1", "f2"});
+  h.pump();
+  EXPECT_EQ(h.byText("In the space").size(), 2u);
+  voice->reported({});
+  h.pump();
+  EXPECT_FALSE(h.byText("In the space").found());
+}
+
+TEST_F(InviteSheetTest, TheAbsentVoiceServiceNeverChanges) {
+  SpaceVoice::install(nullptr);
+  EXPECT_EQ(SpaceVoice::instance().listenerCount(), 0);
+  start();
+  EXPECT_EQ(SpaceVoice::instance().listenerCount(), 1);  // the open sheet listens all the same
+  EXPECT_TRUE(inSpace(lounge).empty());
 }
 
 TEST_F(InviteSheetTest, TextsAreAskedAboutFirstAndATypedNumberStaysChosen) {
