@@ -376,8 +376,8 @@ TEST_F(FirstConversation, TwoAccountsMeetByUsernameAndTalk) {
   shoot(*a_, "a-03-contacts");
   ASSERT_NE(add, nullptr) << dump(*a_);
   ASSERT_TRUE(Program::press(add));
-  // The drawer's search field is the last field of the window.
-  AtspiAccessible* search = Program::poll([&] { return lastOf(*a_, ATSPI_ROLE_ENTRY); }, 5s);
+  // The drawer's search field, by the name a screen reader hears.
+  AtspiAccessible* search = waitFor(*a_, Program::withRole(ATSPI_ROLE_ENTRY, "Search by @username"), 5s);
   ASSERT_NE(search, nullptr);
   ASSERT_TRUE(fill(*a_, search, "bruno")) << dump(*a_);
   ASSERT_NE(waitText(*a_, "On Corvel"), nullptr) << dump(*a_);

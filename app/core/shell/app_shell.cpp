@@ -223,6 +223,8 @@ void AppShellState::show(ui::Child page, ShowOptions options) {
     const bool wide = AppShell::wideOf(context);
     return std::make_shared<PaneRoot>(wide, std::make_shared<PageArrival>(wide, page));
   });
+  route->opening = PageArrival::kOpening;
+  route->closing = PageArrival::kClosing;
   const bool hadPage = paneRoute_ != nullptr;
   paneRoute_ = route;
   panePage_ = page;
@@ -233,7 +235,6 @@ void AppShellState::show(ui::Child page, ShowOptions options) {
   asideRoute_.reset();
   settingsSection.set(options.showing == "settings" ? options.section : std::nullopt);
   if (options.showing != "settings" && settingsRoute_) home();
-  popToFirst(navigator);
   std::weak_ptr<int> alive = life();
   ui::PageRoute* raw = route.get();
   route->onPopped = [this, alive, raw] {
@@ -250,7 +251,8 @@ void AppShellState::show(ui::Child page, ShowOptions options) {
     raisePaneChanges();
     if (mounted()) setState();
   };
-  navigator->push(route);
+  // The page shown before stays beneath the new one until it has arrived.
+  navigator->pushReplacing(route, 1);
   if (hadPage) raisePaneChanges();
   setState();
   placeSoon();
@@ -281,7 +283,7 @@ void AppShellState::go(const std::string& target, bool selectAll) {
   ui::NavigatorState* side = sideNavigator();
   if (!side) return;
   if (target == "archive" && archiveRoute_ && !settingsRoute_ && !selectAll) return;
-  popToFirst(side);
+  if (target != "archive") popToFirst(side);
   if (target == "archive") {
     archiveSelectAll_ = selectAll;
     auto route = std::make_shared<ui::PageRoute>([selectAll](ui::BuildContext& context) -> ui::Child {
@@ -290,6 +292,8 @@ void AppShellState::go(const std::string& target, bool selectAll) {
           std::make_shared<PageArrival>(false, shellPages().conversations(context, true, selectAll),
                                         PageArrival::kSideSlide));
     });
+    route->opening = PageArrival::kSideSlide;
+    route->closing = PageArrival::kSideSlideBack;
     archiveRoute_ = route;
     std::weak_ptr<int> alive = life();
     ui::PageRoute* raw = route.get();
@@ -298,7 +302,7 @@ void AppShellState::go(const std::string& target, bool selectAll) {
       archiveRoute_.reset();
       if (mounted()) setState();
     };
-    side->push(route);
+    side->pushReplacing(route, 1);
   }
   setState();
   placeSoon();
@@ -357,6 +361,8 @@ void AppShellState::settingsList() {
     return keyedPage("settings", std::make_shared<PageArrival>(AppShell::wideOf(context),
                                                                shellPages().settingsList(context)));
   });
+  route->opening = PageArrival::kOpening;
+  route->closing = PageArrival::kClosing;
   settingsRoute_ = route;
   std::weak_ptr<int> alive = life();
   ui::PageRoute* raw = route.get();

@@ -215,12 +215,14 @@ void showDrawer(ui::BuildContext& context, const std::string& key,
     panel.fill = ink.paper2;
     panel.radius = ui::Radius::all(ink.tokens->radius("xl"));
     const double width = std::min(ink.rem(30), media.size.width - 2 * ink.space(3));
+    // At most the window's height less both safe insets and a step of air, above the bottom inset.
+    const double tallest =
+        std::max(0.0, media.size.height - media.padding.top - media.padding.bottom - ink.space(8));
     auto body = ui::keyed(
         key, std::make_shared<ui::DecoratedBox>(
                  panel, std::make_shared<vendrel::BuildHere>(
                             [builder, close](ui::BuildContext& inside) { return builder(inside, close); })));
-    auto limited =
-        std::make_shared<ui::ConstrainedBox>(ui::Constraints{width, width, 0, ui::kInfinity}, body);
+    auto limited = std::make_shared<ui::ConstrainedBox>(ui::Constraints{width, width, 0, tallest}, body);
     auto placed = std::make_shared<ui::Positioned>(std::make_shared<ui::Align>(ui::Alignment{0, 1}, limited));
     placed->left = placed->right = ink.space(3);
     placed->bottom = ink.space(3) + media.padding.bottom;

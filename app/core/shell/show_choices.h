@@ -29,7 +29,8 @@ void showChoices(engine::ui::BuildContext& context, std::vector<Choice> choices,
                  std::optional<std::string> title = std::nullopt, engine::ui::Child header = nullptr,
                  std::function<void()> closed = {});
 
-// A drawer at the bottom of the window over the sheet scrim, at most 30rem wide; a tap on the scrim or
+// A drawer at the bottom of the window over the sheet scrim, at most 30rem wide and as tall as the window
+// less its safe insets and space(8), kept above the bottom inset by space(3); a tap on the scrim or
 // Escape closes it. The builder gets the way to close it.
 void showDrawer(
     engine::ui::BuildContext& context, const std::string& key,

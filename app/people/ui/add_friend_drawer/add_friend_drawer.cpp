@@ -161,6 +161,8 @@ class AddFriendState : public ui::State<AddFriendDrawer> {
       subtitle(addFriendWords(*username));
       auto search = std::make_shared<vendrel::VendrelSearchField>();
       search->placeholder = words().say("Search by @username");
+      // A screen reader names the field by the hint it shows.
+      search->semanticLabel = search->placeholder;
       search->controller = &field_;
       search->focusNode = &focus_;
       search->capitalization = ui::TextCapitalization::none;

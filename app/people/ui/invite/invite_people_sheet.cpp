@@ -6,7 +6,9 @@
 
 #include "app/core/facade/sms.h"
 #include "app/core/shell/app_shell.h"
+#include "app/core/shell/dialup_colors.h"
 #include "app/core/shell/drawer_head.h"
+#include "app/core/shell/nav_rail.h"
 #include "app/core/shell/person_face.h"
 #include "app/core/shell/shell_ink.h"
 #include "app/core/shell/show_choices.h"
@@ -16,8 +18,10 @@
 #include "app/people/ui/invite/invite_candidates.h"
 #include "app/people/ui/invite/invite_sending.h"
 #include "app/people/ui/invite/invite_words.h"
+#include "app/people/ui/invite/space_invite.h"
 #include "base/text.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/pointer_components.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
@@ -134,6 +138,10 @@ class InviteSheetState : public ui::State<InvitePeopleSheet> {
     listening_ = PeopleService::instance().listen([this] {
       if (mounted()) setState();
     });
+    // People who join or leave the space show as inside, or no longer, at once.
+    hearingVoice_ = SpaceVoice::instance().listen([this] {
+      if (mounted()) setState();
+    });
     loadContacts();
   }
 
@@ -159,13 +167,12 @@ class InviteSheetState : public ui::State<InvitePeopleSheet> {
     column.push_back(
         std::make_shared<ui::Padding>(ui::EdgeInsets::symmetric(ink.space(4), 0), searchField()));
     column.push_back(gap(ink.space(2)));
-    std::shared_ptr<ui::Column> entries = listOf(ink, list, sources);
-    if (list.size() >= kScrollingEntries) {
-      column.push_back(std::make_shared<ui::Expanded>(
-          ui::keyed("invite-list", std::make_shared<ui::ScrollView>(entries))));
-    } else {
+    const bool scrolling = list.size() >= kScrollingEntries;
+    auto entries = fadedAtTheFoot(ink, listOf(ink, list, sources), scrolling);
+    if (scrolling)
+      column.push_back(std::make_shared<ui::Expanded>(ui::keyed("invite-list", entries)));
+    else
       column.push_back(ui::keyed("invite-list", entries));
-    }
     const bool footless = list.empty() && chosen_.empty() && contacts_.has_value();
     if (footless) {
       column.push_back(gap(ink.space(3)));
@@ -227,6 +234,26 @@ class InviteSheetState : public ui::State<InvitePeopleSheet> {
     field->semanticLabel = words().say("Search friends and contacts");
     field->onChanged = [this](const std::string& text) { setState([&] { query_ = text; }); };
     return ui::keyed("invite-search", field);
+  }
+
+  // The list ends in free room as tall as the navigation pill's inset, and over its bottom edge a fade of
+  // that height into the sheet's colour shows there is more below; the fade lets every touch through.
+  static std::shared_ptr<ui::Stack> fadedAtTheFoot(const ShellInk& ink, ui::Child entries, bool scrolling) {
+    const double room = core::NavPill::inset(ink);
+    const ui::Color sheet = ink.bevel ? core::DialupColors::of(*ink.tokens).chrome : ink.paper2;
+    ui::Child body = std::make_shared<ui::Padding>(ui::EdgeInsets{0, 0, 0, room}, std::move(entries));
+    if (scrolling) body = std::make_shared<ui::ScrollView>(body);
+    auto fade = std::make_shared<ui::CustomPaint>([sheet](ui::Canvas& canvas, ui::Size box) {
+      ui::LinearGradient down{{0, 0}, {0, box.height}, {{0, sheet.withAlpha(0)}, {1, sheet}}};
+      canvas.fillRect(ui::Rect{0, 0, box.width, box.height}, down);
+    });
+    auto foot = std::make_shared<ui::Positioned>(
+        std::make_shared<ui::IgnorePointer>(true, ui::keyed("invite-list-fade", fade)));
+    foot->left = foot->right = foot->bottom = 0.0;
+    foot->height = room;
+    auto stack = std::make_shared<ui::Stack>(ui::Children{body, foot});
+    if (scrolling) stack->fit = ui::StackFit::expand;
+    return stack;
   }
 
   ui::Child heading(const ShellInk& ink, const std::string& text) {
@@ -517,7 +544,7 @@ class InviteSheetState : public ui::State<InvitePeopleSheet> {
   std::optional<std::vector<core::Someone>> contacts_;
   std::map<std::string, InviteCandidate> typedMemory_;
   ui::TextEditingController search_;
-  core::Notifier::Listening listening_;
+  core::Notifier::Listening listening_, hearingVoice_;
 };
 
 }  // namespace

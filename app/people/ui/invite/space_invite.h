@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/state/notifier.h"
 #include "app/people/ui/invite/invite_target.h"
 #include "base/task.h"
 #include "engine/ui/component.h"
@@ -22,8 +23,10 @@ struct SpaceChannel {
 };
 
 // What inviting to a space needs of the voice service and of circles. Neither is in the app yet: the
-// absent one has no call, hears of nobody in a room, reaches no friend, and opens no blend sheet.
-class SpaceVoice {
+// absent one has no call, hears of nobody in a room, reaches no friend, opens no blend sheet, and never
+// changes. A service that is there tells its listeners whenever a call or a room's people change
+// (`changed`), so that whoever shows who is inside shows it again.
+class SpaceVoice : public core::Notifier {
  public:
   virtual ~SpaceVoice() = default;
   static SpaceVoice& instance();
@@ -38,6 +41,9 @@ class SpaceVoice {
   virtual base::Task<std::vector<Buddy>> share(SpaceChannel channel, std::vector<Buddy> friends);
   // The sheet that adds a blended space to another circle.
   virtual void blendAdd(engine::ui::BuildContext& /*context*/, const SpaceChannel& /*channel*/) {}
+
+ protected:
+  void changed() { notifyListeners(); }
 };
 
 std::string spaceInviteWords(const SpaceChannel& channel);

@@ -13,6 +13,7 @@
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/media.h"
+#include "engine/ui/semantics.h"
 
 namespace people {
 namespace {
@@ -120,6 +121,18 @@ TEST_F(AddFriendTest, LooksUpOnceTypingRestsAndSendsTheRequest) {
   h.tap(h.byKey("add-found"));
   settle();
   EXPECT_TRUE(h.byText("Friend request sent to @ana").found());
+}
+
+TEST_F(AddFriendTest, AScreenReaderHearsTheSearchFieldByItsHint) {
+  fake->own = "me";
+  start();
+  ASSERT_TRUE(h.byKey("find-friend").found());
+  h.pump();
+  const ui::SemanticsNode* field = h.root().semantics().root().find([](const ui::SemanticsNode& node) {
+    return node.properties.role == ui::SemanticsRole::textField && node.properties.label == "Search by @username";
+  });
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(h.byKey("find-friend-field").rect().contains(field->rect.center()));
 }
 
 }  // namespace

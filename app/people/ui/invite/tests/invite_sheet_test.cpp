@@ -31,7 +31,13 @@ class SomeFriends : public PeopleService {
 
 class InVoice : public SpaceVoice {
  public:
-  std::vector<std::string> inChannel(const std::string&) const override { return {"f1"}; }
+  std::vector<std::string> inChannel(const std::string&) const override { return present; }
+  // Someone joins or leaves the room.
+  void reported(std::vector<std::string> now) {
+    present = std::move(now);
+    changed();
+  }
+  std::vector<std::string> present{"f1"};
   base::Task<std::vector<Buddy>> share(SpaceChannel, std::vector<Buddy> friends) override {
     for (const Buddy& one : friends)
       invited.push_back(one.id);
@@ -132,6 +138,105 @@ TEST_F(InviteSheetTest, AFriendInTheSpaceCannotBeChosenAndFriendsAloneSendAtOnce
   EXPECT_EQ(voice->invited, (std::vector<std::string>{"f2"}));
   EXPECT_FALSE(shown());
   EXPECT_TRUE(h.byText("Invited Bo").found());
+}
+
+TEST_F(InviteSheetTest, PeopleWhoJoinOrLeaveTheSpaceShowSoWhileTheSheetIsOpen) {
+  service->buddies = {Buddy{"f1", "ana", "", "", "yes", "ok", ""},
+                      Buddy{"f2", "bo", "Bo", "", "yes", "ok", ""}};
+  voice->present = {};
+  start();
+  EXPECT_FALSE(h.byText("In the space").found());
+  h.tap(h.byKey("invite-b:f2"));
+  settle();
+  voice->reported({"f1"});
+  h.pump();
+  EXPECT_EQ(h.byText("In the space").size(), 1u);
+  EXPECT_TRUE(h.byText("Send invite").found());  // what was chosen stays chosen
+  voice->reported({"f1", "f2"});
+  h.pump();
+  EXPECT_EQ(h.byText("In the space").size(), 2u);
+  voice->reported({});
+  h.pump();
+  EXPECT_FALSE(h.byText("In the space").found());
+}
+
+TEST_F(InviteSheetTest, TheAbsentVoiceServiceNeverChanges) {
+  SpaceVoice::install(nullptr);
+  EXPECT_EQ(SpaceVoice::instance().listenerCount(), 0);
+  start();
+  EXPECT_EQ(SpaceVoice::instance().listenerCount(), 1);  // the open sheet listens all the same
+  EXPECT_TRUE(inSpace(lounge).empty());
+}
+
+// Sixteen friends: the list scrolls inside the sheet.
+std::vector<Buddy> manyFriends() {
+  std::vector<Buddy> many;
+  for (int i = 0; i < 16; ++i) {
+    const std::string n = std::to_string(i + 10);
+    many.push_back(Buddy{"f" + n, "friend" + n, "Friend " + n, "", "yes", "ok", ""});
+  }
+  return many;
+}
+
+TEST_F(InviteSheetTest, TheListEndsInFreeRoomUnderAFadeThatLetsTouchesThrough) {
+  struct Case {
+    const char* name;
+    bool many;
+  };
+  for (Case c : {Case{"short", false}, Case{"scrolling", true}}) {
+    SCOPED_TRACE(c.name);
+    service->buddies =
+        c.many ? manyFriends() : std::vector<Buddy>{Buddy{"f2", "bo", "Bo", "", "yes", "ok", ""}};
+    start();
+    const ui::Rect list = h.byKey("invite-list").rect();
+    const ui::Rect fade = h.byKey("invite-list-fade").rect();
+    EXPECT_DOUBLE_EQ(fade.height, 16);  // the navigation pill's inset
+    EXPECT_DOUBLE_EQ(fade.bottom(), list.bottom());
+    EXPECT_DOUBLE_EQ(fade.width, list.width);
+    if (!c.many) {
+      // Free room below the last row, as tall as the fade.
+      EXPECT_NEAR(h.byKey("invite-n:5550100001").rect().bottom(), list.bottom() - 16, 0.5);  // the last row
+      h.tap(fade.center());  // nothing under it but room, and nothing happens
+      settle();
+      EXPECT_TRUE(h.byText("Send invites").found());
+    } else {
+      // A row half under the fade is chosen by a tap through it.
+      std::string under;
+      for (const Buddy& one : service->buddies) {
+        const ui::Rect row = h.byKey("invite-b:" + one.id).rect();
+        if (row.top < fade.center().y && row.bottom() > fade.center().y) under = one.id;
+      }
+      ASSERT_FALSE(under.empty());
+      h.tap(fade.center());
+      settle();
+      EXPECT_TRUE(h.byText("Send invite").found()) << under;
+      EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/people_invite_sheet_scrolling_wide.png"));
+    }
+    h.pump(std::make_shared<ui::SizedBox>(1, 1));
+    settle();
+  }
+}
+
+TEST_F(InviteSheetTest, ATallSheetStaysWithinTheSafeInsetsAndAStepOfAir) {
+  service->buddies = manyFriends();
+  ui::MediaData data = media();
+  data.size = {420, 700};
+  data.padding = ui::EdgeInsets{0, 40, 0, 30};
+  h.resize(data.size);
+  h.root().setMedia(data);
+  ui::Child home = std::make_shared<core::AppShell>();
+  h.pump(std::make_shared<core::ZelkoDoviridazApp>(settings, home));
+  settle();
+  showSpaceInvite(core::AppShellState::current()->context(), lounge);
+  settle();
+  ASSERT_TRUE(shown());
+  const ui::Rect sheet = h.byKey("invite-people-sheet").rect();
+  EXPECT_NEAR(sheet.bottom(), 700 - 30 - 12, 0.5);     // space(3) above the bottom inset
+  EXPECT_NEAR(sheet.height, 700 - 40 - 30 - 32, 0.5);  // the window less both insets and space(8)
+  EXPECT_LE(sheet.width, 420 - 2 * 12);
+  EXPECT_TRUE(h.byKey("invite-send").found());  // the foot stays in the sheet
+  EXPECT_LE(h.byKey("invite-send").rect().bottom(), sheet.bottom());
+  EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/people_invite_sheet_scrolling_narrow.png"));
 }
 
 TEST_F(InviteSheetTest, TextsAreAskedAboutFirstAndATypedNumberStaysChosen) {
