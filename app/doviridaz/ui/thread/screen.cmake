@@ -11,6 +11,8 @@ set(THREAD_SCREEN_SOURCES
   composer/composer_box.cpp
   composer/send_later.cpp
   composer/schedule_time_page.cpp
+  composer/scheduled_row.cpp
+  composer/scheduled_strip.cpp
   composer/app_composer_state.cpp)
 set(THREAD_SCREEN_TESTS
   thread/tests/thread_lines_test.cpp

@@ -15,8 +15,8 @@
 #include "app/core/words/translated.h"
 #include "app/doviridaz/friends/friends.h"
 #include "app/doviridaz/message/corrections.h"
-#include "app/doviridaz/ui/chat_settings/chat_settings_hooks.h"
 #include "app/doviridaz/scheduled/scheduled.h"
+#include "app/doviridaz/ui/chat_settings/chat_settings_hooks.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_screen.h"
 #include "app/doviridaz/ui/composer/app_composer_state.h"
 #include "app/doviridaz/ui/composer/composer_box.h"
@@ -24,6 +24,7 @@
 #include "app/doviridaz/ui/composer/emoji_sections.h"
 #include "app/doviridaz/ui/composer/picked_thumb.h"
 #include "app/doviridaz/ui/composer/schedule_time_page.h"
+#include "app/doviridaz/ui/composer/scheduled_strip.h"
 #include "app/doviridaz/ui/composer/send_later.h"
 #include "app/doviridaz/ui/composer/suggestion_lists.h"
 #include "app/doviridaz/ui/conversations/conversations_screen.h"
@@ -592,6 +593,7 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
         items.push_back(text(core::t("Voice messages aren't encrypted. This goes as an ordinary message."),
                              ink.text("xs", ink.ink3)));
     } else {
+      if (!model_->editing()) items.push_back(ui::keyed("scheduled-strip-slot", scheduledStrip()));
       items.push_back(ui::keyed("composer-box", composer()));
     }
     if (auto count = model_->countLine())
@@ -769,6 +771,14 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
     look.borderWidth = ink.hairline;
     look.radius = ui::Radius::all(22);
     return make<ui::DecoratedBox>(look, make<ui::Padding>(ui::EdgeInsets{ink.space(3), 4, 4, 4}, row));
+  }
+
+  // What waits to be sent here; the same target the send-later menu stores with.
+  std::shared_ptr<ScheduledStrip> scheduledStrip() {
+    auto strip = make<ScheduledStrip>(model_->scheduleTarget());
+    strip->store = component().scheduled;
+    strip->clock = component().clock;
+    return strip;
   }
 
   // Long press or right click on Send: the send-later menu for the words written.

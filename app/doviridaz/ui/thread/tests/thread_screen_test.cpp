@@ -860,5 +860,53 @@ TEST_F(SendLaterTest, EditingOffersNoSendLater) {
   EXPECT_FALSE(h.byKey(ui::Key("composer-send-hold")).found());
 }
 
+// The messages waiting for this thread stand over the composer, earliest first; another thread's do not,
+// and editing puts them away.
+TEST_F(SendLaterTest, TheStripOverTheComposerShowsWhatWaitsHere) {
+  add(1, 600, "Dinner at eight?");
+  add(2, 300, "See you at 8", true);
+  const auto later = store.add({"text", "+15550101", "Ann Lee"}, "Bring the cake", kNow + 50 * 3'600'000LL);
+  const auto sooner = store.add({"text", "+15550101", "Ann Lee"}, "Happy birthday!", kNow + 20 * 3'600'000LL);
+  const auto other = store.add({"text", "+15550102", "Bo Park"}, "Not for Ann", kNow + 3'600'000LL);
+  for (bool dark : {false, true}) {
+    for (double width : {420.0, 1000.0}) {
+      this->dark = dark;
+      ui::Harness h({width, 720});
+      show(h);
+      auto first = h.byKey(ui::Key("scheduled-" + sooner.id));
+      auto second = h.byKey(ui::Key("scheduled-" + later.id));
+      ASSERT_TRUE(first.found());
+      ASSERT_TRUE(second.found());
+      EXPECT_FALSE(h.byKey(ui::Key("scheduled-" + other.id)).found());
+      EXPECT_LT(first.rect().top, second.rect().top);
+      EXPECT_LE(second.rect().bottom(), h.byKey(ui::Key("composer-field")).rect().top) << "over the composer";
+      EXPECT_TRUE(h.byText("Tomorrow, 1:46 AM").found());
+      EXPECT_TRUE(spoken(h, "Scheduled for Monday, 7:46 AM: Bring the cake"));
+      png(h, std::string("thread_scheduled_") + (dark ? "dark_" : "light_") +
+                 (width > 800 ? "wide" : "narrow") + ".png");
+      if (!dark || width < 800) continue;  // the last look: what follows changes the store
+      h.tap(h.byKey(ui::Key("composer-field")));
+      h.key(ui::keys::up);
+      settle(h);
+      ASSERT_TRUE(h.byText("Editing message").found());
+      EXPECT_FALSE(h.byKey(ui::Key("scheduled-strip")).found()) << "not while editing";
+      h.tap(h.byKey(ui::Key("thread-editing-stop")));
+      settle(h);
+      EXPECT_TRUE(h.byKey(ui::Key("scheduled-strip")).found());
+      // Cancelling from the strip takes the row away at once.
+      h.tap(h.byKey(ui::Key("scheduled-" + sooner.id)));
+      settle(h);
+      EXPECT_TRUE(h.byText("Scheduled for Tomorrow, 1:46 AM").found());
+      h.tap(h.byKey(ui::Key("choice-Cancel")));
+      settle(h);
+      h.advance(ui::ms(400));
+      settle(h);
+      EXPECT_FALSE(h.byKey(ui::Key("scheduled-" + sooner.id)).found());
+      EXPECT_TRUE(h.byKey(ui::Key("scheduled-" + later.id)).found());
+      EXPECT_EQ(store.messages().size(), 2u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace doviridaz
