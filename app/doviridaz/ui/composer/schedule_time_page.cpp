@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/core/shell/icon_tap.h"
+#include "app/core/shell/page_push.h"
 #include "app/core/shell/shell_ink.h"
 #include "app/core/shell/zelko_page.h"
 #include "app/core/words/translated.h"
@@ -227,11 +228,10 @@ void pickScheduleTime(ui::BuildContext& context, std::optional<std::int64_t> fro
     nav->pop();
   });
   page->clock = clock;
-  route = make<ui::PageRoute>([page](ui::BuildContext&) -> ui::Child { return page; });
+  route = core::pushOn(*nav, context, [page](ui::BuildContext&) -> ui::Child { return page; });
   route->onPopped = [picked, done] {
     if (done) done(*picked);
   };
-  nav->push(route);
 }
 
 }  // namespace doviridaz
