@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/core/shell/page_push.h"
 #include "app/looks/effect_catalogue.h"
 #include "app/looks/effect_layer.h"
 #include "app/settings/kit/page_text.h"
@@ -42,19 +43,18 @@ std::vector<SettingsSection> shownSections(SettingsModel& model) {
 
 void pushSection(ui::BuildContext& context, const SettingsSection& section, SettingsModel& model,
                  std::optional<std::string> seek) {
-  auto* navigator = ui::Navigator::maybeOf(context);
-  if (!navigator) return;
   SettingsModel* m = &model;
   if (section.page) {
     auto page = section.page;
-    navigator->push(std::make_shared<ui::PageRoute>([page, m, seek](ui::BuildContext&) -> ui::Child {
+    core::push(context, [page, m, seek](ui::BuildContext&) -> ui::Child {
       return make<SettingsSeek>(
           seek, make<vendrel::BuildHere>([page, m](ui::BuildContext& inner) { return page(inner, *m); }));
-    }));
+    });
     return;
   }
-  navigator->push(std::make_shared<ui::PageRoute>(
-      [section, m, seek](ui::BuildContext&) -> ui::Child { return make<SectionPage>(section, *m, seek); }));
+  core::push(context, [section, m, seek](ui::BuildContext&) -> ui::Child {
+    return make<SectionPage>(section, *m, seek);
+  });
 }
 
 // One row of the settings list or of the search hits.

@@ -1,5 +1,6 @@
 #include "app/settings/account/account_section.h"
 
+#include "app/core/shell/page_push.h"
 #include "app/core/shell/show_choices.h"
 #include "app/net/account/account_error.h"
 #include "app/settings/account/account_views.h"
@@ -30,8 +31,7 @@ using vendrel::make;
 namespace {
 
 void open(ui::BuildContext& context, ui::Child screen) {
-  if (auto* navigator = ui::Navigator::maybeOf(context))
-    navigator->push(std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) { return screen; }));
+  core::push(context, [screen](ui::BuildContext&) { return screen; });
 }
 
 class AccountSectionState : public ui::State<AccountSection> {
@@ -171,11 +171,12 @@ class AddressCopyState : public ui::State<AddressCopyButton> {
   }
 };
 
+// `context` is the section's, alive while `shown` is.
 base::Task<void> signOutStep(std::shared_ptr<AccountSeam> account, bool everything, std::weak_ptr<int> shown,
-                             ui::NavigatorState* navigator) {
+                             ui::NavigatorState* navigator, ui::BuildContext* context) {
   const bool restarted = co_await account->signOut(everything);
   if (restarted || shown.expired() || !navigator) co_return;
-  navigator->push(std::make_shared<ui::PageRoute>([](ui::BuildContext&) { return restartPage(); }));
+  core::pushOn(*navigator, *context, [](ui::BuildContext&) { return restartPage(); });
 }
 
 base::Task<void> disown(std::shared_ptr<AccountSeam> account, std::weak_ptr<int> shown,
@@ -218,9 +219,10 @@ void askSignOut(ui::BuildContext& context, std::shared_ptr<AccountSeam> account,
   const bool paired = account->paired();
   const std::string title = signOutTitle(standalone, paired, account->relayOn());
   auto* navigator = ui::Navigator::maybeOf(context);
-  auto step = [account, shown, navigator](bool everything) {
-    return [account, shown, navigator, everything] {
-      runDetached(signOutStep(account, everything, shown, navigator));
+  ui::BuildContext* where = &context;
+  auto step = [account, shown, navigator, where](bool everything) {
+    return [account, shown, navigator, where, everything] {
+      runDetached(signOutStep(account, everything, shown, navigator, where));
     };
   };
   std::vector<core::Choice> choices;

@@ -1,5 +1,6 @@
 #include "app/settings/account/create_account_screen.h"
 
+#include "app/core/shell/page_push.h"
 #include "app/core/state/app_state.h"
 #include "app/net/account/account_error.h"
 #include "app/settings/account/account_views.h"
@@ -291,8 +292,7 @@ class CreateAccountState : public ui::State<CreateAccountScreen> {
       } catch (...) {
       }
       if (restarted || life.expired() || !mounted()) return;
-      if (auto* navigator = ui::Navigator::maybeOf(context()))
-        navigator->push(std::make_shared<ui::PageRoute>([](ui::BuildContext&) { return restartPage(); }));
+      core::push(context(), [](ui::BuildContext&) { return restartPage(); });
     });
   }
 

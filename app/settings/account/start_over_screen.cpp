@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "app/core/shell/page_push.h"
 #include "app/core/words/translated.h"
 #include "app/net/account/account_error.h"
 #include "app/settings/account/account_views.h"
@@ -45,8 +46,7 @@ ui::Child plainHeader(ui::BuildContext& context, const std::string& text) {
 }
 
 ui::Child opening(ui::BuildContext& context, ui::Child screen) {
-  if (auto* navigator = ui::Navigator::maybeOf(context))
-    navigator->push(std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) { return screen; }));
+  core::push(context, [screen](ui::BuildContext&) { return screen; });
   return nullptr;
 }
 
@@ -393,8 +393,7 @@ class StartOverState : public ui::State<StartOverScreen> {
       co_return;
     }
     if (restarted) co_return;
-    if (auto* navigator = ui::Navigator::maybeOf(context()))
-      navigator->push(std::make_shared<ui::PageRoute>([](ui::BuildContext&) { return restartPage(); }));
+    core::push(context(), [](ui::BuildContext&) { return restartPage(); });
   }
 
   StartOverStep step_ = StartOverStep::what;

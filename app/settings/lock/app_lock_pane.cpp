@@ -1,5 +1,6 @@
 #include "app/settings/lock/app_lock_pane.h"
 
+#include "app/core/shell/page_push.h"
 #include "app/settings/kit/pane_section.h"
 #include "app/settings/kit/setting_row.h"
 #include "app/settings/kit/settings_model.h"
@@ -8,7 +9,6 @@
 #include "app/settings/lock/pin_set_screen.h"
 #include "app/settings/settings_section.h"
 #include "engine/ui/layout.h"
-#include "engine/ui/navigator.h"
 #include "engine/ui/text_components.h"
 #include "vendrel/src/components/toast.h"
 #include "vendrel/src/components/ui_types.h"
@@ -37,11 +37,9 @@ constexpr const char* kNote =
     "what the app keeps on this device.";
 
 void openPinSet(ui::BuildContext& context, PinSetMode mode) {
-  auto* navigator = ui::Navigator::maybeOf(context);
-  if (!navigator) return;
   auto lock = AppLock::shared();
-  navigator->push(std::make_shared<ui::PageRoute>(
-      [lock, mode](ui::BuildContext&) -> ui::Child { return make<PinSetScreen>(lock, mode); }));
+  core::push(context,
+             [lock, mode](ui::BuildContext&) -> ui::Child { return make<PinSetScreen>(lock, mode); });
 }
 
 class PaneState : public ui::State<AppLockPane> {

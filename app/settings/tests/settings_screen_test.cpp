@@ -74,6 +74,7 @@ TEST_F(SettingsScreenTest, AHitOpensItsPageAndLightsTheRow) {
   ASSERT_TRUE(h.byText("Lasers").found());
   h.tap(h.byText("Lasers"));
   h.advance(ui::ms(200));
+  h.advance(ui::ms(100));  // past the page's slide in
   EXPECT_TRUE(h.byType<SectionPage>().found());
   EXPECT_TRUE(h.byKey(ui::Key(kSettingsFoundKey)).found());
   // The lit row is in view.
@@ -102,6 +103,33 @@ TEST_F(SettingsScreenTest, PanesWorkFromTheirRows) {
   EXPECT_TRUE(h.root().semantics().perform(effects->id, ui::SemanticsAction::tap));
   h.settle();
   EXPECT_EQ(choices.values["effects"], "off");
+}
+
+TEST_F(SettingsScreenTest, ASectionPageSlidesInFromTheRightAndLeavesAlongItsClosing) {
+  ui::Harness h({900, 700});
+  h.pump(app());
+  h.settle();
+  h.tap(h.byText("Appearance"));
+  h.advance(ui::ms(112));
+  ASSERT_TRUE(h.byType<SectionPage>().found());
+  const double arriving = h.byType<SectionPage>().rect().left;
+  EXPECT_GT(arriving, 0);
+  EXPECT_LT(arriving, 450);  // ease-out: more than half way in at under half the time
+  h.writePng(ZELKO_BINARY_DIR "/settings_section_arriving.png");
+  h.advance(ui::ms(200));
+  EXPECT_EQ(h.byType<SectionPage>().rect().left, 0);
+
+  h.root().semantics().update(*h.root().rootElement());
+  const auto* back = h.root().semantics().root().find(
+      [](const ui::SemanticsNode& n) { return n.properties.label == "Back"; });
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(h.root().semantics().perform(back->id, ui::SemanticsAction::tap));
+  h.advance(ui::ms(112));
+  ASSERT_TRUE(h.byType<SectionPage>().found());
+  EXPECT_GT(h.byType<SectionPage>().rect().left, 450);  // ease-in going back
+  h.advance(ui::ms(128));
+  EXPECT_FALSE(h.byType<SectionPage>().found());
+  EXPECT_TRUE(h.byText("Appearance").found());
 }
 
 TEST_F(SettingsScreenTest, SectionsOpenByIdWithTheirWords) {

@@ -1,6 +1,6 @@
 #include "app/desktop/standalone/welcome/welcome_screen.h"
 
-#include "app/core/shell/page_arrival.h"
+#include "app/core/shell/page_push.h"
 #include "app/core/shell/show_choices.h"
 #include "app/core/state/app_state.h"
 #include "app/core/state/zelko_doviridaz_app.h"
@@ -69,14 +69,16 @@ class WelcomeState : public ui::State<StandaloneWelcome> {
     hooks.showWords = [this, life, profile](net::AccountDraft draft) {
       // The app's navigator when the welcome is gone by now, else the one it is on.
       ui::NavigatorState* navigator = core::rootNavigator().currentState<ui::NavigatorState>();
+      ui::BuildContext* from = navigator ? &navigator->context() : nullptr;
       if (!life.expired() && mounted())
-        if (auto* own = ui::Navigator::maybeOf(context())) navigator = own;
+        if (auto* own = ui::Navigator::maybeOf(context())) {
+          navigator = own;
+          from = &context();
+        }
       if (!navigator) return;
       auto screen = make<settings::CreateAccountScreen>(profile->accountScreens(),
                                                         settings::CreateStep::words, draft, true);
-      // The words slide in from the right edge (or are simply there when the desktop asks for less motion).
-      navigator->push(std::make_shared<ui::PageRoute>(
-          [screen](ui::BuildContext&) -> ui::Child { return make<core::PageArrival>(false, screen); }));
+      core::pushOn(*navigator, *from, [screen](ui::BuildContext&) -> ui::Child { return screen; });
     };
     hooks.done = [this, life] {
       if (!life.expired() && mounted() && component().done) component().done();
@@ -186,11 +188,8 @@ class WelcomeState : public ui::State<StandaloneWelcome> {
   }
 
   void openSignIn() {
-    auto* navigator = ui::Navigator::maybeOf(context());
-    if (!navigator) return;
     auto screen = make<settings::SignInScreen>(component().profile->accountScreens());
-    navigator->push(
-        std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; }));
+    core::push(context(), [screen](ui::BuildContext&) -> ui::Child { return screen; });
   }
 
   std::shared_ptr<WelcomeFlow> flow_;

@@ -5,6 +5,7 @@
 
 #include "app/core/shell/app_shell.h"
 #include "app/core/shell/icon_tap.h"
+#include "app/core/shell/page_push.h"
 #include "app/core/shell/person_face.h"
 #include "app/core/shell/shell_ink.h"
 #include "app/core/shell/shell_pages.h"
@@ -268,18 +269,17 @@ class ThreadScreenState : public ui::State<ThreadScreen> {
   }
 
   void openSettings() {
-    auto* nav = ui::Navigator::maybeOf(context());
-    if (!nav || !state_) return;
+    if (!state_) return;
     // With the services start-up gave every chat settings page: groups, encryption, background, export.
     ui::Child screen = chatSettingsScreen(*component().sms, *state_, model_->thread(), model_->people());
-    auto route = std::make_shared<ui::PageRoute>([screen](ui::BuildContext&) -> ui::Child { return screen; });
+    auto route = core::push(context(), [screen](ui::BuildContext&) -> ui::Child { return screen; });
+    if (!route) return;
     auto alive = life();
     route->onPopped = [this, alive] {
       if (alive.expired()) return;
       model_->loadE2e();
       model_->load(false);
     };
-    nav->push(route);
   }
 
   // ---- body ----

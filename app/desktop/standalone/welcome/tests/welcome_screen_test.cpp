@@ -159,6 +159,25 @@ TEST_F(WelcomeScreenTest, ANoteOfAWipeShowsAndSignInOpensItsScreen) {
   EXPECT_TRUE(h.byType<settings::SignInScreen>().found());
 }
 
+TEST_F(WelcomeScreenTest, SignInSlidesInOverTheWelcomeAndBackOut) {
+  show();
+  h.tap(h.byKey("welcome-sign-in"));
+  h.advance(engine::ui::ms(112));
+  ASSERT_TRUE(h.byType<settings::SignInScreen>().found());
+  const double arriving = h.byType<settings::SignInScreen>().rect().left;
+  EXPECT_GT(arriving, 0);
+  EXPECT_LT(arriving, 450);  // ease-out: more than half way in at under half the time
+  h.advance(engine::ui::ms(200));
+  EXPECT_EQ(h.byType<settings::SignInScreen>().rect().left, 0);
+  h.tap(h.byKey("page-back"));
+  h.advance(engine::ui::ms(112));
+  ASSERT_TRUE(h.byType<settings::SignInScreen>().found());
+  EXPECT_GT(h.byType<settings::SignInScreen>().rect().left, 450);  // ease-in going back
+  h.advance(engine::ui::ms(128));
+  EXPECT_FALSE(h.byType<settings::SignInScreen>().found());
+  EXPECT_TRUE(h.byKey("welcome-sign-in").found());
+}
+
 TEST_F(WelcomeScreenTest, AnUnknownNoteShowsNothing) {
   state.set("acct_note", "gone fishing");
   show();
