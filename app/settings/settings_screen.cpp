@@ -328,7 +328,8 @@ ui::Child SettingsPageFrame::build(ui::BuildContext& context) const {
   const auto& t = vendrel::VendrelTheme::of(context);
   auto* navigator = ui::Navigator::maybeOf(context);
   ui::Children bar;
-  if (navigator && navigator->canPop()) {
+  const ui::PageRoute* route = ui::PageRoute::of(context);
+  if (navigator && (route ? navigator->hasBelow(*route) : navigator->canPop())) {
     auto back = make<vendrel::VendrelPressable>(
         [](ui::BuildContext& c, const vendrel::PressState& state) -> ui::Child {
           const auto& tk = vendrel::VendrelTheme::of(c);

@@ -71,6 +71,15 @@ size_t NavigatorState::depth() const {
       std::count_if(routes_.begin(), routes_.end(), [](const auto& r) { return !r->leaving_; }));
 }
 
+bool NavigatorState::hasBelow(const PageRoute& route) const {
+  if (route.leaving_) return false;
+  for (const auto& r : routes_) {
+    if (r.get() == &route) return false;
+    if (!r->leaving_) return true;
+  }
+  return false;
+}
+
 void NavigatorState::push(std::shared_ptr<PageRoute> route) {
   // A route pushed again while it is still leaving comes back from where its closing had taken it.
   if (std::find(routes_.begin(), routes_.end(), route) != routes_.end()) remove(route.get());

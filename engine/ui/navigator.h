@@ -67,6 +67,9 @@ class NavigatorState : public State<Navigator> {
   // Leaving routes no longer count: they are gone from the stack, only not yet from the stage.
   bool canPop() const { return depth() > 1; }
   size_t depth() const;
+  // A page standing on the stack over another one: the page whose back action has somewhere to go. A page
+  // beneath a sliding one can pop too, but only the one above it.
+  bool hasBelow(const PageRoute& route) const;
   // Routes on stage, leaving ones included.
   size_t onStage() const { return routes_.size(); }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/navigator.h"
 #include "engine/ui/semantics.h"
 #include "engine/ui/text_components.h"
+#include "vendrel/src/components/pressable.h"
 #include "vendrel/src/components/ui_types.h"
 #include "vendrel/src/components/vendrel_search_field.h"
 
@@ -130,6 +131,26 @@ TEST_F(SettingsScreenTest, ASectionPageSlidesInFromTheRightAndLeavesAlongItsClos
   h.advance(ui::ms(128));
   EXPECT_FALSE(h.byType<SectionPage>().found());
   EXPECT_TRUE(h.byText("Appearance").found());
+}
+
+// A frame rebuilt beneath a page that slides over it still has nowhere to go back to.
+TEST_F(SettingsScreenTest, OnlyAFrameWithAPageBeneathItOffersBack) {
+  ui::Harness h({900, 700});
+  auto frame = [](std::string title) {
+    return [title](ui::BuildContext&) -> ui::Child {
+      return make<SettingsPageFrame>(title, make<ui::SizedBox>(10.0, 10.0));
+    };
+  };
+  auto home = std::make_shared<ui::PageRoute>(frame("Home"));
+  h.pump(themed(make<ui::Navigator>(home)));
+  auto page = std::make_shared<ui::PageRoute>(frame("Page"));
+  page->opening = ui::ms(260);
+  ui::Navigator::maybeOf(h.byText("Home").first())->push(page);
+  h.advance(ui::ms(100));
+  h.pump(themed(make<ui::Navigator>(home), true));  // a change of looks rebuilds both frames
+  ASSERT_TRUE(h.byText("Home").found());
+  ASSERT_TRUE(h.byText("Page").found());
+  EXPECT_EQ(h.byType<vendrel::VendrelPressable>().size(), 1u);  // the page's back, none on the home
 }
 
 TEST_F(SettingsScreenTest, SectionsOpenByIdWithTheirWords) {

@@ -111,7 +111,12 @@ TEST_F(NavigatorCloseTest, ASecondPopDuringAClosingTakesTheNextPageToo) {
   nav->push(first);
   nav->push(second);
   h.advance(ms(400));
+  // Only a page with another beneath it has somewhere to go back to, whatever the stack's depth.
+  EXPECT_FALSE(nav->hasBelow(*home));
+  EXPECT_TRUE(nav->hasBelow(*first));
+  EXPECT_TRUE(nav->hasBelow(*second));
   nav->pop();
+  EXPECT_FALSE(nav->hasBelow(*second));  // leaving
   h.advance(ms(64));
   EXPECT_TRUE(first->isCurrent());
   ASSERT_TRUE(nav->pop());
