@@ -24,29 +24,50 @@ struct ZkAccessibleClass {
   AtkObjectClass parent;
 };
 
-ZkAccessible* self(gpointer p) { return reinterpret_cast<ZkAccessible*>(p); }
+ZkAccessible* self(gpointer p) {
+  return reinterpret_cast<ZkAccessible*>(p);
+}
 
 AtkRole roleOf(const SemanticsProperties& p) {
   switch (p.role) {
-    case SemanticsRole::button: return ATK_ROLE_PUSH_BUTTON;
-    case SemanticsRole::checkbox: return ATK_ROLE_CHECK_BOX;
-    case SemanticsRole::toggle: return ATK_ROLE_TOGGLE_BUTTON;
-    case SemanticsRole::slider: return ATK_ROLE_SLIDER;
-    case SemanticsRole::textField: return ATK_ROLE_ENTRY;
-    case SemanticsRole::dialog: return ATK_ROLE_DIALOG;
-    case SemanticsRole::menu: return ATK_ROLE_MENU;
-    case SemanticsRole::menuItem: return ATK_ROLE_MENU_ITEM;
-    case SemanticsRole::list: return ATK_ROLE_LIST;
-    case SemanticsRole::listItem: return ATK_ROLE_LIST_ITEM;
-    case SemanticsRole::heading: return ATK_ROLE_HEADING;
-    case SemanticsRole::image: return ATK_ROLE_IMAGE;
-    case SemanticsRole::link: return ATK_ROLE_LINK;
-    case SemanticsRole::tab: return ATK_ROLE_PAGE_TAB;
-    case SemanticsRole::group: return ATK_ROLE_PANEL;
-    case SemanticsRole::radioGroup: return ATK_ROLE_PANEL;
-    case SemanticsRole::radio: return ATK_ROLE_RADIO_BUTTON;
-    case SemanticsRole::progressBar: return ATK_ROLE_PROGRESS_BAR;
-    case SemanticsRole::none: return p.label.empty() ? ATK_ROLE_PANEL : ATK_ROLE_LABEL;
+    case SemanticsRole::button:
+      return ATK_ROLE_PUSH_BUTTON;
+    case SemanticsRole::checkbox:
+      return ATK_ROLE_CHECK_BOX;
+    case SemanticsRole::toggle:
+      return ATK_ROLE_TOGGLE_BUTTON;
+    case SemanticsRole::slider:
+      return ATK_ROLE_SLIDER;
+    case SemanticsRole::textField:
+      return ATK_ROLE_ENTRY;
+    case SemanticsRole::dialog:
+      return ATK_ROLE_DIALOG;
+    case SemanticsRole::menu:
+      return ATK_ROLE_MENU;
+    case SemanticsRole::menuItem:
+      return ATK_ROLE_MENU_ITEM;
+    case SemanticsRole::list:
+      return ATK_ROLE_LIST;
+    case SemanticsRole::listItem:
+      return ATK_ROLE_LIST_ITEM;
+    case SemanticsRole::heading:
+      return ATK_ROLE_HEADING;
+    case SemanticsRole::image:
+      return ATK_ROLE_IMAGE;
+    case SemanticsRole::link:
+      return ATK_ROLE_LINK;
+    case SemanticsRole::tab:
+      return ATK_ROLE_PAGE_TAB;
+    case SemanticsRole::group:
+      return ATK_ROLE_PANEL;
+    case SemanticsRole::radioGroup:
+      return ATK_ROLE_PANEL;
+    case SemanticsRole::radio:
+      return ATK_ROLE_RADIO_BUTTON;
+    case SemanticsRole::progressBar:
+      return ATK_ROLE_PROGRESS_BAR;
+    case SemanticsRole::none:
+      return p.label.empty() ? ATK_ROLE_PANEL : ATK_ROLE_LABEL;
   }
   return ATK_ROLE_PANEL;
 }
@@ -59,7 +80,9 @@ bool carriesText(const SemanticsProperties& p) {
 }
 
 // Fields give their text, caret and selection through AtkText; their name stays their label.
-bool isField(const SemanticsProperties& p) { return p.editing.has_value() || p.role == SemanticsRole::textField; }
+bool isField(const SemanticsProperties& p) {
+  return p.editing.has_value() || p.role == SemanticsRole::textField;
+}
 
 const char* politenessOf(LiveRegion live) {
   return live == LiveRegion::assertive ? "assertive" : live == LiveRegion::polite ? "polite" : "off";
@@ -85,7 +108,9 @@ std::vector<const ActionEntry*> actionsOf(const SemanticsProperties& p) {
 
 void actionInit(gpointer g, gpointer) {
   auto* iface = static_cast<AtkActionIface*>(g);
-  iface->get_n_actions = [](AtkAction* a) -> gint { return static_cast<gint>(actionsOf(*self(a)->properties).size()); };
+  iface->get_n_actions = [](AtkAction* a) -> gint {
+    return static_cast<gint>(actionsOf(*self(a)->properties).size());
+  };
   iface->get_name = [](AtkAction* a, gint i) -> const gchar* {
     auto list = actionsOf(*self(a)->properties);
     return i >= 0 && i < static_cast<gint>(list.size()) ? list[i]->name : nullptr;
@@ -252,7 +277,8 @@ void classInit(gpointer klass, gpointer) {
     }
     if (p.toggled || p.checked) atk_state_set_add_state(s, ATK_STATE_CHECKABLE);
     if (p.toggled.value_or(false) || p.checked.value_or(false)) atk_state_set_add_state(s, ATK_STATE_CHECKED);
-    if (p.toggled.value_or(false) && p.role == SemanticsRole::toggle) atk_state_set_add_state(s, ATK_STATE_PRESSED);
+    if (p.toggled.value_or(false) && p.role == SemanticsRole::toggle)
+      atk_state_set_add_state(s, ATK_STATE_PRESSED);
     if (p.selected) atk_state_set_add_state(s, ATK_STATE_SELECTABLE);
     if (p.selected.value_or(false)) atk_state_set_add_state(s, ATK_STATE_SELECTED);
     if (p.focusable) atk_state_set_add_state(s, ATK_STATE_FOCUSABLE);
@@ -286,7 +312,8 @@ void classInit(gpointer klass, gpointer) {
   G_OBJECT_CLASS(klass)->finalize = [](GObject* o) {
     delete self(o)->properties;
     delete self(o)->rect;
-    for (AtkObject* c : *self(o)->children) g_object_unref(c);
+    for (AtkObject* c : *self(o)->children)
+      g_object_unref(c);
     delete self(o)->children;
     // Straight to AtkObject's: the text type shares this finalizer.
     G_OBJECT_CLASS(atkObjectClass)->finalize(o);
@@ -344,11 +371,14 @@ AtkBridge::AtkBridge(std::function<bool(int, SemanticsAction)> perform, std::fun
 }
 
 AtkBridge::~AtkBridge() {
-  for (auto& [id, o] : objects_) self(o)->bridge = nullptr;
+  for (auto& [id, o] : objects_)
+    self(o)->bridge = nullptr;
   g_object_unref(root_);
 }
 
-void AtkBridge::setParent(AtkObject* parent) { atk_object_set_parent(root_, parent); }
+void AtkBridge::setParent(AtkObject* parent) {
+  atk_object_set_parent(root_, parent);
+}
 
 namespace {
 
@@ -380,7 +410,8 @@ namespace {
 // words inserted (the text both kept in front and behind left alone), then where the caret went and
 // whether the selection moved.
 void tellEdits(AtkObject* o, const SemanticsProperties& old, const SemanticsProperties& now) {
-  const TextFieldState before = old.editing.value_or(TextFieldState{isField(old) ? old.value : std::string{}});
+  const TextFieldState before =
+      old.editing.value_or(TextFieldState{isField(old) ? old.value : std::string{}});
   const TextFieldState after = now.editing.value_or(TextFieldState{now.value});
   if (before.text != after.text) {
     std::vector<std::string> a, b;
@@ -392,7 +423,8 @@ void tellEdits(AtkObject* o, const SemanticsProperties& old, const SemanticsProp
     while (front < a.size() && front < b.size() && a[front] == b[front])
       ++front;
     size_t back = 0;
-    while (back < a.size() - front && back < b.size() - front && a[a.size() - 1 - back] == b[b.size() - 1 - back])
+    while (back < a.size() - front && back < b.size() - front &&
+           a[a.size() - 1 - back] == b[b.size() - 1 - back])
       ++back;
     auto join = [](const std::vector<std::string>& chars, size_t from, size_t to) {
       std::string out;
@@ -402,12 +434,15 @@ void tellEdits(AtkObject* o, const SemanticsProperties& old, const SemanticsProp
     };
     const gint at = static_cast<gint>(front);
     if (size_t gone = a.size() - front - back)
-      g_signal_emit_by_name(o, "text-remove", at, static_cast<gint>(gone), join(a, front, front + gone).c_str());
+      g_signal_emit_by_name(o, "text-remove", at, static_cast<gint>(gone),
+                            join(a, front, front + gone).c_str());
     if (size_t added = b.size() - front - back)
-      g_signal_emit_by_name(o, "text-insert", at, static_cast<gint>(added), join(b, front, front + added).c_str());
+      g_signal_emit_by_name(o, "text-insert", at, static_cast<gint>(added),
+                            join(b, front, front + added).c_str());
   }
   if (!now.editing) return;
-  if (!old.editing || before.extent != after.extent) g_signal_emit_by_name(o, "text-caret-moved", after.extent);
+  if (!old.editing || before.extent != after.extent)
+    g_signal_emit_by_name(o, "text-caret-moved", after.extent);
   const bool hadRange = old.editing && before.base != before.extent;
   const bool hasRange = after.base != after.extent;
   if ((hadRange || hasRange) &&
@@ -457,7 +492,8 @@ AtkObject* AtkBridge::sync(const SemanticsNode& node, AtkObject* parent, AtkObje
     if (was != now) atk_object_notify_state_change(o, ATK_STATE_CHECKED, now);
     if (old.selected.value_or(false) != node.properties.selected.value_or(false))
       atk_object_notify_state_change(o, ATK_STATE_SELECTED, node.properties.selected.value_or(false));
-    if (old.focused != node.properties.focused) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, node.properties.focused);
+    if (old.focused != node.properties.focused)
+      atk_object_notify_state_change(o, ATK_STATE_FOCUSED, node.properties.focused);
     if (text && !fresh && isField(node.properties)) {
       tellEdits(o, old, node.properties);
     } else if (text && !fresh && old.label != label) {

@@ -1,9 +1,9 @@
 #include "engine/ui/editable_text.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <glib.h>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/host.h"
@@ -118,7 +118,8 @@ class EditablePainter : public RenderComponent {
     canvas.clipRect(Rect{origin.x, origin.y, self.size().width, self.size().height});
     Offset at = origin - d.scroll;
     if (focused && selEnd > selStart)
-      for (const Rect& box : d.paragraph->selectionBoxes(selStart, selEnd)) canvas.fillRect(box.shift(at), selectionColor);
+      for (const Rect& box : d.paragraph->selectionBoxes(selStart, selEnd))
+        canvas.fillRect(box.shift(at), selectionColor);
     canvas.drawParagraph(*d.paragraph, at);
     Rect caret = d.paragraph->caretAt(cursor + static_cast<int>(preedit.size())).shift(at);
     // A selection shows its highlight instead of a caret.
@@ -190,7 +191,8 @@ class EditableState : public EditableTextState {
     g.onSecondaryTap = [this] {
       if (component().onContextMenu) component().onContextMenu(*this);
     };
-    auto region = std::make_shared<MouseRegion>(std::make_shared<GestureDetector>(g, focus, HitBehavior::opaque));
+    auto region =
+        std::make_shared<MouseRegion>(std::make_shared<GestureDetector>(g, focus, HitBehavior::opaque));
     region->cursor = Cursor::text;
     // Screen readers read the field's text and follow its caret and selection, in characters.
     const std::string& text = c.controller->text();
@@ -219,10 +221,13 @@ class EditableState : public EditableTextState {
     auto* ctl = component().controller;
     const std::string& t = ctl->text();
     int start = ctl->cursor();
-    for (int i = 0; i > offsetChars; --i) start = prevChar(t, start);
-    for (int i = 0; i < offsetChars; ++i) start = nextChar(t, start);
+    for (int i = 0; i > offsetChars; --i)
+      start = prevChar(t, start);
+    for (int i = 0; i < offsetChars; ++i)
+      start = nextChar(t, start);
     int end = start;
-    for (int i = 0; i < countChars; ++i) end = nextChar(t, end);
+    for (int i = 0; i < countChars; ++i)
+      end = nextChar(t, end);
     ctl->select(start, end);
     replace("");
   }
@@ -259,7 +264,8 @@ class EditableState : public EditableTextState {
       Rect box = boxes[i].shift(shift);
       g.bounds = i == 0 ? box
                         : Rect::fromLTRB(std::min(g.bounds.left, box.left), std::min(g.bounds.top, box.top),
-                                         std::max(g.bounds.right(), box.right()), std::max(g.bounds.bottom(), box.bottom()));
+                                         std::max(g.bounds.right(), box.right()),
+                                         std::max(g.bounds.bottom(), box.bottom()));
     }
     g.secondaryTap = secondaryTap_;
     g.toGlobal = painterElement()->globalTransform();
@@ -309,14 +315,17 @@ class EditableState : public EditableTextState {
       replace(*text);
     });
   }
-  void selectAll(SelectionCause cause) override { select(0, static_cast<int>(component().controller->text().size()), cause); }
+  void selectAll(SelectionCause cause) override {
+    select(0, static_cast<int>(component().controller->text().size()), cause);
+  }
 
  private:
   RenderElement* painterElement() {
     RenderElement* found = nullptr;
     std::function<void(Element&)> walk = [&](Element& e) {
       if (found) return;
-      if (auto* re = dynamic_cast<RenderElement*>(&e); re && dynamic_cast<const EditablePainter*>(&re->component())) {
+      if (auto* re = dynamic_cast<RenderElement*>(&e);
+          re && dynamic_cast<const EditablePainter*>(&re->component())) {
         found = re;
         return;
       }
@@ -361,7 +370,8 @@ class EditableState : public EditableTextState {
     const std::string& t = component().controller->text();
     size_t from = index > 0 ? t.rfind('\n', index - 1) : std::string::npos;
     size_t to = t.find('\n', index);
-    return {from == std::string::npos ? 0 : static_cast<int>(from + 1), to == std::string::npos ? static_cast<int>(t.size()) : static_cast<int>(to)};
+    return {from == std::string::npos ? 0 : static_cast<int>(from + 1),
+            to == std::string::npos ? static_cast<int>(t.size()) : static_cast<int>(to)};
   }
   bool lastGestureByTouch() const override { return touch_; }
   int indexAtGlobal(Offset global) override {
@@ -409,7 +419,8 @@ class EditableState : public EditableTextState {
     touch_ = t.kind != PointerKind::mouse;
     Micros now = root().scheduler().now();
     double slop = t.kind == PointerKind::mouse ? kClickSlop : kDoubleTapSlop;
-    bool again = clicks_ > 0 && now - lastPress_ <= kDoubleTapTimeout && (t.localPosition - lastPressAt_).distance() <= slop;
+    bool again = clicks_ > 0 && now - lastPress_ <= kDoubleTapTimeout &&
+                 (t.localPosition - lastPressAt_).distance() <= slop;
     clicks_ = again ? clicks_ % 3 + 1 : 1;
     lastPress_ = now;
     lastPressAt_ = t.localPosition;
@@ -466,8 +477,10 @@ class EditableState : public EditableTextState {
     if (dragWord_) {
       // After a double click the selection grows by whole words, keeping the first word.
       auto w = wordAt(local);
-      if (w.first < dragWord_->first) select(dragWord_->second, w.first, SelectionCause::drag);
-      else select(dragWord_->first, std::max(w.second, dragWord_->second), SelectionCause::drag);
+      if (w.first < dragWord_->first)
+        select(dragWord_->second, w.first, SelectionCause::drag);
+      else
+        select(dragWord_->first, std::max(w.second, dragWord_->second), SelectionCause::drag);
       return;
     }
     select(ctl->base(), indexAt(local), SelectionCause::drag);
@@ -478,10 +491,13 @@ class EditableState : public EditableTextState {
     auto* ctl = component().controller;
     int i = indexAt(t.localPosition);
     // A secondary tap inside the selection keeps it for the menu to act on; elsewhere it moves the caret.
-    bool inside = ctl->selectionEnd() > ctl->selectionStart() && i >= ctl->selectionStart() && i <= ctl->selectionEnd();
+    bool inside =
+        ctl->selectionEnd() > ctl->selectionStart() && i >= ctl->selectionStart() && i <= ctl->selectionEnd();
     secondaryTap_ = t.localPosition;
-    if (inside) select(ctl->base(), ctl->extent(), SelectionCause::secondaryTap);
-    else select(i, i, SelectionCause::secondaryTap);
+    if (inside)
+      select(ctl->base(), ctl->extent(), SelectionCause::secondaryTap);
+    else
+      select(i, i, SelectionCause::secondaryTap);
   }
 
   // ---- Keys
@@ -532,7 +548,8 @@ class EditableState : public EditableTextState {
         LineMetrics m = p->line(p->lineAt(cur));
         int lineEnd = m.startIndex + m.length;
         // A wrapped line's end is before the space it broke at, where the caret stays on this line.
-        if (!home && lineEnd > m.startIndex && lineEnd < n && t[lineEnd] != '\n' && t[lineEnd - 1] == ' ') --lineEnd;
+        if (!home && lineEnd > m.startIndex && lineEnd < n && t[lineEnd] != '\n' && t[lineEnd - 1] == ' ')
+          --lineEnd;
         return moveTo(home ? m.startIndex : lineEnd);
       }
       case keys::backspace:
@@ -556,15 +573,25 @@ class EditableState : public EditableTextState {
           c.onSubmitted(t);
         }
         return KeyResult::handled;
-      default: break;
+      default:
+        break;
     }
     if (ctrl) {
       switch (e.key) {
-        case keys::a: selectAll(SelectionCause::keyboard); return KeyResult::handled;
-        case keys::c: copySelection(); return KeyResult::handled;
-        case keys::x: cutSelection(); return KeyResult::handled;
-        case keys::v: pasteClipboard(); return KeyResult::handled;
-        default: return KeyResult::ignored;
+        case keys::a:
+          selectAll(SelectionCause::keyboard);
+          return KeyResult::handled;
+        case keys::c:
+          copySelection();
+          return KeyResult::handled;
+        case keys::x:
+          cutSelection();
+          return KeyResult::handled;
+        case keys::v:
+          pasteClipboard();
+          return KeyResult::handled;
+        default:
+          return KeyResult::ignored;
       }
     }
     // Without an input method (the headless harness), printable keys type themselves.
@@ -660,6 +687,8 @@ TextInputFormatter lengthLimitingFormatter(int maxChars) {
   };
 }
 
-std::unique_ptr<StateBase> EditableText::createState() const { return std::make_unique<EditableState>(); }
+std::unique_ptr<StateBase> EditableText::createState() const {
+  return std::make_unique<EditableState>();
+}
 
 }  // namespace engine::ui

@@ -116,7 +116,8 @@ void SemanticsOwner::update(Element& rootElement) {
       field.focused = ed->focused;
       if (!ed->state.obscured) field.value = ed->state.text;
       SemanticsNode* into = merged;
-      if (!into && parent->id != 0 && parent->properties.role == SemanticsRole::textField && !parent->properties.editing)
+      if (!into && parent->id != 0 && parent->properties.role == SemanticsRole::textField &&
+          !parent->properties.editing)
         into = parent;
       if (into) {
         // The field's own words (its label, a value it chose) stand; the editor adds what it holds.

@@ -300,7 +300,8 @@ TEST(AtkBridgeTest, EditableFieldsGiveTheirTextCaretAndSelection) {
   EXPECT_EQ(said(), (std::vector<std::string>{"text-insert 5  an alle", "text-caret-moved 13"}));
   draft.setValue("Grüß dich, alle", 17, 17);
   sync();
-  EXPECT_EQ(said(), (std::vector<std::string>{"text-remove 4 e an", "text-insert 4  dich,", "text-caret-moved 15"}));
+  EXPECT_EQ(said(),
+            (std::vector<std::string>{"text-remove 4 e an", "text-insert 4  dich,", "text-caret-moved 15"}));
 
   // A selection backwards: the caret is where it moved to, the selection runs low to high.
   draft.select(11, 6);

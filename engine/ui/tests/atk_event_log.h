@@ -83,7 +83,8 @@ class AtkEventLog {
       e.signal = std::string("state-change::") + g_value_get_string(&values[1]);
       e.on = g_value_get_boolean(&values[2]);
     }
-    if (e.signal.rfind("text-", 0) == 0 && n >= 2 && G_VALUE_HOLDS_INT(&values[1])) e.at = g_value_get_int(&values[1]);
+    if (e.signal.rfind("text-", 0) == 0 && n >= 2 && G_VALUE_HOLDS_INT(&values[1]))
+      e.at = g_value_get_int(&values[1]);
     if (e.signal.rfind("text-", 0) == 0 && n >= 4) e.text = g_value_get_string(&values[3]);
     static_cast<AtkEventLog*>(data)->events.push_back(e);
     return TRUE;

@@ -9,8 +9,8 @@
 #include "app/doviridaz/message/utf16.h"
 #include "app/doviridaz/ui/thread/blend_links.h"
 #include "app/doviridaz/ui/thread/chat_selection.h"
-#include "engine/ui/focus.h"
 #include "engine/ui/events.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/pointer_components.h"
 #include "engine/ui/recognizers.h"
@@ -276,7 +276,8 @@ class LinkedTextState : public ui::State<LinkedText> {
           &node);
       auto run = piece.onTap;
       focus->onKey = [run](ui::FocusNode&, const ui::KeyEvent& e) {
-        if (e.type != ui::KeyType::down || (e.key != ui::keys::enter && e.key != ui::keys::kpEnter && e.key != ui::keys::space))
+        if (e.type != ui::KeyType::down ||
+            (e.key != ui::keys::enter && e.key != ui::keys::kpEnter && e.key != ui::keys::space))
           return ui::KeyResult::ignored;
         run();
         return ui::KeyResult::handled;

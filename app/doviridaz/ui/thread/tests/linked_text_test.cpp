@@ -5,8 +5,8 @@
 #include "app/core/facade/memory_calls.h"
 #include "app/core/facade/sms.h"
 #include "base/main_loop.h"
-#include "engine/ui/harness.h"
 #include "engine/ui/events.h"
+#include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/render_component.h"
 #include "engine/ui/semantics.h"
@@ -175,7 +175,8 @@ TEST_F(LinkedTextTest, LinksAreKeyboardStopsAndLinkNodes) {
     std::vector<const ui::SemanticsNode*> links;
     std::function<void(const ui::SemanticsNode&)> walk = [&](const ui::SemanticsNode& n) {
       if (n.properties.role == ui::SemanticsRole::link) links.push_back(&n);
-      for (auto& c : n.children) walk(c);
+      for (auto& c : n.children)
+        walk(c);
     };
     walk(h.root().semantics().root());
     const bool two = text.find("two") != std::string::npos;
@@ -191,7 +192,9 @@ TEST_F(LinkedTextTest, LinksAreKeyboardStopsAndLinkNodes) {
 
     const size_t before = calls->count("openLink");
     h.key(ui::keys::tab);
-    auto ringed = [&] { return static_cast<const SpanText&>(h.byType<SpanText>().first().component()).focused; };
+    auto ringed = [&] {
+      return static_cast<const SpanText&>(h.byType<SpanText>().first().component()).focused;
+    };
     EXPECT_EQ(pieces()[ringed()].text, "https://one.example");
     if (two) {
       ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/linked_text_link_focus.png"));

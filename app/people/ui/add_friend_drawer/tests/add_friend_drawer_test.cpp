@@ -129,7 +129,8 @@ TEST_F(AddFriendTest, AScreenReaderHearsTheSearchFieldByItsHint) {
   ASSERT_TRUE(h.byKey("find-friend").found());
   h.pump();
   const ui::SemanticsNode* field = h.root().semantics().root().find([](const ui::SemanticsNode& node) {
-    return node.properties.role == ui::SemanticsRole::textField && node.properties.label == "Search by @username";
+    return node.properties.role == ui::SemanticsRole::textField &&
+           node.properties.label == "Search by @username";
   });
   ASSERT_NE(field, nullptr);
   EXPECT_TRUE(h.byKey("find-friend-field").rect().contains(field->rect.center()));
