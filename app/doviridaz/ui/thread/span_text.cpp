@@ -157,26 +157,34 @@ int pieceAtIn(const SpanData& d, ui::Offset p) {
   return -1;
 }
 
-std::vector<ui::Rect> boxesOf(const SpanData& d, int piece) {
+// The boxes bytes [from, to) take on their lines. A selection also looks at a line that ends right where it
+// starts (the stretch past a line's end belongs to it) and leaves out empty boxes.
+std::vector<ui::Rect> lineBoxes(const SpanData& d, int from, int to, bool selection) {
   std::vector<ui::Rect> out;
-  if (!d.layout || piece < 0 || piece >= static_cast<int>(d.ranges.size())) return out;
-  auto [from, to] = d.ranges[piece];
-  if (from >= to) return out;
+  if (!d.layout || from >= to) return out;
   PangoLayoutIter* it = pango_layout_get_iter(d.layout);
   do {
     PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-    if (line->start_index >= to || line->start_index + line->length <= from) continue;
+    const int end = line->start_index + line->length;
+    if (line->start_index >= to || end < from || (!selection && end == from)) continue;
     int top = 0, bottom = 0;
     pango_layout_iter_get_line_yrange(it, &top, &bottom);
     int* ranges = nullptr;
     int n = 0;
     pango_layout_line_get_x_ranges(line, from, to, &ranges, &n);
     for (int i = 0; i < n; ++i)
-      out.push_back({px(ranges[2 * i]), px(top), px(ranges[2 * i + 1] - ranges[2 * i]), px(bottom - top)});
+      if (!selection || ranges[2 * i + 1] > ranges[2 * i])
+        out.push_back({px(ranges[2 * i]), px(top), px(ranges[2 * i + 1] - ranges[2 * i]), px(bottom - top)});
     g_free(ranges);
   } while (pango_layout_iter_next_line(it));
   pango_layout_iter_free(it);
   return out;
+}
+
+std::vector<ui::Rect> boxesOf(const SpanData& d, int piece) {
+  if (piece < 0 || piece >= static_cast<int>(d.ranges.size())) return {};
+  auto [from, to] = d.ranges[piece];
+  return lineBoxes(d, from, to, false);
 }
 
 ui::Rect around(const std::vector<ui::Rect>& boxes) {
@@ -191,38 +199,12 @@ ui::Rect around(const std::vector<ui::Rect>& boxes) {
   return {l, t, r - l, b - t};
 }
 
-}  // namespace
-
-namespace {
-
 SpanData* laidOut(ui::Element& e) {
   auto* re = dynamic_cast<ui::RenderElement*>(&e);
   if (!re || !re->hasSize()) return nullptr;
   auto* t = dynamic_cast<const SpanText*>(&re->component());
   if (!t) return nullptr;
   return &dataOf(*re, *t);
-}
-
-// The boxes a byte range takes on its lines.
-std::vector<ui::Rect> rangeBoxes(const SpanData& d, int from, int to) {
-  std::vector<ui::Rect> out;
-  if (!d.layout || from >= to) return out;
-  PangoLayoutIter* it = pango_layout_get_iter(d.layout);
-  do {
-    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-    if (line->start_index >= to || line->start_index + line->length < from) continue;
-    int top = 0, bottom = 0;
-    pango_layout_iter_get_line_yrange(it, &top, &bottom);
-    int* ranges = nullptr;
-    int n = 0;
-    pango_layout_line_get_x_ranges(line, from, to, &ranges, &n);
-    for (int i = 0; i < n; ++i)
-      if (ranges[2 * i + 1] > ranges[2 * i])
-        out.push_back({px(ranges[2 * i]), px(top), px(ranges[2 * i + 1] - ranges[2 * i]), px(bottom - top)});
-    g_free(ranges);
-  } while (pango_layout_iter_next_line(it));
-  pango_layout_iter_free(it);
-  return out;
 }
 
 }  // namespace
@@ -313,7 +295,7 @@ void SpanText::paint(ui::RenderElement& self, ui::Canvas& canvas, ui::Offset ori
   cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
   if (selectable && d.selFrom < d.selTo) {
     cairo_set_source_rgba(cr, selectionColor.r, selectionColor.g, selectionColor.b, selectionColor.a);
-    for (const ui::Rect& b : rangeBoxes(d, d.selFrom, d.selTo))
+    for (const ui::Rect& b : lineBoxes(d, d.selFrom, d.selTo, true))
       cairo_rectangle(cr, origin.x + b.left, origin.y + b.top, b.width, b.height);
     cairo_fill(cr);
     cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
