@@ -6,9 +6,12 @@
 #include "app/doviridaz/message/emoji_data.h"
 #include "app/doviridaz/message/emoji_set.h"
 #include "app/doviridaz/message/utf16.h"
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 
 namespace doviridaz {
 namespace {
+
+using testing::MapChoices;
 
 std::vector<std::string> emojiOf(const std::vector<EmojiEntry>& entries) {
   std::vector<std::string> out;
@@ -76,18 +79,8 @@ TEST(EmojiData, TheBuiltTableLoads) {
   EXPECT_EQ(groups.size(), 10u);
 }
 
-class MapStore : public ChoiceStore {
- public:
-  std::string choice(std::string_view key, std::string_view fallback) const override {
-    const auto found = values.find(std::string(key));
-    return found == values.end() ? std::string(fallback) : found->second;
-  }
-  void set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
-  std::map<std::string, std::string> values;
-};
-
 TEST(EmojiChoices, RecentAndTone) {
-  MapStore store;
+  MapChoices store;
   EmojiChoices choices(store);
   EXPECT_TRUE(choices.recent().empty());
   for (int i = 0; i < 33; ++i) {

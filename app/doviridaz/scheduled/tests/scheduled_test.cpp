@@ -6,20 +6,13 @@
 #include <map>
 
 #include "app/doviridaz/scheduled/send_scheduled.h"
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 #include "base/main_loop.h"
 
 namespace doviridaz {
 namespace {
 
-class MapStore : public ChoiceStore {
- public:
-  std::string choice(std::string_view key, std::string_view fallback) const override {
-    const auto found = values.find(std::string(key));
-    return found == values.end() ? std::string(fallback) : found->second;
-  }
-  void set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
-  std::map<std::string, std::string> values;
-};
+using testing::MapChoices;
 
 void settle() {
   base::runUntil([] { return false; }, std::chrono::milliseconds(20));
@@ -47,7 +40,7 @@ struct Answers {
 class ScheduledTest : public ::testing::Test {
  protected:
   base::FakeClock clock;
-  MapStore store;
+  MapChoices store;
   Answers answers;
   Scheduled scheduled{clock, answers.sender()};
   ScheduleTarget target{"text", "+15550100", "Ann"};
@@ -115,7 +108,7 @@ TEST_F(ScheduledTest, ThreeFailuresWaitForTheUser) {
   clock.advance(base::Millis(15000));
   settle();
   EXPECT_EQ(answers.pending.size(), 1u);  // the timer tries it again
-  answers.answer(true);  // nothing is left waiting when the test ends
+  answers.answer(true);                   // nothing is left waiting when the test ends
   settle();
 }
 

@@ -7,28 +7,18 @@
 #include <map>
 
 #include "app/doviridaz/snoozed/snooze_choices.h"
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 
 namespace doviridaz {
 namespace {
 
-class MapStore : public ChoiceStore {
- public:
-  std::string choice(std::string_view key, std::string_view fallback) const override {
-    const auto found = values.find(std::string(key));
-    return found == values.end() ? std::string(fallback) : found->second;
-  }
-  void set(std::string_view key, std::string_view value) override {
-    values[std::string(key)] = value;
-    ++writes;
-  }
-  std::map<std::string, std::string> values;
-  int writes = 0;
-};
+using testing::localMs;
+using testing::MapChoices;
 
 class SnoozedTest : public ::testing::Test {
  protected:
   base::FakeClock clock;
-  MapStore store;
+  MapChoices store;
   Snoozed snoozed{clock};
   std::vector<std::string> woke;
   void SetUp() override {
@@ -99,17 +89,6 @@ TEST_F(SnoozedTest, NothingIsWrittenBeforeStart) {
   snoozed.snooze("text:1", 1, "A");
   EXPECT_TRUE(store.values.empty());
   EXPECT_EQ(clock.pendingTimers(), 0u);
-}
-
-std::int64_t localMs(int year, int month, int day, int hour, int minute) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
 }
 
 class InZone {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/doviridaz/message/emoji_choices.h"
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
@@ -11,15 +12,7 @@ namespace doviridaz {
 namespace {
 
 namespace ui = engine::ui;
-
-struct MapChoices : ChoiceStore {
-  std::map<std::string, std::string, std::less<>> values;
-  std::string choice(std::string_view key, std::string_view fallback) const override {
-    auto it = values.find(key);
-    return it == values.end() ? std::string(fallback) : it->second;
-  }
-  void set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
-};
+using testing::MapChoices;
 
 class EmojiSheetTest : public ::testing::Test {
  protected:

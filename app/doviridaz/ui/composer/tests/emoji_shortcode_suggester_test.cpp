@@ -4,6 +4,7 @@
 
 #include "app/doviridaz/message/emoji_choices.h"
 #include "app/doviridaz/message/utf16.h"
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 
 namespace doviridaz {
 namespace {
@@ -12,15 +13,7 @@ using engine::ui::KeyEvent;
 using engine::ui::KeyResult;
 using engine::ui::KeyType;
 namespace keys = engine::ui::keys;
-
-struct MapChoices : ChoiceStore {
-  std::map<std::string, std::string, std::less<>> values;
-  std::string choice(std::string_view key, std::string_view fallback) const override {
-    auto it = values.find(key);
-    return it == values.end() ? std::string(fallback) : it->second;
-  }
-  void set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
-};
+using testing::MapChoices;
 
 struct FakeApp : ComposerAppState {
   bool emoticons = true;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
 #include "engine/ui/layout.h"
@@ -16,16 +17,7 @@ namespace doviridaz {
 namespace {
 
 namespace ui = engine::ui;
-
-std::int64_t at(int year, int month, int day, int hour, int minute) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  return static_cast<std::int64_t>(timegm(&tm)) * 1000;
-}
+using testing::utcMs;
 
 struct TimePageTest : ::testing::Test {
   void SetUp() override {
@@ -74,21 +66,21 @@ struct TimePageTest : ::testing::Test {
 TEST(ScheduleTimeWords, DayLabelsHoursAndTheStart) {
   setenv("TZ", "UTC", 1);
   tzset();
-  const std::int64_t friday = at(2025, 12, 19, 10, 7);
+  const std::int64_t friday = utcMs(2025, 12, 19, 10, 7);
   EXPECT_EQ(ScheduleTimePage::dayLabel(friday, 0), "Today");
   EXPECT_EQ(ScheduleTimePage::dayLabel(friday, 1), "Tomorrow");
   EXPECT_EQ(ScheduleTimePage::dayLabel(friday, 2), "Sun 21");
   EXPECT_EQ(ScheduleTimePage::dayLabel(friday, 7), "Fri 26");
-  EXPECT_EQ(ScheduleTimePage::dayLabel(at(2025, 12, 30, 8, 0), 3), "Fri 2") << "into the next month";
-  EXPECT_EQ(ScheduleTimePage::hourWords(at(2025, 12, 19, 15, 0)), "3 PM");
-  EXPECT_EQ(ScheduleTimePage::hourWords(at(2025, 12, 19, 0, 30)), "12 AM");
-  EXPECT_EQ(ScheduleTimePage::hourWords(at(2025, 12, 19, 12, 0)), "12 PM");
-  EXPECT_EQ(ScheduleTimePage::nextWholeHour(at(2025, 12, 19, 23, 20)), at(2025, 12, 20, 0, 0));
-  EXPECT_EQ(ScheduleTimePage::nextWholeHour(at(2025, 12, 19, 10, 7)), at(2025, 12, 19, 11, 0));
+  EXPECT_EQ(ScheduleTimePage::dayLabel(utcMs(2025, 12, 30, 8, 0), 3), "Fri 2") << "into the next month";
+  EXPECT_EQ(ScheduleTimePage::hourWords(utcMs(2025, 12, 19, 15, 0)), "3 PM");
+  EXPECT_EQ(ScheduleTimePage::hourWords(utcMs(2025, 12, 19, 0, 30)), "12 AM");
+  EXPECT_EQ(ScheduleTimePage::hourWords(utcMs(2025, 12, 19, 12, 0)), "12 PM");
+  EXPECT_EQ(ScheduleTimePage::nextWholeHour(utcMs(2025, 12, 19, 23, 20)), utcMs(2025, 12, 20, 0, 0));
+  EXPECT_EQ(ScheduleTimePage::nextWholeHour(utcMs(2025, 12, 19, 10, 7)), utcMs(2025, 12, 19, 11, 0));
 }
 
 TEST_F(TimePageTest, OpenedLateItStartsAtMidnightWithTomorrowChosen) {
-  open(at(2025, 12, 19, 23, 20));
+  open(utcMs(2025, 12, 19, 23, 20));
   ASSERT_TRUE(h.byText("Pick a time").found());
   EXPECT_TRUE(selected(1));
   EXPECT_FALSE(selected(0));
@@ -98,7 +90,7 @@ TEST_F(TimePageTest, OpenedLateItStartsAtMidnightWithTomorrowChosen) {
 }
 
 TEST_F(TimePageTest, MinutesStepByFiveWithoutRounding) {
-  open(at(2025, 12, 19, 9, 0), at(2025, 12, 19, 10, 7));
+  open(utcMs(2025, 12, 19, 9, 0), utcMs(2025, 12, 19, 10, 7));
   tap("schedule-minute-more");
   EXPECT_TRUE(h.byText(":12").found());
   tap("schedule-minute-less");
@@ -111,7 +103,7 @@ TEST_F(TimePageTest, MinutesStepByFiveWithoutRounding) {
 
 TEST_F(TimePageTest, APassedTimeCannotBeScheduled) {
   // At 23:58 the page starts at midnight; five minutes back is 23:55, already gone.
-  open(at(2025, 12, 19, 23, 58));
+  open(utcMs(2025, 12, 19, 23, 58));
   tap("schedule-minute-less");
   EXPECT_TRUE(h.byText(":55").found());
   EXPECT_TRUE(selected(0)) << "crossing midnight moved the date back";
@@ -122,12 +114,12 @@ TEST_F(TimePageTest, APassedTimeCannotBeScheduled) {
   tap("schedule-minute-more");
   tap("schedule-confirm");
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0], at(2025, 12, 20, 0, 0));
+  EXPECT_EQ(answers[0], utcMs(2025, 12, 20, 0, 0));
   EXPECT_FALSE(h.byText("Pick a time").found());
 }
 
 TEST_F(TimePageTest, AChipKeepsTheHourAndBackingOutAnswersNothing) {
-  open(at(2025, 12, 19, 9, 0), at(2025, 12, 19, 15, 30));
+  open(utcMs(2025, 12, 19, 9, 0), utcMs(2025, 12, 19, 15, 30));
   tap("schedule-day-7");
   EXPECT_TRUE(selected(7));
   EXPECT_TRUE(h.byText("Sends Dec 26, 3:30 PM").found());
@@ -151,7 +143,7 @@ TEST_F(TimePageTest, Pictures) {
       dark = d;
       answers.clear();
       h.resize({width, 760});
-      open(at(2025, 12, 19, 10, 7));
+      open(utcMs(2025, 12, 19, 10, 7));
       EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/schedule_time_" + (d ? "dark_" : "light_") +
                              (width > 800 ? "wide" : "narrow") + ".png"));
       h.pump(std::make_shared<ui::SizedBox>(1, 1));

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/doviridaz/scheduled/scheduled.h"
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "base/main_loop.h"
 #include "engine/ui/focus.h"
@@ -20,25 +21,8 @@ namespace doviridaz {
 namespace {
 
 namespace ui = engine::ui;
-
-std::int64_t at(int year, int month, int day, int hour, int minute) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  return static_cast<std::int64_t>(timegm(&tm)) * 1000;
-}
-
-struct MapChoices : ChoiceStore {
-  std::map<std::string, std::string, std::less<>> values;
-  std::string choice(std::string_view key, std::string_view fallback) const override {
-    auto it = values.find(key);
-    return it == values.end() ? std::string(fallback) : it->second;
-  }
-  void set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
-};
+using testing::MapChoices;
+using testing::utcMs;
 
 const ScheduleTarget kAnn{"text", "+15550101", "Ann Lee"};
 const ScheduleTarget kBo{"text", "+15550102", "Bo Park"};
@@ -97,7 +81,7 @@ class ScheduledStripTest : public ::testing::Test {
   }
 
   ui::Harness h{{420, 420}};
-  base::FakeClock clock{at(2026, 1, 1, 8, 0)};  // a Thursday
+  base::FakeClock clock{utcMs(2026, 1, 1, 8, 0)};  // a Thursday
   bool sends = true;
   MapChoices choices;  // where a started store keeps its list; outlives it
   Scheduled store{clock, [this](const ScheduledMessage&) -> base::Task<bool> { co_return sends; }};
@@ -110,7 +94,7 @@ class ScheduledStripTest : public ::testing::Test {
 TEST_F(ScheduledStripTest, NothingWithoutATargetOrWithoutMessagesForIt) {
   show(std::nullopt);
   EXPECT_FALSE(h.byKey(ui::Key("scheduled-strip")).found());
-  store.add(kAnn, "Lunch?", at(2026, 1, 1, 12, 0));
+  store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
   settle();
   EXPECT_FALSE(h.byKey(ui::Key("scheduled-strip")).found()) << "a strip without a target shows nothing";
 
@@ -122,12 +106,12 @@ TEST_F(ScheduledStripTest, NothingWithoutATargetOrWithoutMessagesForIt) {
 TEST_F(ScheduledStripTest, OneRowPerMessageForTheTargetInListOrderFollowingTheStore) {
   show(kAnn);
   EXPECT_FALSE(h.byKey(ui::Key("scheduled-strip")).found());
-  const auto later = store.add(kAnn, "Dinner at eight?", at(2026, 1, 3, 18, 0));
-  const auto elsewhere = store.add(kBo, "Not for Ann", at(2026, 1, 1, 10, 0));
+  const auto later = store.add(kAnn, "Dinner at eight?", utcMs(2026, 1, 3, 18, 0));
+  const auto elsewhere = store.add(kBo, "Not for Ann", utcMs(2026, 1, 1, 10, 0));
   const auto sooner = store.add(kAnn,
                                 "Call me when you land, the flight was moved to the morning and the "
                                 "gate changed twice",
-                                at(2026, 1, 2, 9, 0));
+                                utcMs(2026, 1, 2, 9, 0));
   settle();
   ASSERT_TRUE(h.byKey(ui::Key("scheduled-strip")).found()) << "it follows the store";
   auto first = h.byKey(ui::Key("scheduled-" + sooner.id));
@@ -144,7 +128,7 @@ TEST_F(ScheduledStripTest, OneRowPerMessageForTheTargetInListOrderFollowingTheSt
 }
 
 TEST_F(ScheduledStripTest, CancelTakesItAway) {
-  const auto m = store.add(kAnn, "Lunch?", at(2026, 1, 1, 12, 0));
+  const auto m = store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
   show(kAnn);
   open(m);
   EXPECT_TRUE(h.byText("Scheduled for Today, 12:00 PM").found()) << "the sheet's title";
@@ -159,7 +143,7 @@ TEST_F(ScheduledStripTest, CancelTakesItAway) {
 // A message the timer gave up on reads "Not sent"; moving it schedules it afresh.
 TEST_F(ScheduledStripTest, ChangingTheTimeSchedulesItAfreshUnderANewId) {
   choices.values["scheduled_messages"] = R"([{"id":"1-0","k":"text","t":"+15550101","x":"Lunch?","at":)" +
-                                         std::to_string(at(2026, 1, 1, 7, 0)) +
+                                         std::to_string(utcMs(2026, 1, 1, 7, 0)) +
                                          R"(,"w":"Ann Lee","n":3,"p":"Couldn't reach them just now."}])";
   store.start(choices);
   ASSERT_EQ(store.messages().size(), 1u);
@@ -172,17 +156,17 @@ TEST_F(ScheduledStripTest, ChangingTheTimeSchedulesItAfreshUnderANewId) {
   open(store.messages().front());
   choose("Change the time");
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], at(2026, 1, 1, 7, 0)) << "the page starts at the message's time";
+  EXPECT_EQ(asked[0], utcMs(2026, 1, 1, 7, 0)) << "the page starts at the message's time";
   ASSERT_EQ(store.messages().size(), 1u);
   EXPECT_EQ(store.messages().front().id, "1-0");
 
-  answer = at(2026, 1, 2, 9, 30);
+  answer = utcMs(2026, 1, 2, 9, 30);
   open(store.messages().front());
   choose("Change the time");
   ASSERT_EQ(store.messages().size(), 1u);
   const ScheduledMessage& moved = store.messages().front();
   EXPECT_NE(moved.id, "1-0");
-  EXPECT_EQ(moved.at, at(2026, 1, 2, 9, 30));
+  EXPECT_EQ(moved.at, utcMs(2026, 1, 2, 9, 30));
   EXPECT_EQ(moved.tries, 0);
   EXPECT_EQ(moved.text, "Lunch?");
   EXPECT_EQ(moved.kind, "text");
@@ -195,19 +179,19 @@ TEST_F(ScheduledStripTest, ChangingTheTimeSchedulesItAfreshUnderANewId) {
 
 // A message that went (or was cancelled) while the time page was open is not put back to go again.
 TEST_F(ScheduledStripTest, AMessageGoneMeanwhileIsNotScheduledAgain) {
-  const auto m = store.add(kAnn, "Lunch?", at(2026, 1, 1, 12, 0));
+  const auto m = store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
   show(kAnn);
   hold = true;
   open(m);
   choose("Change the time");
   ASSERT_TRUE(held);
   store.cancel(m.id);  // or the timer sent it
-  held(at(2026, 1, 2, 9, 0));
+  held(utcMs(2026, 1, 2, 9, 0));
   EXPECT_TRUE(store.messages().empty());
 }
 
 TEST_F(ScheduledStripTest, SendNowThatFailsSaysSoAndKeepsIt) {
-  const auto m = store.add(kAnn, "Lunch?", at(2026, 1, 1, 12, 0));
+  const auto m = store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
   show(kAnn);
   sends = false;
   open(m);
@@ -228,7 +212,7 @@ TEST_F(ScheduledStripTest, SendNowThatFailsSaysSoAndKeepsIt) {
 }
 
 TEST_F(ScheduledStripTest, ReachedByKeyboardAndByRightClick) {
-  const auto m = store.add(kAnn, "Lunch?", at(2026, 1, 1, 12, 0));
+  const auto m = store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
   show(kAnn);
   const ui::Rect row = h.byKey(ui::Key("scheduled-" + m.id)).rect();
   bool focused = false;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/doviridaz/scheduled/scheduled.h"
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "base/main_loop.h"
 #include "engine/ui/harness.h"
@@ -17,18 +18,7 @@ namespace doviridaz {
 namespace {
 
 namespace ui = engine::ui;
-
-// Milliseconds of a UTC date and time (the tests run in UTC).
-std::int64_t at(int year, int month, int day, int hour, int minute, int second = 0) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  return static_cast<std::int64_t>(timegm(&tm)) * 1000;
-}
+using testing::utcMs;
 
 struct SendLaterWords : ::testing::Test {
   void SetUp() override {
@@ -53,26 +43,26 @@ TEST_F(SendLaterWords, SuggestionsFollowTheHourAndTheWeekday) {
     std::optional<std::int64_t> monday;
   } cases[] = {
       {"Monday 16:59",
-       at(2025, 12, 1, 16, 59),
+       utcMs(2025, 12, 1, 16, 59),
        {"In 1 hour", "This evening", "Tomorrow morning"},
        std::nullopt},
-      {"Monday 17:00", at(2025, 12, 1, 17, 0), {"In 1 hour", "Tomorrow morning"}, std::nullopt},
+      {"Monday 17:00", utcMs(2025, 12, 1, 17, 0), {"In 1 hour", "Tomorrow morning"}, std::nullopt},
       {"Thursday 08:00",
-       at(2025, 12, 4, 8, 0),
+       utcMs(2025, 12, 4, 8, 0),
        {"In 1 hour", "This evening", "Tomorrow morning"},
        std::nullopt},
       {"Friday 10:00: three days on",
-       at(2025, 12, 5, 10, 0),
+       utcMs(2025, 12, 5, 10, 0),
        {"In 1 hour", "This evening", "Tomorrow morning", "Monday morning"},
-       at(2025, 12, 8, 9, 0)},
+       utcMs(2025, 12, 8, 9, 0)},
       {"Saturday 20:00: two days on",
-       at(2025, 12, 6, 20, 0),
+       utcMs(2025, 12, 6, 20, 0),
        {"In 1 hour", "Tomorrow morning", "Monday morning"},
-       at(2025, 12, 8, 9, 0)},
+       utcMs(2025, 12, 8, 9, 0)},
       {"Sunday 10:00: not tomorrow's, the one after",
-       at(2025, 12, 7, 10, 0),
+       utcMs(2025, 12, 7, 10, 0),
        {"In 1 hour", "This evening", "Tomorrow morning", "Monday morning"},
-       at(2025, 12, 15, 9, 0)},
+       utcMs(2025, 12, 15, 9, 0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,27 +75,27 @@ TEST_F(SendLaterWords, SuggestionsFollowTheHourAndTheWeekday) {
 }
 
 TEST_F(SendLaterWords, TimesOfEachSuggestion) {
-  const auto list = scheduleSuggestions(at(2025, 12, 1, 10, 37, 45) + 512);
+  const auto list = scheduleSuggestions(utcMs(2025, 12, 1, 10, 37, 45) + 512);
   ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0].at, at(2025, 12, 1, 11, 37)) << "the seconds dropped";
-  EXPECT_EQ(list[1].at, at(2025, 12, 1, 18, 0));
-  EXPECT_EQ(list[2].at, at(2025, 12, 2, 9, 0));
+  EXPECT_EQ(list[0].at, utcMs(2025, 12, 1, 11, 37)) << "the seconds dropped";
+  EXPECT_EQ(list[1].at, utcMs(2025, 12, 1, 18, 0));
+  EXPECT_EQ(list[2].at, utcMs(2025, 12, 2, 9, 0));
   // Late in the evening the hour runs into the next day, and December into January.
-  const auto late = scheduleSuggestions(at(2025, 12, 31, 23, 20));
-  EXPECT_EQ(late[0].at, at(2026, 1, 1, 0, 20));
-  EXPECT_EQ(late[1].at, at(2026, 1, 1, 9, 0));
+  const auto late = scheduleSuggestions(utcMs(2025, 12, 31, 23, 20));
+  EXPECT_EQ(late[0].at, utcMs(2026, 1, 1, 0, 20));
+  EXPECT_EQ(late[1].at, utcMs(2026, 1, 1, 9, 0));
 }
 
 TEST_F(SendLaterWords, WordsForASendTime) {
-  const std::int64_t now = at(2026, 1, 1, 8, 0);  // a Thursday
+  const std::int64_t now = utcMs(2026, 1, 1, 8, 0);  // a Thursday
   struct Case {
     std::int64_t when;
     const char* words;
   } cases[] = {
-      {at(2026, 1, 1, 18, 0), "Today, 6:00 PM"},     {at(2026, 1, 2, 9, 0), "Tomorrow, 9:00 AM"},
-      {at(2026, 1, 3, 0, 5), "Saturday, 12:05 AM"},  {at(2026, 1, 7, 12, 30), "Wednesday, 12:30 PM"},
-      {at(2026, 1, 8, 9, 0), "Jan 8, 9:00 AM"},      {at(2026, 3, 12, 18, 0), "Mar 12, 6:00 PM"},
-      {at(2025, 12, 31, 23, 0), "Dec 31, 11:00 PM"},
+      {utcMs(2026, 1, 1, 18, 0), "Today, 6:00 PM"},     {utcMs(2026, 1, 2, 9, 0), "Tomorrow, 9:00 AM"},
+      {utcMs(2026, 1, 3, 0, 5), "Saturday, 12:05 AM"},  {utcMs(2026, 1, 7, 12, 30), "Wednesday, 12:30 PM"},
+      {utcMs(2026, 1, 8, 9, 0), "Jan 8, 9:00 AM"},      {utcMs(2026, 3, 12, 18, 0), "Mar 12, 6:00 PM"},
+      {utcMs(2025, 12, 31, 23, 0), "Dec 31, 11:00 PM"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(scheduleWhen(c.when, now), c.words);
@@ -114,7 +104,7 @@ TEST_F(SendLaterWords, WordsForASendTime) {
 // The menu refuses with a sentence and stores nothing when there is no target or nothing but blanks.
 TEST_F(SendLaterWords, TheMenuSaysWhyItRefuses) {
   ui::Harness h({420, 500});
-  base::FakeClock clock(at(2025, 12, 1, 10, 0));
+  base::FakeClock clock(utcMs(2025, 12, 1, 10, 0));
   Scheduled store{clock, [](const ScheduledMessage&) -> base::Task<bool> { co_return true; }};
   ui::BuildContext* place = nullptr;
   auto here = std::make_shared<vendrel::BuildHere>([&place](ui::BuildContext& context) -> ui::Child {
@@ -152,7 +142,7 @@ TEST_F(SendLaterWords, TheMenuSaysWhyItRefuses) {
 // nothing.
 TEST_F(SendLaterWords, APickedTimeIsScheduledAndABackOutIsNot) {
   ui::Harness h({420, 600});
-  base::FakeClock clock(at(2025, 12, 1, 10, 0));
+  base::FakeClock clock(utcMs(2025, 12, 1, 10, 0));
   Scheduled store{clock, [](const ScheduledMessage&) -> base::Task<bool> { co_return true; }};
   ui::BuildContext* place = nullptr;
   auto here = std::make_shared<vendrel::BuildHere>([&place](ui::BuildContext& context) -> ui::Child {
@@ -161,7 +151,7 @@ TEST_F(SendLaterWords, APickedTimeIsScheduledAndABackOutIsNot) {
   });
   h.pump(settings::testing::themed(std::make_shared<vendrel::VendrelToastProvider>(here)));
   for (std::optional<std::int64_t> answer :
-       {std::optional<std::int64_t>(), std::optional(at(2025, 12, 3, 14, 15))}) {
+       {std::optional<std::int64_t>(), std::optional(utcMs(2025, 12, 3, 14, 15))}) {
     SendMenu menu;
     menu.text = "See you";
     menu.target = ScheduleTarget{"text", "+15550101", "Ann"};
@@ -182,7 +172,7 @@ TEST_F(SendLaterWords, APickedTimeIsScheduledAndABackOutIsNot) {
     h.advance(ui::ms(400));
   }
   ASSERT_EQ(store.messages().size(), 1u);
-  EXPECT_EQ(store.messages().front().at, at(2025, 12, 3, 14, 15));
+  EXPECT_EQ(store.messages().front().at, utcMs(2025, 12, 3, 14, 15));
   EXPECT_TRUE(h.byText("Scheduled for Wednesday, 2:15 PM").found());
 }
 

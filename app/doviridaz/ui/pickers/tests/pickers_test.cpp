@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 #include "app/doviridaz/ui/pickers/emoji_picker.h"
 #include "app/doviridaz/ui/pickers/sticker_sheet.h"
 #include "app/settings/tests/settings_test_support.h"
@@ -16,15 +17,7 @@ namespace doviridaz {
 namespace {
 
 namespace ui = engine::ui;
-
-struct MapChoices : ChoiceStore {
-  std::map<std::string, std::string, std::less<>> values;
-  std::string choice(std::string_view key, std::string_view fallback) const override {
-    auto it = values.find(key);
-    return it == values.end() ? std::string(fallback) : it->second;
-  }
-  void set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
-};
+using testing::MapChoices;
 
 StickerPack packOf(const std::string& id, const std::string& name, int count) {
   StickerPack pack{id, name, {}};

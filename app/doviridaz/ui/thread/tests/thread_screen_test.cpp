@@ -6,6 +6,7 @@
 #include "app/core/state/app_scope.h"
 #include "app/core/state/app_state.h"
 #include "app/doviridaz/scheduled/scheduled.h"
+#include "app/doviridaz/tests/doviridaz_test_support.h"
 #include "app/doviridaz/typing/typing.h"
 #include "app/doviridaz/ui/chat_settings/chat_settings_hooks.h"
 #include "app/doviridaz/ui/parts/avatar.h"
@@ -23,6 +24,7 @@ namespace {
 
 namespace ui = engine::ui;
 using core::Json;
+using testing::MapChoices;
 
 constexpr std::int64_t kNow = 1'765'000'000'000;
 
@@ -687,16 +689,6 @@ TEST_F(ThreadScreenTest, SettingsOpenedFromTheThreadGetTheInstalledServices) {
     EXPECT_EQ(h.byKey(ui::Key("chat-export")).found(), present);
   }
 }
-
-// The settings a send-later store keeps its list in.
-struct MapChoices : ChoiceStore {
-  std::map<std::string, std::string, std::less<>> values;
-  std::string choice(std::string_view key, std::string_view fallback) const override {
-    auto it = values.find(key);
-    return it == values.end() ? std::string(fallback) : it->second;
-  }
-  void set(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
-};
 
 class SendLaterTest : public ThreadScreenTest {
  protected:
