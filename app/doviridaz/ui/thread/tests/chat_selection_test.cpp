@@ -19,16 +19,7 @@ namespace doviridaz {
 namespace {
 
 namespace ui = engine::ui;
-
-core::Message msg(std::int64_t id, std::string body, bool mine) {
-  core::Message m;
-  m.id = id;
-  m.kind = "sms";
-  m.body = std::move(body);
-  m.outgoing = mine;
-  m.state = "delivered";
-  return m;
-}
+using testing::smsMessage;
 
 struct ChatSelectionTest : ::testing::Test {
   ui::Harness h{{520, 400}};
@@ -45,9 +36,10 @@ struct ChatSelectionTest : ::testing::Test {
 
   // Three messages, newest at the bottom, in a list of the desktop or the phone.
   void show(bool desktop) {
-    std::vector<core::Message> lines = {msg(3, "Then see https://example.org tonight", false),
-                                        msg(2, "Sounds good to me, see you there", true),
-                                        msg(1, "Shall we meet at the old harbour cafe?", false)};
+    std::vector<core::Message> lines = {
+        smsMessage(3, "Then see https://example.org tonight", false, "delivered"),
+        smsMessage(2, "Sounds good to me, see you there", true, "delivered"),
+        smsMessage(1, "Shall we meet at the old harbour cafe?", false, "delivered")};
     auto* self = this;
     auto list = std::make_shared<ChatListView>(
         scroll, "sms:selection", static_cast<int>(lines.size()),

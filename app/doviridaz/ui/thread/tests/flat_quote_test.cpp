@@ -8,6 +8,7 @@
 #include "app/core/facade/memory_calls.h"
 #include "app/core/facade/sms.h"
 #include "app/doviridaz/ui/thread/message_bubble.h"
+#include "app/doviridaz/ui/thread/tests/thread_test_support.h"
 #include "app/looks/choices.h"
 #include "app/settings/tests/settings_test_support.h"
 #include "engine/ui/harness.h"
@@ -20,6 +21,7 @@ namespace doviridaz {
 namespace {
 
 namespace ui = engine::ui;
+using testing::smsMessage;
 
 // The quoted words read without their markup; what a spoiler hides stays hidden.
 TEST(FlatQuoteWords, MarkupIsReadAndLeftOut) {
@@ -44,16 +46,6 @@ TEST(FlatQuoteWords, MarkupIsReadAndLeftOut) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(FlatQuote::shownWords(c.text), c.shown) << c.text;
-}
-
-core::Message msg(std::int64_t id, std::string body, bool mine = false) {
-  core::Message m;
-  m.id = id;
-  m.kind = "sms";
-  m.body = std::move(body);
-  m.outgoing = mine;
-  m.state = "sent";
-  return m;
 }
 
 struct QuoteTest : ::testing::Test {
@@ -90,7 +82,7 @@ struct QuoteTest : ::testing::Test {
 };
 
 TEST_F(QuoteTest, AReplyQuotesTheWordsWithoutTheirMarkup) {
-  show(bubble(msg(1, "> **Bruno** asked about ||the surprise||\nYes, Saturday")));
+  show(bubble(smsMessage(1, "> **Bruno** asked about ||the surprise||\nYes, Saturday")));
   ASSERT_TRUE(h.byKey(ui::Key("thread-quote-sms:1")).found());
   auto all = texts();
   EXPECT_NE(std::find(all.begin(), all.end(), "Bruno asked about ▒▒▒▒▒▒▒▒"), all.end());
@@ -138,14 +130,15 @@ TEST_F(QuoteTest, Pictures) {
     for (double width : {420.0, 1000.0}) {
       h.resize({width, 260});
       auto column = std::make_shared<ui::Column>(ui::Children{
-          bubble(msg(1, "> **Bruno** asked about ||the surprise|| and `the cake`\nYes, Saturday at eight")),
+          bubble(smsMessage(
+              1, "> **Bruno** asked about ||the surprise|| and `the cake`\nYes, Saturday at eight")),
           std::make_shared<ui::SizedBox>(0.0, 12.0),
           std::make_shared<ui::Align>(
               ui::Alignment{1, 0},
-              bubble(msg(2,
-                         "> a much longer quoted line that *surely* runs onto a second line and then "
-                         "some more words that would run onto a third\nI remember",
-                         true))),
+              bubble(smsMessage(2,
+                                "> a much longer quoted line that *surely* runs onto a second line and then "
+                                "some more words that would run onto a third\nI remember",
+                                true))),
       });
       column->crossAxisAlignment = ui::CrossAxisAlignment::start;
       column->mainAxisSize = ui::MainAxisSize::min;

@@ -84,6 +84,16 @@ struct JumpTest : ::testing::Test {
     h.pump(app());
     h.pump();
   }
+  // Scrolled `pixels` up from the newest end while `count` messages come in after sms:1, from sms:`first` on.
+  void scrolledUpWhileMoreArrive(double pixels, int count, int first) {
+    chat->incoming = {"sms:1"};
+    open();
+    c.jumpTo(pixels);
+    h.pump();
+    for (int i = 0; i < count; ++i)
+      chat->incoming.insert(chat->incoming.begin(), "sms:" + std::to_string(first + i));
+    h.pump(app());
+  }
   // The arrow's opacity once its fade has run its course.
   double arrowOpacity() {
     h.advance(ui::ms(300));
@@ -203,13 +213,7 @@ TEST_F(JumpTest, ADragDuringTheRestoreStopsIt) {
 }
 
 TEST_F(JumpTest, BadgeCountsUpToNinetyNinePlus) {
-  chat->incoming = {"sms:1"};
-  open();
-  c.jumpTo(100);
-  h.pump();
-  for (int i = 0; i < 150; ++i)
-    chat->incoming.insert(chat->incoming.begin(), "sms:" + std::to_string(1000 + i));
-  h.pump(app());
+  scrolledUpWhileMoreArrive(100, 150, 1000);
   h.pump();
   EXPECT_TRUE(h.byText("99+").found());
   EXPECT_EQ(JumpToLatest::badgeText(100), "99+");
@@ -218,12 +222,7 @@ TEST_F(JumpTest, BadgeCountsUpToNinetyNinePlus) {
 
 TEST_F(JumpTest, PressingTheArrowGoesBackToTheNewestEnd) {
   chat->rows = 1000;
-  chat->incoming = {"sms:1"};
-  open();
-  c.jumpTo(10000);
-  h.pump();
-  chat->incoming.insert(chat->incoming.begin(), "sms:2");
-  h.pump(app());
+  scrolledUpWhileMoreArrive(10000, 1, 2);
   h.pump();
   h.tap(h.byKey(ui::Key("jump-to-latest")));
   EXPECT_NEAR(c.pixels(), 700, 80);
@@ -306,12 +305,7 @@ TEST_F(JumpTest, ReducedMotionShowsAndHidesTheArrowAtOnce) {
 
 TEST_F(JumpTest, DialupChromeDrawsARaisedSquareButtonWithASquareBadge) {
   look = Look::dialup;
-  chat->incoming = {"sms:1"};
-  open();
-  c.jumpTo(100);
-  h.pump();
-  chat->incoming.insert(chat->incoming.begin(), "sms:2");
-  h.pump(app());
+  scrolledUpWhileMoreArrive(100, 1, 2);
   EXPECT_EQ(arrowOpacity(), 1);
   auto arrow = h.byKey(ui::Key("jump-to-latest"));
   ASSERT_TRUE(arrow.found());
@@ -332,12 +326,7 @@ TEST_F(JumpTest, DialupChromeDrawsARaisedSquareButtonWithASquareBadge) {
 }
 
 TEST_F(JumpTest, PlainBadgeSitsFourPixelsBeyondTheRoundButton) {
-  chat->incoming = {"sms:1"};
-  open();
-  c.jumpTo(100);
-  h.pump();
-  chat->incoming.insert(chat->incoming.begin(), "sms:2");
-  h.pump(app());
+  scrolledUpWhileMoreArrive(100, 1, 2);
   EXPECT_EQ(arrowOpacity(), 1);
   ui::Rect r = h.byKey(ui::Key("jump-to-latest")).rect();
   EXPECT_NEAR(r.width, 44, 0.01);
@@ -357,14 +346,7 @@ TEST_F(JumpTest, Pictures) {
                         Case{Look::dark, 900, "dark_wide"}, Case{Look::dialup, 900, "dialup_wide"}}) {
     look = k.look;
     h.resize({k.width, 300});
-    chat->incoming = {"sms:1"};
-    h.pump(app());
-    h.pump();
-    c.jumpTo(100);
-    h.pump();
-    for (int i = 0; i < 12; ++i)
-      chat->incoming.insert(chat->incoming.begin(), "sms:" + std::to_string(100 + i));
-    h.pump(app());
+    scrolledUpWhileMoreArrive(100, 12, 100);
     EXPECT_EQ(arrowOpacity(), 1);
     EXPECT_TRUE(h.byText("12").found());
     EXPECT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/jump_to_latest_" + k.name + ".png"));

@@ -25,16 +25,7 @@ namespace doviridaz {
 namespace {
 
 namespace ui = engine::ui;
-
-core::Message msg(std::int64_t id, std::string body, bool mine = false, std::string state = "sent") {
-  core::Message m;
-  m.id = id;
-  m.kind = "sms";
-  m.body = std::move(body);
-  m.outgoing = mine;
-  m.state = std::move(state);
-  return m;
-}
+using testing::smsMessage;
 
 struct BubbleTest : ::testing::Test {
   ui::Harness h{{600, 700}};
@@ -114,16 +105,16 @@ TEST(ReactionRecords, CountInOrderOfFirstAppearanceAndNameWhoIsKnown) {
 }
 
 TEST_F(BubbleTest, AQuotedReplyShowsTheQuoteAboveTheReply) {
-  show(bubble(msg(1, "> where are you\nat home")));
+  show(bubble(smsMessage(1, "> where are you\nat home")));
   EXPECT_TRUE(h.byKey(ui::Key("thread-quote-sms:1")).found());
   EXPECT_TRUE(shows("where are you"));
   EXPECT_TRUE(shows("at home"));
-  show(bubble(msg(2, "> only a quote\n")));
+  show(bubble(smsMessage(2, "> only a quote\n")));
   EXPECT_FALSE(h.byKey(ui::Key("thread-quote-sms:2")).found());
 }
 
 TEST_F(BubbleTest, AnUndecryptableMessageShowsTheLockLineOnly) {
-  auto m = msg(3, "> secret\nwords");
+  auto m = smsMessage(3, "> secret\nwords");
   m.notice = "undecryptable";
   show(bubble(m));
   EXPECT_TRUE(shows("Encrypted message that can't be opened on this phone"));
@@ -139,20 +130,20 @@ TEST_F(BubbleTest, FewEmojiAloneShowBigWithoutABubble) {
     }
     return 0.0;
   };
-  show(bubble(msg(4, "😀")));
+  show(bubble(smsMessage(4, "😀")));
   EXPECT_NEAR(sizeOf("😀"), 80 * 0.88, 1e-6);
-  show(bubble(msg(5, "😀😀")));
+  show(bubble(smsMessage(5, "😀😀")));
   EXPECT_NEAR(sizeOf("😀😀"), 64 * 0.88, 1e-6);
-  show(bubble(msg(6, "😀😀😀😀")));
+  show(bubble(smsMessage(6, "😀😀😀😀")));
   EXPECT_EQ(h.byType<LinkedText>().size(), 1u);
   choices.setFlag("big_emoji", false);
-  show(bubble(msg(7, "😀")));
+  show(bubble(smsMessage(7, "😀")));
   EXPECT_EQ(h.byType<LinkedText>().size(), 1u);
 }
 
 TEST_F(BubbleTest, AFailedOwnMessageOffersToSendAgain) {
   int retried = 0;
-  auto b = bubble(msg(8, "hello", true, "failed"));
+  auto b = bubble(smsMessage(8, "hello", true, "failed"));
   b->foot = "Not sent";
   b->onRetry = [&] { ++retried; };
   show(b);
@@ -166,7 +157,7 @@ TEST_F(BubbleTest, AFailedOwnMessageOffersToSendAgain) {
 }
 
 TEST_F(BubbleTest, DeliveryStateIsNamedForScreenReaders) {
-  auto b = bubble(msg(9, "hi", true, "read"));
+  auto b = bubble(smsMessage(9, "hi", true, "read"));
   b->foot = "10:42";
   show(b);
   EXPECT_TRUE(h.root().semantics().findByLabel("read"));
@@ -174,22 +165,22 @@ TEST_F(BubbleTest, DeliveryStateIsNamedForScreenReaders) {
 }
 
 TEST_F(BubbleTest, NothingToShowGivesThePill) {
-  show(bubble(msg(10, "")));
+  show(bubble(smsMessage(10, "")));
   EXPECT_TRUE(shows("Attachment"));
-  show(bubble(msg(11, "", true)));
+  show(bubble(smsMessage(11, "", true)));
   EXPECT_TRUE(shows("Picture or file, not kept on this phone"));
-  auto m = msg(12, "");
+  auto m = smsMessage(12, "");
   m.missing = "A video";
   show(bubble(m));
   EXPECT_TRUE(shows("A video: open it in Google Messages to see it"));
-  show(bubble(msg(13, "", false, "pending_download")));
+  show(bubble(smsMessage(13, "", false, "pending_download")));
   EXPECT_TRUE(shows("This picture couldn't be downloaded"));
   EXPECT_FALSE(shows("Attachment"));
 }
 
 TEST_F(BubbleTest, LongPressRightClickAndTheMenuKeyOpenTheMenuAtTheMessage) {
   std::vector<ui::Rect> menus;
-  auto b = bubble(msg(14, "open my menu"));
+  auto b = bubble(smsMessage(14, "open my menu"));
   b->onMenu = [&](ui::Rect r) { menus.push_back(r); };
   show(b);
   auto at = h.byType<SpanText>().center();
@@ -205,7 +196,7 @@ TEST_F(BubbleTest, LongPressRightClickAndTheMenuKeyOpenTheMenuAtTheMessage) {
 
 TEST_F(BubbleTest, InvisibleInkHidesUntilTappedButKeepsItsMenu) {
   int revealed = 0, menus = 0;
-  auto b = bubble(msg(15, "surprise (sent with Invisible Ink)"));
+  auto b = bubble(smsMessage(15, "surprise (sent with Invisible Ink)"));
   b->hidden = true;
   b->onReveal = [&] { ++revealed; };
   b->onMenu = [&](ui::Rect) { ++menus; };
@@ -222,7 +213,7 @@ TEST_F(BubbleTest, BubbleIsAtMostTheShareOfTheWindow) {
   std::string longText(400, 'a');
   for (size_t i = 7; i < longText.size(); i += 8)
     longText[i] = ' ';
-  show(bubble(msg(16, longText)));
+  show(bubble(smsMessage(16, longText)));
   auto r = h.byType<ui::DecoratedBox>().elements;
   double widest = 0;
   for (auto* e : r)
@@ -234,7 +225,7 @@ TEST_F(BubbleTest, BubbleIsAtMostTheShareOfTheWindow) {
 TEST_F(BubbleTest, APictureWaitsInItsRememberedShapeThenShows) {
   calls->parts()[77] = testing::pngOf(300, 200);
   PictureShapes::clear();
-  auto m = msg(17, "");
+  auto m = smsMessage(17, "");
   m.parts.push_back(core::Attachment{77, "image/png", "beach.png"});
   std::optional<std::string> opened;
   auto b = bubble(m);
@@ -261,7 +252,7 @@ TEST_F(BubbleTest, APictureWaitsInItsRememberedShapeThenShows) {
 
 TEST_F(BubbleTest, BytesThatAreNoPictureShowTheFilePill) {
   calls->parts()[78] = {1, 2, 3, 4};
-  auto m = msg(18, "");
+  auto m = smsMessage(18, "");
   m.parts.push_back(core::Attachment{78, "image/png", "broken.png"});
   show(bubble(m));
   testing::drain(h);
@@ -281,15 +272,15 @@ TEST_F(BubbleTest, ThreadPicture) {
   auto add = [&](core::Message m, std::optional<std::string> sender, std::string foot) {
     lines->push_back({std::move(m), std::move(sender), std::move(foot)});
   };
-  auto failed = msg(1, "this one did not go out", true, "failed");
+  auto failed = smsMessage(1, "this one did not go out", true, "failed");
   add(failed, std::nullopt, "Not sent · Tap to try again");
-  add(msg(2, "**Bold**, *italic*, `code` and a link https://example.org", true, "read"), std::nullopt,
+  add(smsMessage(2, "**Bold**, *italic*, `code` and a link https://example.org", true, "read"), std::nullopt,
       "10:44");
-  auto reacted = msg(3, "> are we still on for tonight?\nYes! See you at 8 🎉");
+  auto reacted = smsMessage(3, "> are we still on for tonight?\nYes! See you at 8 🎉");
   add(reacted, "Ana", "10:43");
-  add(msg(4, "😀"), "Ana", "");
-  add(msg(5, "- milk\n- eggs\n- ||a surprise||"), "Bo", "10:41");
-  add(msg(6, "Morning all"), "Bo", "10:40");
+  add(smsMessage(4, "😀"), "Ana", "");
+  add(smsMessage(5, "- milk\n- eggs\n- ||a surprise||"), "Bo", "10:41");
+  add(smsMessage(6, "Morning all"), "Bo", "10:40");
   ChatScrollController c{[] { return std::string("sms:picture"); }};
   auto data = lines;
   auto* self = this;
@@ -338,7 +329,7 @@ TEST_F(BubbleTest, APictureLoadingBelowTheViewMovesNothingInView) {
   auto list = std::make_shared<ChatListView>(
       c, "sms:pictures", 300,
       [self](int i) -> ui::Child {
-        auto m = msg(i, i == 8 ? "" : "words " + std::to_string(i));
+        auto m = smsMessage(i, i == 8 ? "" : "words " + std::to_string(i));
         if (i == 8) m.parts.push_back(core::Attachment{900, "image/png", "tall.png"});
         return ui::keyed(ui::Key("row-" + std::to_string(i)), self->bubble(m));
       },
@@ -374,10 +365,10 @@ TEST_F(BubbleTest, ScrolledUpPicture) {
         c, "sms:scrolled", 200,
         [self](int i) -> ui::Child {
           auto b = self->bubble(
-              msg(i,
-                  i % 4 == 0 ? "A slightly longer message to fill the row, number " + std::to_string(i)
-                             : "message " + std::to_string(i),
-                  i % 3 == 0));
+              smsMessage(i,
+                         i % 4 == 0 ? "A slightly longer message to fill the row, number " + std::to_string(i)
+                                    : "message " + std::to_string(i),
+                         i % 3 == 0));
           b->foot = "10:" + std::to_string(10 + i % 50);
           auto bar = std::make_shared<MessageHoverBar>(b, [] {});
           bar->reactions = {"👍", "❤️", "😂"};

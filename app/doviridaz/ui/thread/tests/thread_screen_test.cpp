@@ -129,6 +129,12 @@ class ThreadScreenTest : public ::testing::Test {
     settle(h);
   }
   void png(ui::Harness& h, const std::string& name) { h.writePng(::testing::TempDir() + name); }
+  // Up in an empty composer picks the last own message to edit.
+  void editLastOwn(ui::Harness& h) {
+    h.tap(h.byKey(ui::Key("composer-field")));
+    h.key(ui::keys::up);
+    settle(h);
+  }
 
   base::FakeClock clock{kNow};
   core::Sms sms;
@@ -437,9 +443,7 @@ TEST_F(ThreadScreenTest, UpArrowEditsTheLastOwnMessageAndSavingAsksAboutACorrect
   add(1, 600, "See you at 8", true);
   ui::Harness h({420, 720});
   show(h);
-  h.tap(h.byKey(ui::Key("composer-field")));
-  h.key(ui::keys::up);
-  settle(h);
+  editLastOwn(h);
   EXPECT_TRUE(h.byText("Editing message").found());
   EXPECT_EQ(ThreadScreen::live(7)->text().text(), "See you at 8");
   ThreadScreen::live(7)->text().setText("See you at 9");
@@ -845,9 +849,7 @@ TEST_F(SendLaterTest, EditingOffersNoSendLater) {
   add(1, 600, "See you at 8", true);
   ui::Harness h({420, 720});
   show(h);
-  h.tap(h.byKey(ui::Key("composer-field")));
-  h.key(ui::keys::up);
-  settle(h);
+  editLastOwn(h);
   ASSERT_TRUE(h.byText("Editing message").found());
   EXPECT_FALSE(h.byKey(ui::Key("composer-send-hold")).found());
 }
@@ -877,9 +879,7 @@ TEST_F(SendLaterTest, TheStripOverTheComposerShowsWhatWaitsHere) {
       png(h, std::string("thread_scheduled_") + (dark ? "dark_" : "light_") +
                  (width > 800 ? "wide" : "narrow") + ".png");
       if (!dark || width < 800) continue;  // the last look: what follows changes the store
-      h.tap(h.byKey(ui::Key("composer-field")));
-      h.key(ui::keys::up);
-      settle(h);
+      editLastOwn(h);
       ASSERT_TRUE(h.byText("Editing message").found());
       EXPECT_FALSE(h.byKey(ui::Key("scheduled-strip")).found()) << "not while editing";
       h.tap(h.byKey(ui::Key("thread-editing-stop")));

@@ -1,18 +1,33 @@
 #pragma once
 
-// Shared by the thread rows tests: a small PNG made on the spot, and running the main loop until work done
-// aside (decoding, fetching) has come back.
+// Shared by the thread rows tests: a text message, a small PNG made on the spot, and running the main loop
+// until work done aside (decoding, fetching) has come back.
 
 #include <cairo.h>
 
 #include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
 
+#include "app/core/records/message.h"
 #include "base/bytes.h"
 #include "base/main_loop.h"
 #include "base/task.h"
 #include "engine/ui/harness.h"
 
 namespace doviridaz::testing {
+
+inline core::Message smsMessage(std::int64_t id, std::string body, bool mine = false,
+                                std::string state = "sent") {
+  core::Message m;
+  m.id = id;
+  m.kind = "sms";
+  m.body = std::move(body);
+  m.outgoing = mine;
+  m.state = std::move(state);
+  return m;
+}
 
 inline base::Bytes pngOf(int width, int height) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
