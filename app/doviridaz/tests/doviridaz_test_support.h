@@ -1,9 +1,12 @@
 #pragma once
 
-// Shared by the doviridaz tests: the settings store kept in a map, and wall-clock times as the clocks count
-// them.
+// Shared by the doviridaz tests: the settings store kept in a map, wall-clock times as the clocks count them,
+// and a fixture that runs in UTC.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -51,5 +54,13 @@ inline std::int64_t localMs(int year, int month, int day, int hour, int minute) 
   tm.tm_isdst = -1;
   return static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
 }
+
+// Runs its tests in UTC, so the days and hours they name are the ones shown.
+struct UtcTest : ::testing::Test {
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+};
 
 }  // namespace doviridaz::testing

@@ -19,11 +19,7 @@ namespace {
 namespace ui = engine::ui;
 using testing::utcMs;
 
-struct TimePageTest : ::testing::Test {
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
+struct TimePageTest : testing::UtcTest {
   ui::Harness h{{420, 760}};
   std::unique_ptr<base::FakeClock> clock;
   std::vector<std::optional<std::int64_t>> answers;

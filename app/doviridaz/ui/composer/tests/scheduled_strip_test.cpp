@@ -27,12 +27,8 @@ using testing::utcMs;
 const ScheduleTarget kAnn{"text", "+15550101", "Ann Lee"};
 const ScheduleTarget kBo{"text", "+15550102", "Bo Park"};
 
-class ScheduledStripTest : public ::testing::Test {
+class ScheduledStripTest : public testing::UtcTest {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
   void TearDown() override {
     for (const auto& m : std::vector<ScheduledMessage>(store.messages()))
       store.cancel(m.id);
@@ -57,6 +53,12 @@ class ScheduledStripTest : public ::testing::Test {
     column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
     h.pump(settings::testing::themed(std::make_shared<vendrel::VendrelToastProvider>(column), dark));
     settle();
+  }
+  // Ann's lunch at noon today, in her strip.
+  ScheduledMessage lunchForAnn() {
+    auto m = store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
+    show(kAnn);
+    return m;
   }
   void settle() {
     for (int i = 0; i < 4; ++i) {
@@ -128,8 +130,7 @@ TEST_F(ScheduledStripTest, OneRowPerMessageForTheTargetInListOrderFollowingTheSt
 }
 
 TEST_F(ScheduledStripTest, CancelTakesItAway) {
-  const auto m = store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
-  show(kAnn);
+  const auto m = lunchForAnn();
   open(m);
   EXPECT_TRUE(h.byText("Scheduled for Today, 12:00 PM").found()) << "the sheet's title";
   for (const char* label : {"Send now", "Change the time", "Cancel"})
@@ -179,8 +180,7 @@ TEST_F(ScheduledStripTest, ChangingTheTimeSchedulesItAfreshUnderANewId) {
 
 // A message that went (or was cancelled) while the time page was open is not put back to go again.
 TEST_F(ScheduledStripTest, AMessageGoneMeanwhileIsNotScheduledAgain) {
-  const auto m = store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
-  show(kAnn);
+  const auto m = lunchForAnn();
   hold = true;
   open(m);
   choose("Change the time");
@@ -191,8 +191,7 @@ TEST_F(ScheduledStripTest, AMessageGoneMeanwhileIsNotScheduledAgain) {
 }
 
 TEST_F(ScheduledStripTest, SendNowThatFailsSaysSoAndKeepsIt) {
-  const auto m = store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
-  show(kAnn);
+  const auto m = lunchForAnn();
   sends = false;
   open(m);
   choose("Send now");
@@ -212,8 +211,7 @@ TEST_F(ScheduledStripTest, SendNowThatFailsSaysSoAndKeepsIt) {
 }
 
 TEST_F(ScheduledStripTest, ReachedByKeyboardAndByRightClick) {
-  const auto m = store.add(kAnn, "Lunch?", utcMs(2026, 1, 1, 12, 0));
-  show(kAnn);
+  const auto m = lunchForAnn();
   const ui::Rect row = h.byKey(ui::Key("scheduled-" + m.id)).rect();
   bool focused = false;
   for (int i = 0; i < 6 && !focused; ++i) {

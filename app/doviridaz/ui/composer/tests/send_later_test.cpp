@@ -20,12 +20,7 @@ namespace {
 namespace ui = engine::ui;
 using testing::utcMs;
 
-struct SendLaterWords : ::testing::Test {
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-};
+struct SendLaterWords : testing::UtcTest {};
 
 std::vector<std::string> labels(const std::vector<ScheduleSuggestion>& list) {
   std::vector<std::string> out;

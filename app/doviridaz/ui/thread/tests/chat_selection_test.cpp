@@ -21,17 +21,11 @@ namespace {
 namespace ui = engine::ui;
 using testing::smsMessage;
 
-struct ChatSelectionTest : ::testing::Test {
+struct ChatSelectionTest : ::testing::Test, testing::BubbleServices {
   ui::Harness h{{520, 400}};
-  core::Sms sms;
-  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>();
-  looks::MemoryChoices choices;
   ChatScrollController scroll{[] { return std::string("sms:selection"); }};
   std::vector<ui::Rect> menus;
-  ChatSelectionTest() {
-    sms.install(calls);
-    RowHeights::forgetAll("");
-  }
+  ChatSelectionTest() { RowHeights::forgetAll(""); }
   ~ChatSelectionTest() override { h.pump(std::make_shared<ui::SizedBox>(1, 1)); }
 
   // Three messages, newest at the bottom, in a list of the desktop or the phone.

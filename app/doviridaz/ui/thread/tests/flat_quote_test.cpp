@@ -48,12 +48,8 @@ TEST(FlatQuoteWords, MarkupIsReadAndLeftOut) {
     EXPECT_EQ(FlatQuote::shownWords(c.text), c.shown) << c.text;
 }
 
-struct QuoteTest : ::testing::Test {
+struct QuoteTest : ::testing::Test, testing::BubbleServices {
   ui::Harness h{{600, 400}};
-  core::Sms sms;
-  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>();
-  looks::MemoryChoices choices;
-  QuoteTest() { sms.install(calls); }
 
   ui::Child bubble(core::Message m) {
     auto b = std::make_shared<MessageBubble>(std::move(m));

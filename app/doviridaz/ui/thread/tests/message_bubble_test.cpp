@@ -27,12 +27,8 @@ namespace {
 namespace ui = engine::ui;
 using testing::smsMessage;
 
-struct BubbleTest : ::testing::Test {
+struct BubbleTest : ::testing::Test, testing::BubbleServices {
   ui::Harness h{{600, 700}};
-  core::Sms sms;
-  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>();
-  looks::MemoryChoices choices;
-  BubbleTest() { sms.install(calls); }
 
   std::shared_ptr<MessageBubble> bubble(core::Message m) {
     auto b = std::make_shared<MessageBubble>(std::move(m));

@@ -1,16 +1,20 @@
 #pragma once
 
-// Shared by the thread rows tests: a text message, a small PNG made on the spot, and running the main loop
-// until work done aside (decoding, fetching) has come back.
+// Shared by the thread rows tests: a text message and what a bubble reaches for, a small PNG made on the
+// spot, and running the main loop until work done aside (decoding, fetching) has come back.
 
 #include <cairo.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "app/core/facade/memory_calls.h"
+#include "app/core/facade/sms.h"
 #include "app/core/records/message.h"
+#include "app/looks/choices.h"
 #include "base/bytes.h"
 #include "base/main_loop.h"
 #include "base/task.h"
@@ -28,6 +32,14 @@ inline core::Message smsMessage(std::int64_t id, std::string body, bool mine = f
   m.state = std::move(state);
   return m;
 }
+
+// What a message bubble reaches for: texting over calls kept in memory, and the look choices.
+struct BubbleServices {
+  core::Sms sms;
+  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>();
+  looks::MemoryChoices choices;
+  BubbleServices() { sms.install(calls); }
+};
 
 inline base::Bytes pngOf(int width, int height) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
