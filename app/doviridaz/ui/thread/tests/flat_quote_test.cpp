@@ -51,13 +51,6 @@ TEST(FlatQuoteWords, MarkupIsReadAndLeftOut) {
 struct QuoteTest : ::testing::Test, testing::BubbleServices {
   ui::Harness h{{600, 400}};
 
-  ui::Child bubble(core::Message m) {
-    auto b = std::make_shared<MessageBubble>(std::move(m));
-    b->sms = &sms;
-    b->choices = &choices;
-    b->desktop = true;
-    return b;
-  }
   void show(ui::Child child, bool dark = false, bool rtl = false) {
     ui::Child top = std::make_shared<vendrel::BuildHere>([child](ui::BuildContext& context) -> ui::Child {
       const auto& tokens = vendrel::VendrelTheme::of(context);

@@ -30,13 +30,6 @@ using testing::smsMessage;
 struct BubbleTest : ::testing::Test, testing::BubbleServices {
   ui::Harness h{{600, 700}};
 
-  std::shared_ptr<MessageBubble> bubble(core::Message m) {
-    auto b = std::make_shared<MessageBubble>(std::move(m));
-    b->sms = &sms;
-    b->choices = &choices;
-    b->desktop = true;
-    return b;
-  }
   void show(ui::Child child) {
     auto top = std::make_shared<ui::Align>(ui::Alignment::topLeft(), child);
     h.pump(settings::testing::themed(top));

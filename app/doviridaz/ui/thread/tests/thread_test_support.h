@@ -14,6 +14,7 @@
 #include "app/core/facade/memory_calls.h"
 #include "app/core/facade/sms.h"
 #include "app/core/records/message.h"
+#include "app/doviridaz/ui/thread/message_bubble.h"
 #include "app/looks/choices.h"
 #include "base/bytes.h"
 #include "base/main_loop.h"
@@ -39,6 +40,15 @@ struct BubbleServices {
   std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>();
   looks::MemoryChoices choices;
   BubbleServices() { sms.install(calls); }
+
+  // A desktop bubble of `m` over these services.
+  std::shared_ptr<MessageBubble> bubble(core::Message m) {
+    auto b = std::make_shared<MessageBubble>(std::move(m));
+    b->sms = &sms;
+    b->choices = &choices;
+    b->desktop = true;
+    return b;
+  }
 };
 
 inline base::Bytes pngOf(int width, int height) {
