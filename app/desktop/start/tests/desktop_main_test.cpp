@@ -47,7 +47,10 @@ class DesktopMainTest : public ::testing::Test {
     base_ = mkdtemp(tmpl);
     env_["ZELKO_DESK_DIR"] = (base_ / "data").string();
   }
-  ~DesktopMainTest() override { fs::remove_all(base_); }
+  ~DesktopMainTest() override {
+    base::runUntilDone(desktopStop());
+    fs::remove_all(base_);
+  }
 
   DeskStartParts parts(bool readable = true) {
     DeskStartParts parts;
