@@ -8,6 +8,7 @@
 namespace net::account_test {
 namespace {
 
+// Signed out, so that a start only looks for kept words (there are none) and no upkeep outlives the test.
 TEST(AccountStart, AStopGivesTheSettingsBackAndAStartAgainTakesTheNewOnes) {
   HubAccountRelay relay([]() -> HubCarrier* { return nullptr; }, base::Clock::system());
   TestPort port;
@@ -17,14 +18,15 @@ TEST(AccountStart, AStopGivesTheSettingsBackAndAStartAgainTakesTheNewOnes) {
   auto heard = account.changed().listen([&changes](const int&) { ++changes; });
 
   MemoryMeStore first;
-  first.set("acct_address", "a1");
+  first.set("acct_mode", "password");
   account.start(first);
-  EXPECT_EQ(account.address(), "a1");
+  base::drain();
+  EXPECT_EQ(account.mode(), "password");
 
   account.stop();
   base::drain();
   EXPECT_EQ(changes, 2);
-  EXPECT_FALSE(account.signedIn());
+  EXPECT_EQ(account.mode(), "seed");
   // What is kept now stays out of the store given back.
   const std::string device = account.device();
   EXPECT_EQ(first.choice("acct_device"), "");
@@ -33,9 +35,10 @@ TEST(AccountStart, AStopGivesTheSettingsBackAndAStartAgainTakesTheNewOnes) {
   EXPECT_EQ(changes, 2);
 
   MemoryMeStore second;
-  second.set("acct_address", "a2");
+  second.set("acct_mode", "seedless");
   account.start(second);
-  EXPECT_EQ(account.address(), "a2");
+  base::drain();
+  EXPECT_EQ(account.mode(), "seedless");
   EXPECT_NE(account.device(), device);  // the run-only settings were not carried over
   account.stop();
   base::drain();
