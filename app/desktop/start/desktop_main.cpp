@@ -219,6 +219,7 @@ base::Task<void> desktopStop() {
     co_await (*stop)();
   core::rootSeams().appLockGate = nullptr;
   core::rootSeams().sheet = nullptr;
+  if (kept->started->state) core::Words::instance().unfollow(*kept->started->state);
   core::setOnDesktop(false);
 }
 
