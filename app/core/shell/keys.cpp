@@ -281,6 +281,13 @@ void Keys::start(AppState& state) {
   notifyListeners();
 }
 
+void Keys::stop() {
+  if (!state_) return;
+  state_ = nullptr;
+  custom_.clear();
+  notifyListeners();
+}
+
 std::optional<KeyBinding> Keys::of(KeyCommand command) const {
   if (const auto* chosen = customOf(command)) return *chosen;
   return defaultOf(command);

@@ -92,6 +92,8 @@ class Keys : public Notifier {
  public:
   static Keys& instance();
   void start(AppState& state);
+  // Undoes start: lets go of the settings and goes back to the default bindings until a start again.
+  void stop();
 
   std::optional<KeyBinding> of(KeyCommand command) const;
   bool changed(KeyCommand command) const;

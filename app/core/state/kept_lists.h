@@ -26,6 +26,7 @@ class KeptLists {
   explicit KeptLists(Sms& sms, std::shared_ptr<KeptBlobSource> source = nullptr);
 
   void setSource(std::shared_ptr<KeptBlobSource> source) { source_ = std::move(source); }
+  bool hasSource() const { return source_ != nullptr; }
   // A pull has fetched the blob at least once, whether or not one was there.
   bool pulled() const { return pulled_; }
 

@@ -146,6 +146,12 @@ base::Task<void> Words::follow(AppState& state) {
   co_await use(meant(state.choice("language", "auto")));
 }
 
+void Words::unfollow(const AppState& state) {
+  if (followed_ != &state) return;
+  following_.cancel();
+  followed_ = nullptr;
+}
+
 void Words::changed() {
   if (!followed_) return;
   // Compared with the language asked for last, not the one shown: a change back while another language

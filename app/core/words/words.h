@@ -44,6 +44,8 @@ class Words : public Notifier {
   base::Task<void> use(std::string code);
   // Makes the language follow the "language" setting of a settings store.
   base::Task<void> follow(AppState& state);
+  // Stops following that store (another one followed is left as it is); the language in use stays.
+  void unfollow(const AppState& state);
 
   // The message texts of an ARB file, in file order: metadata ("@" keys) and non-text values skipped.
   // Nothing when the text is not one JSON object.

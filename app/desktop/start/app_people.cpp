@@ -22,9 +22,13 @@ std::shared_ptr<T> unowned(T& service) {
   return std::shared_ptr<T>(std::shared_ptr<void>(), &service);
 }
 
+core::Notifier::Listening& mirror() {
+  static auto* listening = new core::Notifier::Listening;
+  return *listening;
+}
+
 // The facade keeps the chats' copy of the people list, written after every change of the list.
 void mirrorPeople(doviridaz::Buddies& buddies) {
-  static core::Notifier::Listening mirror;
   auto keep = [&buddies] {
     base::OrderedJson list = base::OrderedJson::array();
     for (const auto& person : *buddies.people())
@@ -40,7 +44,7 @@ void mirrorPeople(doviridaz::Buddies& buddies) {
   };
   // Only changes are written: until the people list is read at the network's start it stands empty here,
   // while the facade still holds the copy of the last run.
-  mirror = buddies.listen(keep);
+  mirror() = buddies.listen(keep);
 }
 
 }  // namespace
@@ -70,6 +74,16 @@ void startAppPeople(core::AppState& state, std::filesystem::path folder) {
   });
   doviridaz::ChatSettingsHooks::install(std::move(hooks));
   mirrorPeople(people->buddies());
+}
+
+base::Task<void> stopAppPeople() {
+  mirror().cancel();
+  doviridaz::ChatSettingsHooks::install({});
+  doviridaz::ChatPeople::install(nullptr);
+  people::PeopleService::install(nullptr);
+  doviridaz::threadFriends(nullptr);
+  Friends::useService(nullptr);
+  co_await doviridaz::stopPeople();
 }
 
 }  // namespace desktop

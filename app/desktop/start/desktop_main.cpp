@@ -65,8 +65,10 @@ std::optional<std::string> fromProcess(const std::string& name) {
   return std::string(value);
 }
 
-// Everything the routine keeps for the life of the process.
+// Everything the routine keeps until the run stops.
 struct Kept {
+  // The stops of the services started so far, in the order of their starts.
+  std::vector<std::function<base::Task<void>()>> stops;
   std::shared_ptr<DeskStarted> started;
   std::unique_ptr<DeskStore> store;
   std::shared_ptr<StandaloneBackend> backend;
@@ -74,6 +76,12 @@ struct Kept {
   std::unique_ptr<looks::AppStateChoices> choices;
   std::unique_ptr<SplashNotifier> splash;
 };
+
+// The run that is up, if any.
+std::shared_ptr<Kept>& running() {
+  static auto* kept = new std::shared_ptr<Kept>;
+  return *kept;
+}
 
 }  // namespace
 
@@ -89,6 +97,7 @@ std::vector<std::string> DeskStartParts::missing() const {
 base::Task<std::shared_ptr<DeskStarted>> desktopMain(DeskStartParts parts) {
   if (!parts.env) parts.env = fromProcess;
   if (!parts.secrets) parts.secrets = desktopSecretStore;
+  co_await desktopStop();
   auto kept = std::make_shared<Kept>();
   kept->started = std::make_shared<DeskStarted>();
   DeskStarted& started = *kept->started;
@@ -134,8 +143,7 @@ base::Task<std::shared_ptr<DeskStarted>> desktopMain(DeskStartParts parts) {
     if (!loaded) {
       started.unreadable = true;
       if (parts.show) parts.show(make<StoreUnreadableNotice>("computer"));
-      static std::shared_ptr<Kept> unreadable;
-      unreadable = kept;
+      running() = kept;
       co_return kept->started;
     }
     sms.install(kept->backend->calls());
@@ -168,13 +176,26 @@ base::Task<std::shared_ptr<DeskStarted>> desktopMain(DeskStartParts parts) {
 
   if (parts.webLink) parts.webLink(started.folder);
 
-  if (parts.sounds) parts.sounds(state);
-  if (parts.notices) parts.notices(state);
-  if (parts.keys) parts.keys(state);
+  running() = kept;
+  // Starts a service and notes its stop.
+  auto start = [&kept, &state](const std::function<void(core::AppState&)>& service,
+                               const std::function<void()>& stop) {
+    if (!service) return;
+    service(state);
+    if (stop)
+      kept->stops.push_back([stop]() -> base::Task<void> {
+        stop();
+        co_return;
+      });
+  };
+  start(parts.sounds, parts.stopSounds);
+  start(parts.notices, parts.stopNotices);
+  start(parts.keys, parts.stopKeys);
   if (parts.profile) started.profile = parts.profile(state);
   startPeople(state, parts.people);
   if (parts.peopleOverNet) parts.peopleOverNet(state, started.folder);
-  if (parts.analytics) parts.analytics(state);
+  if (parts.stopPeople) kept->stops.push_back(parts.stopPeople);
+  start(parts.analytics, parts.stopAnalytics);
 
   const bool compact = started.standalone && state.choice("me_username", "").empty();
   if (parts.window) co_await parts.window->leaveSplash(compact);
@@ -187,9 +208,19 @@ base::Task<std::shared_ptr<DeskStarted>> desktopMain(DeskStartParts parts) {
   home.shell = deskShell;
   home.window = parts.window;
   if (parts.show) parts.show(desktopApp(state, kept->store.get(), peers, std::move(home)));
-  static std::shared_ptr<Kept> running;
-  running = kept;
   co_return kept->started;
+}
+
+base::Task<void> desktopStop() {
+  std::shared_ptr<Kept> kept = std::move(running());
+  running() = nullptr;
+  if (!kept) co_return;
+  for (auto stop = kept->stops.rbegin(); stop != kept->stops.rend(); ++stop)
+    co_await (*stop)();
+  core::rootSeams().appLockGate = nullptr;
+  core::rootSeams().sheet = nullptr;
+  if (kept->started->state) core::Words::instance().unfollow(*kept->started->state);
+  core::setOnDesktop(false);
 }
 
 }  // namespace desktop

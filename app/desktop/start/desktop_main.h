@@ -44,6 +44,10 @@ struct DeskStartParts {
   std::function<base::Task<void>(core::AppState&, std::filesystem::path folder, bool standalone,
                                  std::shared_ptr<SecretStore> keys)>
       appLock;
+  // Each undoes its start above (`people` and `peopleOverNet` together), letting go of what it made over
+  // the settings; desktopStop runs them in the reverse order of the starts.
+  std::function<void()> stopSounds, stopNotices, stopKeys, stopAnalytics;
+  std::function<base::Task<void>()> stopPeople;
   // The phone-texts web link over the data folder, its threads announced on the facade.
   std::function<void(std::filesystem::path folder)> webLink;
   // The longest wait for the splash animation to end.
@@ -52,7 +56,7 @@ struct DeskStartParts {
   std::vector<std::string> missing() const;
 };
 
-// What the routine made; it lives for the process.
+// What the routine made; it lives until desktopStop.
 struct DeskStarted {
   std::filesystem::path folder;
   bool standalone = true;
@@ -65,6 +69,11 @@ struct DeskStarted {
 // The desktop start routine: opens the data folder, chooses the backend, loads the settings, shows the
 // splash, starts the services in their fixed order and hands the main window to the window.
 base::Task<std::shared_ptr<DeskStarted>> desktopMain(DeskStartParts parts);
+
+// Stops what the last desktopMain started, in reverse order, and lets go of what it kept, so that no
+// process-wide service is left pointing at its settings and stores and a start again starts clean. A start
+// while a run is up stops that run first; with no run up it does nothing.
+base::Task<void> desktopStop();
 
 // The parts of this build: the real services that exist, and `show` and `window` as given.
 DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWindow* window);

@@ -67,23 +67,55 @@ class StandaloneCallsBackend : public StandaloneBackend {
   std::shared_ptr<StandaloneCalls> calls_;
 };
 
+// What this build's people services keep of one run over its settings; their stop frees it.
+struct BuildRun {
+  std::unique_ptr<AppNetGround> ground;
+  std::unique_ptr<me::AppMeStore> profileStore;
+};
+
+// The sounds' view of the settings of the run that is up.
+std::unique_ptr<looks::AppStateChoices>& soundChoices() {
+  static auto* choices = new std::unique_ptr<looks::AppStateChoices>;
+  return *choices;
+}
+
+BuildRun& buildRun() {
+  static auto* run = new BuildRun;
+  return *run;
+}
+
+// Stops in reverse what the people services and their entry over the network started: the entry's
+// services, the own profile, then the network, and only then lets go of the stores they read.
+base::Task<void> stopPeopleOfThisBuild() {
+  co_await stopAppPeople();
+  BuildRun& run = buildRun();
+  me::Me& profile = me::Me::instance();
+  if (run.profileStore) {
+    me::stopMe(profile);
+    profile.usage = nullptr;
+  }
+  co_await net::Net::instance().shutdown();
+  run.profileStore.reset();
+  run.ground.reset();
+}
+
 // The people services of this build: the network over the app's ground; the rest come as they are built.
 PeopleServices peopleOfThisBuild() {
   PeopleServices people;
   people.net = [](core::AppState& state) -> base::Task<void> {
-    static AppNetGround* ground = nullptr;
-    if (!ground) ground = new AppNetGround(state, core::Sms::instance());
-    co_await net::Net::instance().start(*ground);
+    BuildRun& run = buildRun();
+    if (!run.ground) run.ground = std::make_unique<AppNetGround>(state, core::Sms::instance());
+    co_await net::Net::instance().start(*run.ground);
   };
   people.me = [](core::AppState& state) -> base::Task<void> {
     me::Me& profile = me::Me::instance();
     profile.usage = [](const std::string& event, const base::Json& properties) {
       services::Analytics::instance().capture(event, base::OrderedJson::parse(properties.dump()));
     };
-    // The profile keeps its store for the life of the process.
-    static me::AppMeStore* store = nullptr;
-    if (!store) store = new me::AppMeStore(state);
-    me::startMe(profile, *store, net::Net::instance());
+    // The profile keeps its store until the people services stop.
+    BuildRun& run = buildRun();
+    if (!run.profileStore) run.profileStore = std::make_unique<me::AppMeStore>(state);
+    me::startMe(profile, *run.profileStore, net::Net::instance());
     co_return;
   };
   // The account is started by the people services' one entry (`peopleOverNet`), beside their chain.
@@ -99,6 +131,7 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
   parts.window = window;
   parts.people = peopleOfThisBuild();
   parts.peopleOverNet = startAppPeople;
+  parts.stopPeople = stopPeopleOfThisBuild;
   parts.standalone = [](std::filesystem::path folder, std::shared_ptr<SecretStore> secrets) {
     return std::make_shared<StandaloneCallsBackend>(std::move(folder), std::move(secrets));
   };
@@ -116,9 +149,14 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
     GmWeb::instance().start(folder);
   };
   parts.sounds = [](core::AppState& state) {
-    static looks::AppStateChoices* choices = new looks::AppStateChoices(state);
-    looks::Sounds::instance().setState(choices);
+    std::unique_ptr<looks::AppStateChoices>& choices = soundChoices();
+    choices = std::make_unique<looks::AppStateChoices>(state);
+    looks::Sounds::instance().setState(choices.get());
     looks::Sounds::instance().setChannel(looks::GstSoundChannel::create());
+  };
+  parts.stopSounds = [] {
+    looks::Sounds::instance().setState(nullptr);
+    soundChoices().reset();
   };
   parts.notices = [](core::AppState& state) {
     static GioNotifier* notifier = nullptr;
@@ -140,7 +178,9 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
     };
     DeskNotices::use(std::make_shared<DeskNotices>(std::move(hooks)));
   };
+  parts.stopNotices = [] { DeskNotices::use(nullptr); };
   parts.keys = [](core::AppState& state) { services::Keys::instance().start(state); };
+  parts.stopKeys = [] { services::Keys::instance().stop(); };
   parts.profile = [](core::AppState&) -> std::shared_ptr<WelcomeProfile> {
     return std::make_shared<AppWelcomeProfile>(me::Me::instance(), net::Account::instance());
   };
@@ -148,6 +188,7 @@ DeskStartParts desktopParts(std::function<void(engine::ui::Child)> show, DeskWin
   parts.analytics = [](core::AppState& state) {
     services::Analytics::instance().start(state, services::Analytics::Environment{});
   };
+  parts.stopAnalytics = [] { services::Analytics::instance().stop(); };
   return parts;
 }
 

@@ -34,6 +34,18 @@ void Scheduled::start(ChoiceStore& settings) {
   sendDue();
 }
 
+void Scheduled::stop() {
+  if (settings_ == nullptr) {
+    return;
+  }
+  lifetime_.renew();
+  timer_.cancel();
+  sending_ = false;
+  settings_ = nullptr;
+  messages_.clear();
+  notifyListeners();
+}
+
 ScheduledMessage Scheduled::add(const ScheduleTarget& target, const std::string& text, std::int64_t atMs) {
   ScheduledMessage message;
   message.id = std::to_string(clock_->epochMs() * 1000) + "-" + std::to_string(counter_++);

@@ -24,6 +24,9 @@ class Scheduled : public core::Notifier {
 
   // Loads the list and starts sending; a second start does nothing.
   void start(ChoiceStore& settings);
+  // Undoes start: stops sending, ends a send under way and lets go of the settings and the list read from
+  // them; a start again reads its own.
+  void stop();
   // Whether it was started: before that nothing added is kept or sent.
   bool running() const { return settings_ != nullptr; }
   ScheduledMessage add(const ScheduleTarget& target, const std::string& text, std::int64_t atMs);

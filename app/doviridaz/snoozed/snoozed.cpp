@@ -80,6 +80,20 @@ void Snoozed::start(ChoiceStore& settings) {
   wakeDue();
 }
 
+void Snoozed::stop() {
+  if (settings_ == nullptr) {
+    return;
+  }
+  timer_.cancel();
+  settings_ = nullptr;
+  chats_.clear();
+  messages_.clear();
+  reminders_.clear();
+  wokenKeys_.clear();
+  show_.reset();
+  notifyListeners();
+}
+
 void Snoozed::read(std::string_view stored) {
   const auto json = base::parseJson(stored);
   if (!json || !json->is_object()) {

@@ -49,6 +49,9 @@ class Snoozed : public core::Notifier {
 
   // Loads the store and wakes what is due; a second start does nothing.
   void start(ChoiceStore& settings);
+  // Undoes start: stops the wake-ups and lets go of the settings and what was read from them; a start
+  // again reads its own.
+  void stop();
   void wakeDue();
 
   void snooze(const std::string& key, std::int64_t atMs, const std::string& title);

@@ -10,6 +10,7 @@
 #include "app/doviridaz/snoozed/snoozed.h"
 #include "app/doviridaz/start/people_services.h"
 #include "app/net/account/account.h"
+#include "app/net/account/moves.h"
 #include "app/net/account/stranger_devices.h"
 #include "app/net/sealing/net_signer.h"
 #include "app/people/me/app_me_store.h"
@@ -60,6 +61,8 @@ struct Running {
   std::unique_ptr<net::MoveLedger> moves;
   base::Subscription movesHeard;
   base::Task<void> starting;
+  // Whether this start began the own profile (a profile some other start-up began is left to it).
+  bool startedMe = false;
   // The name the account lists this device under, learnt from the last device list.
   std::shared_ptr<std::string> deviceName = std::make_shared<std::string>();
 };
@@ -193,17 +196,22 @@ void startPeople(core::AppState& state, std::filesystem::path dataFolder) {
   // profile some other start-up began already is left as it is.
   run->profileStore = std::make_unique<me::AppMeStore>(state);
   run->accountStore = std::make_unique<me::AppMeStore>(state);
-  if (!profile.started()) me::startMe(profile, *run->profileStore, net);
+  if (!profile.started()) {
+    me::startMe(profile, *run->profileStore, net);
+    run->startedMe = true;
+  }
   net::Account::instance().start(*run->accountStore);
   // Scheduled and snoozed messages do not wait for the network; the conversation list installs the
   // snoozed wake-up notes when it shows.
   run->choices = std::make_unique<StateChoices>(state);
   Scheduled::instance().start(*run->choices);
   Snoozed::instance().start(*run->choices);
-  run->starting.whenDone([run] {
-    if (!run->starting.hasError()) return;
+  // The record may be gone by the time the start ends: the callback holds the task, not the record.
+  base::Task<void> starting = run->starting;
+  starting.whenDone([starting] {
+    if (!starting.hasError()) return;
     try {
-      run->starting.result();
+      starting.result();
     } catch (const std::exception& e) {
       base::log::warning("people", std::string("The people services did not start: ") + e.what());
     }
@@ -216,8 +224,17 @@ PeopleServices* runningPeople() {
 
 base::Task<void> stopPeople() {
   Running* run = running();
-  if (!run || !run->people) co_return;
-  co_await run->people->shutdown();
+  if (!run) co_return;
+  running() = nullptr;
+  std::unique_ptr<Running> owned(run);
+  Snoozed::instance().stop();
+  Scheduled::instance().stop();
+  net::Account::instance().stop();
+  if (run->startedMe) me::stopMe(me::Me::instance());
+  run->strangerWatch.reset();
+  if (run->people) co_await run->people->shutdown();
+  run->movesHeard.cancel();
+  net::Moves::install(nullptr);
 }
 
 }  // namespace doviridaz

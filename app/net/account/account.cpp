@@ -47,6 +47,15 @@ void Account::start(MeStore& store) {
     resume();
 }
 
+void Account::stop() {
+  if (!appStore()) return;
+  stepTimer_.cancel();
+  lastPrint_.reset();
+  noStore_.values.clear();
+  store_ = &noStore_;
+  notify();
+}
+
 std::optional<std::string> Account::address() const {
   std::string a = store().choice("acct_address");
   return a.empty() ? std::nullopt : std::optional<std::string>(a);

@@ -32,6 +32,9 @@ class Account {
 
   // Takes the app's settings store; until then nothing the account keeps survives the run.
   void start(MeStore& store);
+  // Undoes start: gives the app's settings store back and stops the upkeep; until a start again, what the
+  // account keeps lasts only for the run, as before the first start.
+  void stop();
   base::Stream<int>& changed() { return changed_; }
 
   std::optional<std::string> address() const;

@@ -370,7 +370,10 @@ base::Task<void> Net::refresh() {
 }
 
 base::Task<void> Net::shutdown() {
+  // A start still under way ends here: its next steps would read a ground its owner is about to free.
+  lifetime_.renew();
   co_await base::boundTo(lifetime_);
+  starting_ = false;
   subscriptions_.clear();
   hubPresence_.cancel();
   fsLoadTimer_.cancel();
@@ -463,6 +466,9 @@ base::Task<void> Net::shutdown() {
   signer_.reset();
   deviceId_.reset();
   directProblem_.reset();
+  // The ground belongs to whoever started the network: a stopped network reads nothing of it any more.
+  keepers_.reset();
+  ground_ = nullptr;
 }
 
 }  // namespace net

@@ -118,6 +118,25 @@ void Me::start(MeStore& store, NetHooks net, CarrierOf carrierOf, Want want) {
   notify();
 }
 
+void Me::stop() {
+  if (!store_) return;
+  netWatch_.cancel();
+  replies_.cancel();
+  stateWatch_.cancel();
+  carrier_ = nullptr;
+  carrierOf_ = nullptr;
+  want_ = nullptr;
+  net_ = NetHooks{};
+  ready_ = false;
+  lifetime_->renew();
+  auto pending = std::move(waiters_);
+  waiters_.clear();
+  for (auto& [key, waiter] : pending)
+    if (!waiter.done.isCompleted()) waiter.done.completeError(MeError(kNoAnswer));
+  store_ = nullptr;
+  notify();
+}
+
 void Me::attach() {
   DirectoryLink* next = carrierOf_ ? carrierOf_() : nullptr;
   if (next == carrier_) return;

@@ -102,6 +102,10 @@ class Me : public core::Notifier {
 
   // Start and the link.
   void start(MeStore& store, NetHooks net, CarrierOf carrierOf, Want want);
+  // Undoes start: lets go of the store, the network and the link, and ends the work under way over them
+  // (a waiting ask ends cancelled), so that nothing reaches a store its owner has freed and a later
+  // start begins afresh.
+  void stop();
   void wake();
   base::Task<void> followPhone(PhoneMe phoneMe);
   bool started() const { return store_ != nullptr; }

@@ -21,6 +21,25 @@ class MeKeptBlob : public core::KeptBlobSource {
   Me& me_;
 };
 
+// After each greeting the kept lists are pulled again; a named type, so that a stop finds its own hook.
+struct PullKeptLists {
+  void operator()() const {
+    base::Task<bool> pulling = core::KeptLists::instance().pull();
+    pulling.whenDone([pulling] {
+      // A failed pull is retried after the next greeting.
+      try {
+        pulling.result();
+      } catch (const std::exception&) {
+      }
+    });
+  }
+};
+
+void dropPull(Me& me) {
+  std::erase_if(me.afterHello,
+                [](const std::function<void()>& hook) { return hook.target<PullKeptLists>() != nullptr; });
+}
+
 }  // namespace
 
 void startMe(Me& me, net::MeStore& store, net::Net& net) {
@@ -45,20 +64,20 @@ void startMe(Me& me, net::MeStore& store, net::Net& net) {
   };
   me.secretRead = [](std::string name) { return core::Sms::instance().secretRead(std::move(name)); };
   core::KeptLists::instance().setSource(std::make_shared<MeKeptBlob>(me));
-  me.afterHello.push_back([] {
-    base::Task<bool> pulling = core::KeptLists::instance().pull();
-    pulling.whenDone([pulling] {
-      // A failed pull is retried after the next greeting.
-      try {
-        pulling.result();
-      } catch (const std::exception&) {
-      }
-    });
-  });
+  dropPull(me);
+  me.afterHello.push_back(PullKeptLists{});
   me.start(store, std::move(hooks), std::move(carrierOf), [&net](bool on) {
     base::Task<void> wanting = net.want("me", on);
     (void)wanting;
   });
+}
+
+void stopMe(Me& me) {
+  me.stop();
+  dropPull(me);
+  core::KeptLists::instance().setSource(nullptr);
+  me.takeMove = nullptr;
+  me.secretRead = nullptr;
 }
 
 }  // namespace me

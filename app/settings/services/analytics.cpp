@@ -100,6 +100,24 @@ void Analytics::start(core::AppState& state, Environment environment) {
   begin();
 }
 
+void Analytics::stop() {
+  if (!state_) return;
+  keepNow();
+  if (flushTimer_) clock_->cancel(*flushTimer_);
+  flushTimer_.reset();
+  // Callbacks and a send under way hold the old token and end without touching this object.
+  alive_ = std::make_shared<char>(0);
+  flushing_ = false;
+  stateListening_.cancel();
+  state_ = nullptr;
+  queue_.clear();
+  failures_ = 0;
+  username_.reset();
+  session_.reset();
+  lastEventMs_.reset();
+  awaySinceMs_.reset();
+}
+
 bool Analytics::enabled() const {
   return state_ && !env_.ci && state_->flag("analytics_share", true);
 }

@@ -45,6 +45,9 @@ class Analytics {
     std::string projectKey;
   };
   void start(core::AppState& state, Environment environment);
+  // Undoes start: keeps the queue in the settings for the next start, stops the timers and a send under
+  // way and lets go of the settings; until a start again nothing is recorded.
+  void stop();
   void begin();
   void capture(const std::string& event, base::OrderedJson properties = base::OrderedJson::object());
   base::Task<void> flush();

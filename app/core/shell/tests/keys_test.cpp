@@ -19,10 +19,7 @@ ui::KeyEvent press(std::uint32_t key, int modifiers = 0) {
 class ShellKeys : public ::testing::Test {
  protected:
   void SetUp() override { keys.start(state); }
-  void TearDown() override {
-    static AppState lasting;
-    keys.start(lasting);
-  }
+  void TearDown() override { keys.stop(); }
   AppState state;
   Keys& keys = Keys::instance();
 };
@@ -71,6 +68,21 @@ TEST_F(ShellKeys, OwnBindingsReplaceDefaultsAndReachTheSwitcher) {
   EXPECT_EQ(shortcuts["go:contacts"], "Ctrl+J");
   EXPECT_EQ(shortcuts["go:settings"], std::nullopt);  // taken away: no hint
   EXPECT_EQ(shortcuts["go:messages"], "Ctrl+1");
+}
+
+TEST_F(ShellKeys, AStopGoesBackToTheDefaultsAndWritesNoMore) {
+  keys.set(KeyCommand::contacts, KeyBinding{'j', true});
+  keys.setPushToTalk(true);
+  const std::string kept = state.choice("keys", "");
+  keys.stop();
+  EXPECT_EQ(keys.of(KeyCommand::contacts)->label(), "Ctrl+2");
+  EXPECT_FALSE(keys.pushToTalk());
+  keys.set(KeyCommand::contacts, KeyBinding{'k', true});
+  keys.setPushToTalk(false);
+  EXPECT_EQ(state.choice("keys", ""), kept);
+  EXPECT_TRUE(state.flag("push_to_talk", false));
+  keys.start(state);
+  EXPECT_EQ(keys.of(KeyCommand::contacts)->label(), "Ctrl+J");
 }
 
 TEST(ShellKeySteps, StepTo) {

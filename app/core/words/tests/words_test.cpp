@@ -181,6 +181,14 @@ TEST_F(WordsTest, FollowsTheLanguageSetting) {
   state.set("language", "he");
   base::drain();
   EXPECT_EQ(words.language(), "id");
+
+  // Let go of, the store steers the language no more; letting go of one not followed changes nothing.
+  words.unfollow(state);
+  words.unfollow(other);
+  other.set("language", "he");
+  base::runUntil([&] { return words.language() != "id"; }, std::chrono::milliseconds(200));
+  base::drain();
+  EXPECT_EQ(words.language(), "id");
 }
 
 TEST_F(WordsTest, ChangingLanguageRedrawsTheWindow) {

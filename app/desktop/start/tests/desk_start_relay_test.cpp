@@ -35,6 +35,7 @@ class DeskStartWithRelay : public ::testing::Test {
     std::ofstream(dir_ / "data" / "settings.json") << R"({"net_hub":")" << relay_->url() << R"("})";
   }
   ~DeskStartWithRelay() override {
+    base::runUntilDone(desktopStop(), std::chrono::seconds(30));
     relay_.reset();
     fs::remove_all(dir_);
   }
@@ -98,7 +99,9 @@ TEST_F(DeskStartWithRelay, TheWelcomeMakesTheAccountAndTheShellFollowsAlsoAfterA
   EXPECT_EQ(started->state->choice("me_username", ""), "ada_start");
   base::runUntilDone(started->state->written());
 
-  // Started again over the same folder, the kept username skips the welcome.
+  // Stopped and started again over the same folder, the kept username skips the welcome.
+  base::runUntilDone(desktopStop(), std::chrono::seconds(30));
+  EXPECT_FALSE(me::Me::instance().started());
   auto again = base::runUntilDone(desktopMain(parts()), std::chrono::seconds(30));
   EXPECT_EQ(again->state->choice("me_username", ""), "ada_start");
   ASSERT_TRUE(until([&] { return h.byType<core::AppShell>().found(); }));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 #include "app/core/facade/memory_calls.h"
 #include "app/core/facade/sms.h"
@@ -47,7 +48,10 @@ class DesktopMainTest : public ::testing::Test {
     base_ = mkdtemp(tmpl);
     env_["ZELKO_DESK_DIR"] = (base_ / "data").string();
   }
-  ~DesktopMainTest() override { fs::remove_all(base_); }
+  ~DesktopMainTest() override {
+    base::runUntilDone(desktopStop());
+    fs::remove_all(base_);
+  }
 
   DeskStartParts parts(bool readable = true) {
     DeskStartParts parts;
@@ -123,6 +127,35 @@ TEST_F(DesktopMainTest, AKeptUsernameLeavesTheSplashForTheNormalWindow) {
     h.settle();
   }
   EXPECT_FALSE(h.byType<StandaloneWelcome>().found());
+}
+
+TEST_F(DesktopMainTest, AStopUndoesTheStartsInReverseOrderAndAStartAgainStopsTheRunFirst) {
+  std::vector<std::string> log;
+  DeskStartParts p = parts();
+  for (auto [start, stop, name] :
+       {std::tuple{&p.sounds, &p.stopSounds, "sounds"}, std::tuple{&p.notices, &p.stopNotices, "notices"},
+        std::tuple{&p.keys, &p.stopKeys, "keys"}, std::tuple{&p.analytics, &p.stopAnalytics, "analytics"}}) {
+    const std::string named = name;
+    *start = [&log, named](core::AppState&) { log.push_back(named); };
+    *stop = [&log, named] { log.push_back("-" + named); };
+  }
+  std::vector<std::string>* logged = &log;
+  p.stopPeople = [logged]() -> base::Task<void> {
+    logged->push_back("-people");
+    co_return;
+  };
+  base::runUntilDone(desktopMain(p));
+  EXPECT_EQ(log, (std::vector<std::string>{"sounds", "notices", "keys", "analytics"}));
+
+  log.clear();
+  base::runUntilDone(desktopMain(p));
+  EXPECT_EQ(log, (std::vector<std::string>{"-analytics", "-people", "-keys", "-notices", "-sounds", "sounds",
+                                           "notices", "keys", "analytics"}));
+
+  log.clear();
+  base::runUntilDone(desktopStop());
+  base::runUntilDone(desktopStop());  // with no run up, nothing to stop
+  EXPECT_EQ(log, (std::vector<std::string>{"-analytics", "-people", "-keys", "-notices", "-sounds"}));
 }
 
 TEST_F(DesktopMainTest, AnUnreadableStoreIsTheWholeAppAndNothingStarts) {

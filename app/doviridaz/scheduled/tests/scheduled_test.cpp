@@ -70,6 +70,29 @@ TEST_F(ScheduledTest, AMessageGoesOutAtItsTime) {
   EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
+TEST_F(ScheduledTest, AStopLetsGoOfTheSettingsAndAStartAgainReadsItsOwn) {
+  scheduled.start(store);
+  scheduled.add(target, "later", clock.epochMs() + 60000);
+  scheduled.stop();
+  EXPECT_FALSE(scheduled.running());
+  EXPECT_TRUE(scheduled.messages().empty());
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+  const auto kept = store.values;
+  scheduled.add(target, "after the stop", clock.epochMs() - 1);
+  clock.advance(base::Millis(120000));
+  settle();
+  EXPECT_TRUE(answers.asked.empty());
+  EXPECT_EQ(store.values, kept);
+  scheduled.stop();  // a second stop does nothing
+
+  MapStore other;
+  scheduled.start(other);
+  EXPECT_TRUE(scheduled.messages().empty());  // neither the old store's list nor what came between
+  scheduled.add(target, "again", clock.epochMs() + 1000);
+  EXPECT_NE(other.values["scheduled_messages"].find("again"), std::string::npos);
+  EXPECT_EQ(store.values, kept);
+}
+
 TEST_F(ScheduledTest, StartSendsWhatIsAlreadyDueAndSkipsBadEntries) {
   store.values["scheduled_messages"] =
       R"([{"id":"b","k":"text","t":"1","x":"two","at":20},{"id":"bad","k":"text","t":"1","at":5},)"

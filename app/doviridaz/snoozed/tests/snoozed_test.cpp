@@ -50,6 +50,29 @@ TEST_F(SnoozedTest, AChatWakesWithinARoundAndStaysWokenUntilOpened) {
   EXPECT_EQ(woke.size(), 1u);
 }
 
+TEST_F(SnoozedTest, AStopLetsGoOfTheSettingsAndAStartAgainReadsItsOwn) {
+  snoozed.start(store);
+  const auto key = Snoozed::text(1);
+  snoozed.snooze(key, clock.epochMs() + 600000, "Ann");
+  snoozed.stop();
+  EXPECT_FALSE(snoozed.hides(key));
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+  const auto kept = store.values;
+  clock.advance(base::Millis(120000));
+  EXPECT_TRUE(woke.empty());
+  snoozed.stop();  // a second stop does nothing
+
+  MapStore other;
+  snoozed.start(other);
+  EXPECT_EQ(snoozed.count(), 0);
+  snoozed.start(store);  // already started: stays on the other store
+  EXPECT_EQ(snoozed.count(), 0);
+  snoozed.stop();
+  snoozed.start(store);
+  EXPECT_TRUE(snoozed.hides(key));
+  EXPECT_EQ(store.values, kept);
+}
+
 TEST_F(SnoozedTest, MessagesBecomeRemindersOfTheirChatOnly) {
   snoozed.start(store);
   const auto due = clock.epochMs() + 1000;

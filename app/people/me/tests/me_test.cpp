@@ -66,6 +66,41 @@ TEST(Me, WakingGreetsAndTheHelloReplyMakesItReady) {
   EXPECT_EQ(w.link.said("hello").size(), 2u);
 }
 
+TEST(Me, StoppingLetsGoOfTheStoreAndTheLinkAndAStartAgainBeginsAfresh) {
+  World w;
+  w.start();
+  w.greet();
+  ASSERT_TRUE(w.me.ready());
+  w.store.set("me_username", "ana");
+  auto asking = w.me._ask(base::Json{{"dir", "unlink"}, {"p", "x"}}, "unlinked");
+  base::drain();
+  ASSERT_FALSE(asking.isDone());
+
+  w.me.stop();
+  base::drain();
+  EXPECT_FALSE(w.me.started());
+  EXPECT_FALSE(w.me.ready());
+  ASSERT_TRUE(asking.isDone());
+  EXPECT_THROW(asking.result(), base::Cancelled);
+  EXPECT_EQ(w.me._waiting(), 0u);
+  // Nothing of the old run answers any more: not the store, not the link, not the network.
+  EXPECT_EQ(w.me.username(), std::nullopt);
+  const auto said = w.link.said("hello").size();
+  w.link.setState(net::CarrierState::down);
+  w.link.setState(net::CarrierState::up);
+  w.netChanges.add(1);
+  EXPECT_EQ(w.link.said("hello").size(), said);
+  w.me.stop();  // a second stop does nothing
+
+  w.store.values = {{"me_username", "bo"}};
+  w.start();
+  EXPECT_TRUE(w.me.started());
+  EXPECT_EQ(w.me.username(), "bo");
+  w.link.setState(net::CarrierState::down);
+  w.link.setState(net::CarrierState::up);
+  EXPECT_GT(w.link.said("hello").size(), said);
+}
+
 TEST(Me, ARequestWaitsForItsReplyByKeyAndRunsOutOfTime) {
   World w;
   w.start();

@@ -103,6 +103,29 @@ TEST_F(AnalyticsTest, AFirstRunSendsInstalledThenOpened) {
   EXPECT_EQ(again.queue()[0]["properties"]["previous_version"], "0.13.40");
 }
 
+TEST_F(AnalyticsTest, AStopKeepsTheQueueAndLetsGoOfTheSettings) {
+  start();
+  ASSERT_EQ(analytics.queue().size(), 2u);
+  analytics.stop();
+  EXPECT_FALSE(analytics.enabled());
+  EXPECT_TRUE(analytics.queue().empty());
+  EXPECT_EQ(analytics.flushDueIn(), std::nullopt);
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+  const std::string kept = state.choice("analytics_queue", "");
+  EXPECT_NE(kept.find("app_opened"), std::string::npos);
+  analytics.capture("after_stop");
+  EXPECT_TRUE(analytics.queue().empty());
+  analytics.stop();  // a second stop does nothing
+
+  // Started again, over other settings: what it reads and writes is theirs only.
+  core::AppState other;
+  analytics.start(other, environment);
+  EXPECT_TRUE(analytics.enabled());
+  EXPECT_FALSE(other.choice("analytics_queue", "").empty());
+  EXPECT_EQ(state.choice("analytics_queue", ""), kept);
+  analytics.stop();
+}
+
 TEST_F(AnalyticsTest, ARelayWithoutUsageIsBackedOff) {
   start();
   clock.advance(2s);  // the flush after the first events
