@@ -85,7 +85,7 @@ TEST_F(ScheduledTest, AStopLetsGoOfTheSettingsAndAStartAgainReadsItsOwn) {
   EXPECT_EQ(store.values, kept);
   scheduled.stop();  // a second stop does nothing
 
-  MapStore other;
+  MapChoices other;
   scheduled.start(other);
   EXPECT_TRUE(scheduled.messages().empty());  // neither the old store's list nor what came between
   scheduled.add(target, "again", clock.epochMs() + 1000);

@@ -62,7 +62,7 @@ TEST_F(SnoozedTest, AStopLetsGoOfTheSettingsAndAStartAgainReadsItsOwn) {
   EXPECT_TRUE(woke.empty());
   snoozed.stop();  // a second stop does nothing
 
-  MapStore other;
+  MapChoices other;
   snoozed.start(other);
   EXPECT_EQ(snoozed.count(), 0);
   snoozed.start(store);  // already started: stays on the other store
