@@ -30,11 +30,13 @@ struct ChatSelectionTest : ::testing::Test, testing::BubbleServices {
   ui::Harness h{{520, 400}};
   ChatScrollController scroll{[] { return std::string("sms:selection"); }};
   std::vector<ui::Rect> menus;
+  int editedTaps = 0;
   ChatSelectionTest() { RowHeights::forgetAll(""); }
   ~ChatSelectionTest() override { h.pump(std::make_shared<ui::SizedBox>(1, 1)); }
 
   // Three messages, newest at the bottom, in a list of the desktop or the phone. Dressed, the oldest is
-  // a group message under its sender's name and a day heading comes before the middle one.
+  // a group message under its sender's name, a day heading comes before the middle one and the newest
+  // was edited.
   static constexpr std::int64_t kDay = 1'765'000'000'000'000;
   void show(bool desktop, bool dressed = false) {
     std::vector<core::Message> lines = {
@@ -51,6 +53,10 @@ struct ChatSelectionTest : ::testing::Test, testing::BubbleServices {
           b->desktop = desktop;
           b->foot = "10:4" + std::to_string(i);
           b->onMenu = [self](ui::Rect r) { self->menus.push_back(r); };
+          if (dressed && i == 0) {
+            b->edited = "Edited";
+            b->onEdited = [self] { ++self->editedTaps; };
+          }
           if (dressed && i == 2) {
             b->group = true;
             b->sender = "Ann Lee";
@@ -195,6 +201,11 @@ TEST_F(ChatSelectionTest, ADragFromASenderNameTakesTheTimeAndDayHeadingOnTheWay)
   h.tap(in(time, 0.5));
   EXPECT_EQ(selected(day), "");
   EXPECT_EQ(selected(newer), "");
+
+  // The edited mark is selectable text and still a button.
+  h.advance(ui::ms(600));
+  h.tap(in(words("Edited"), 0.5));
+  EXPECT_EQ(editedTaps, 1);
 }
 
 // A double click takes the word under it, a third click the paragraph; Shift+click extends from where
