@@ -6,6 +6,7 @@
 
 #include "app/core/facade/sms.h"
 #include "app/core/shell/when_texts.h"
+#include "app/doviridaz/ui/thread/chat_text.h"
 #include "app/doviridaz/ui/thread/picture_decode.h"
 #include "app/looks/bubble_colors.h"
 #include "app/looks/look_views.h"
@@ -330,7 +331,7 @@ ui::Child PartPill::build(ui::BuildContext& context) const {
 
 ui::Child DayHeading::build(ui::BuildContext& context) const {
   const auto& tokens = vendrel::VendrelTheme::of(context);
-  auto text = make<ui::Text>(core::when::dayHeading(date, now),
+  auto text = make<ChatText>(core::when::dayHeading(date, now),
                              parts::text(context, "xs", "semibold", tokenColor(context, "app-ink-3")));
   return make<ui::Padding>(ui::EdgeInsets{0, tokens.space(4), 0, tokens.space(2)},
                            make<ui::Center>(make<looks::OnBackground>(busy, text)));
@@ -339,8 +340,8 @@ ui::Child DayHeading::build(ui::BuildContext& context) const {
 ui::Child NoticeLine::build(ui::BuildContext& context) const {
   const auto& tokens = vendrel::VendrelTheme::of(context);
   ui::Color ink3 = tokenColor(context, "app-ink-3");
-  auto words = make<ui::Text>(text, parts::text(context, "xs", "medium", ink3));
-  words->options.align = ui::TextAlign::center;
+  auto words = make<ChatText>(text, parts::text(context, "xs", "medium", ink3));
+  words->align = ui::TextAlign::center;
   auto row = make<ui::Row>(ui::Children{parts::icon(icon.c_str(), 12, ink3),
                                         make<ui::SizedBox>(tokens.space(1), 0), make<ui::Flexible>(words)});
   row->mainAxisSize = ui::MainAxisSize::min;

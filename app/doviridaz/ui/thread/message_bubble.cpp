@@ -9,6 +9,7 @@
 #include "app/doviridaz/ui/parts/avatar.h"
 #include "app/doviridaz/ui/parts/reaction_chips.h"
 #include "app/doviridaz/ui/thread/bubble_parts.h"
+#include "app/doviridaz/ui/thread/chat_text.h"
 #include "app/doviridaz/ui/thread/flat_quote.h"
 #include "app/doviridaz/ui/thread/linked_text.h"
 #include "app/doviridaz/ui/thread/message_hover_bar.h"
@@ -279,7 +280,7 @@ ui::Child MessageBubble::build(ui::BuildContext& context) const {
         trimmed.pop_back();
       trimmed.erase(0, trimmed.find_first_not_of(" \t\n\r"));
       content.push_back(
-          make<ui::Padding>(ui::EdgeInsets::symmetric(tokens.space(1), 0), make<ui::Text>(trimmed, emoji)));
+          make<ui::Padding>(ui::EdgeInsets::symmetric(tokens.space(1), 0), make<ChatText>(trimmed, emoji)));
     } else {
       ui::Child words;
       if (undecryptable) {
@@ -287,7 +288,7 @@ ui::Child MessageBubble::build(ui::BuildContext& context) const {
         style.size *= typeFactor;
         style.style = ui::FontStyle::italic;
         auto row = make<ui::Row>(ui::Children{parts::icon("lock", 14, ink), gap(tokens.space(2), 0),
-                                              make<ui::Flexible>(make<ui::Text>(text, style))});
+                                              make<ui::Flexible>(make<ChatText>(text, style))});
         row->mainAxisSize = ui::MainAxisSize::min;
         words = row;
       } else {
@@ -374,7 +375,7 @@ ui::Child MessageBubble::build(ui::BuildContext& context) const {
   ui::Children outer;
   if (sender) {
     auto name =
-        make<ui::Text>(*sender, parts::text(context, "xs", "semibold", ui_(tokens.color("app-accent"))));
+        make<ChatText>(*sender, parts::text(context, "xs", "semibold", ui_(tokens.color("app-accent"))));
     double start = (group ? tokens.space(2) + faceSize : 0) + tokens.space(2);
     outer.push_back(make<ui::Padding>(ui::EdgeInsets{start, 0, 0, 0}, make<looks::OnBackground>(busy, name)));
   }
@@ -399,7 +400,7 @@ ui::Child MessageBubble::build(ui::BuildContext& context) const {
   outer.push_back(row);
   if (edited) {
     ui::Child mark = make<looks::OnBackground>(
-        busy, make<ui::Text>(*edited, parts::text(context, "xs", "medium", ui_(tokens.color("app-ink-3")))));
+        busy, make<ChatText>(*edited, parts::text(context, "xs", "medium", ui_(tokens.color("app-ink-3")))));
     if (onEdited) {
       ui::GestureCallbacks g;
       g.onTap = onEdited;
@@ -424,8 +425,8 @@ ui::Child MessageBubble::build(ui::BuildContext& context) const {
     if (message.encrypted) items.push_back(labelled(parts::icon("lock", 11, ink3), "Encrypted"));
     if (message.via && *message.via == "net")
       items.push_back(labelled(parts::icon("globe", 11, ink3), "Sent over the internet"));
-    auto words = make<ui::Text>(*foot, parts::text(context, "xs", "regular", failed ? danger : ink3));
-    if (mine) words->options.align = ui::TextAlign::end;
+    auto words = make<ChatText>(*foot, parts::text(context, "xs", "regular", failed ? danger : ink3));
+    if (mine) words->align = ui::TextAlign::end;
     items.push_back(words);
     if (mine && !failed) {
       const std::string& st = message.state;

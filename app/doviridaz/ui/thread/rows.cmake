@@ -3,6 +3,7 @@ set(THREAD_ROWS_SOURCES
   thread/chat_list_view.cpp
   thread/chat_rows.cpp
   thread/chat_selection.cpp
+  thread/chat_text.cpp
   thread/chat_scroll_controller.cpp
   thread/jump_to_latest.cpp
   thread/blend_links.cpp

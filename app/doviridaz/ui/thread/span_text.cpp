@@ -271,10 +271,15 @@ std::string SpanText::plain() const {
 ui::Size SpanText::layout(ui::RenderElement& self, const ui::Constraints& c) const {
   auto& d = dataOf(self, *this);
   bool wraps = c.maxWidth < ui::kInfinity;
+  const bool fills = wraps && align != ui::TextAlign::start && align != ui::TextAlign::left;
+  pango_layout_set_alignment(d.layout, align == ui::TextAlign::center ? PANGO_ALIGN_CENTER
+                                       : align == ui::TextAlign::end || align == ui::TextAlign::right
+                                           ? PANGO_ALIGN_RIGHT
+                                           : PANGO_ALIGN_LEFT);
   pango_layout_set_width(d.layout, wraps ? static_cast<int>(c.maxWidth * PANGO_SCALE) : -1);
   PangoRectangle logical;
   pango_layout_get_extents(d.layout, nullptr, &logical);
-  double w = std::min(c.maxWidth, px(logical.width));
+  double w = fills ? c.maxWidth : std::min(c.maxWidth, px(logical.width));
   // As narrow as the longest line: lay out again at that width so lines break where they were measured.
   if (wraps && w < c.maxWidth) {
     pango_layout_set_width(d.layout, static_cast<int>((std::ceil(w * 64) / 64 + 1e-3) * PANGO_SCALE));

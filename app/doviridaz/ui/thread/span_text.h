@@ -46,6 +46,8 @@ class SpanText : public engine::ui::RenderComponent {
       : pieces(std::move(pieces)), style(std::move(style)) {}
   std::vector<TextPiece> pieces;
   engine::ui::TextStyle style;
+  // Other than start, it takes the whole width it is given and places its lines in it.
+  engine::ui::TextAlign align = engine::ui::TextAlign::start;
   std::vector<int> anchors;
   // The piece drawn with a focus ring (a link the keyboard is on), none when -1.
   int focused = -1;

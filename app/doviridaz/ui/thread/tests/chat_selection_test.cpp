@@ -1,9 +1,14 @@
 #include "app/doviridaz/ui/thread/chat_selection.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "app/core/facade/memory_calls.h"
 #include "app/core/facade/sms.h"
+#include "app/core/shell/when_texts.h"
+#include "app/doviridaz/ui/thread/bubble_parts.h"
 #include "app/doviridaz/ui/thread/chat_list_view.h"
 #include "app/doviridaz/ui/thread/message_bubble.h"
 #include "app/doviridaz/ui/thread/row_heights.h"
@@ -25,11 +30,15 @@ struct ChatSelectionTest : ::testing::Test, testing::BubbleServices {
   ui::Harness h{{520, 400}};
   ChatScrollController scroll{[] { return std::string("sms:selection"); }};
   std::vector<ui::Rect> menus;
+  int editedTaps = 0;
   ChatSelectionTest() { RowHeights::forgetAll(""); }
   ~ChatSelectionTest() override { h.pump(std::make_shared<ui::SizedBox>(1, 1)); }
 
-  // Three messages, newest at the bottom, in a list of the desktop or the phone.
-  void show(bool desktop) {
+  // Three messages, newest at the bottom, in a list of the desktop or the phone. Dressed, the oldest is
+  // a group message under its sender's name, a day heading comes before the middle one and the newest
+  // was edited.
+  static constexpr std::int64_t kDay = 1'765'000'000'000'000;
+  void show(bool desktop, bool dressed = false) {
     std::vector<core::Message> lines = {
         smsMessage(3, "Then see https://example.org tonight", false, "delivered"),
         smsMessage(2, "Sounds good to me, see you there", true, "delivered"),
@@ -37,14 +46,29 @@ struct ChatSelectionTest : ::testing::Test, testing::BubbleServices {
     auto* self = this;
     auto list = std::make_shared<ChatListView>(
         scroll, "sms:selection", static_cast<int>(lines.size()),
-        [lines, self, desktop](int i) -> ui::Child {
+        [lines, self, desktop, dressed](int i) -> ui::Child {
           auto b = std::make_shared<MessageBubble>(lines[i]);
           b->sms = &self->sms;
           b->choices = &self->choices;
           b->desktop = desktop;
           b->foot = "10:4" + std::to_string(i);
           b->onMenu = [self](ui::Rect r) { self->menus.push_back(r); };
-          return std::make_shared<ui::Padding>(ui::EdgeInsets::symmetric(12, 0), b);
+          if (dressed && i == 0) {
+            b->edited = "Edited";
+            b->onEdited = [self] { ++self->editedTaps; };
+          }
+          if (dressed && i == 2) {
+            b->group = true;
+            b->sender = "Ann Lee";
+          }
+          ui::Child row = std::make_shared<ui::Padding>(ui::EdgeInsets::symmetric(12, 0), b);
+          if (!dressed || i != 1) return row;
+          auto day = std::make_shared<DayHeading>(kDay, false);
+          day->now = kDay;
+          auto column = std::make_shared<ui::Column>(ui::Children{day, row});
+          column->mainAxisSize = ui::MainAxisSize::min;
+          column->crossAxisAlignment = ui::CrossAxisAlignment::stretch;
+          return column;
         },
         [lines](int i) { return lines[i].key(); });
     list->desktop = desktop;
@@ -90,7 +114,9 @@ TEST_F(ChatSelectionTest, ADragAcrossMessagesSelectsThemAndCopies) {
 
   ASSERT_TRUE(h.writePng(std::string(ZELKO_BINARY_DIR) + "/thread_selection.png"));
   h.key(ui::keys::c, ui::kControl);
-  EXPECT_EQ(h.host().clipboard.value_or(""), first + "\n" + second);
+  // The time under the first message lies between the two, so it is taken too.
+  EXPECT_EQ(selected(words("10:42")), "10:42");
+  EXPECT_EQ(h.host().clipboard.value_or(""), first + "\n10:42\n" + second);
 
   // A right click opens the message's menu and keeps the selection; a plain click lets it go.
   h.tap(in(newer, 0.5), ui::kSecondaryButton);
@@ -99,6 +125,87 @@ TEST_F(ChatSelectionTest, ADragAcrossMessagesSelectsThemAndCopies) {
   h.tap(in(newest, 0.1));
   EXPECT_EQ(selected(older), "");
   EXPECT_EQ(selected(newer), "");
+}
+
+// The names, times and day headings between messages are text of the list like the messages' words: a
+// drag from a sender's name to the next message takes, in reading order, the rest of the name, the
+// message, its time and the day heading, draws them all highlighted and copies them one line each.
+TEST_F(ChatSelectionTest, ADragFromASenderNameTakesTheTimeAndDayHeadingOnTheWay) {
+  show(true, true);
+  const std::string heading = core::when::dayHeading(kDay, kDay);
+  const std::string said = "Shall we meet at the old harbour cafe?";
+  ui::Element& name = words("Ann Lee");
+  ui::Element& older = words("Shall");
+  ui::Element& time = words("10:42");
+  ui::Element& day = words(heading);
+  ui::Element& newer = words("Sounds");
+  ui::Element& later = words("10:41");
+  ASSERT_LT(name.globalRect().top, older.globalRect().top);
+  ASSERT_LT(time.globalRect().top, day.globalRect().top);
+  ASSERT_LT(day.globalRect().top, newer.globalRect().top);
+  const double before = scroll.pixels();
+  ui::Offset from = in(name, 0.5), to = in(newer, 0.3);
+  h.drag(from, to - from, 10, ui::PointerKind::mouse);
+  EXPECT_EQ(scroll.pixels(), before);
+  const std::string first = selected(name), last = selected(newer);
+  EXPECT_FALSE(first.empty());
+  EXPECT_NE(first, "Ann Lee");
+  EXPECT_TRUE(std::string("Ann Lee").ends_with(first)) << first;
+  EXPECT_EQ(selected(older), said);
+  EXPECT_EQ(selected(time), "10:42");
+  EXPECT_EQ(selected(day), heading);
+  EXPECT_FALSE(last.empty());
+  EXPECT_TRUE(std::string("Sounds good to me, see you there").starts_with(last)) << last;
+  EXPECT_EQ(selected(later), "");
+  EXPECT_EQ(selected(words("Then")), "");
+
+  // The highlight is drawn over the time and the heading, and not over the time after the pointer.
+  const std::string png = std::string(ZELKO_BINARY_DIR) + "/thread_selection_across_rows.png";
+  ASSERT_TRUE(h.writePng(png));
+  cairo_surface_t* shot = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(shot), CAIRO_STATUS_SUCCESS);
+  auto tinted = [&](ui::Element& e) {
+    const ui::Rect r = e.globalRect();
+    const unsigned char* data = cairo_image_surface_get_data(shot);
+    const int stride = cairo_image_surface_get_stride(shot);
+    int blue = 0, all = 0;
+    for (int y = static_cast<int>(r.top) + 1; y < static_cast<int>(r.bottom()) - 1; ++y)
+      for (int x = static_cast<int>(r.left) + 1; x < static_cast<int>(r.right()) - 1; ++x) {
+        const auto* px = reinterpret_cast<const std::uint32_t*>(data + y * stride) + x;
+        const int b = *px & 0xff, red = (*px >> 16) & 0xff;
+        blue += b - red > 24;
+        ++all;
+      }
+    return all ? blue / static_cast<double>(all) : 0.0;
+  };
+  EXPECT_GT(tinted(time), 0.5);
+  EXPECT_GT(tinted(day), 0.5);
+  EXPECT_LT(tinted(later), 0.05);
+  cairo_surface_destroy(shot);
+
+  h.key(ui::keys::c, ui::kControl);
+  EXPECT_EQ(h.host().clipboard.value_or(""), first + "\n" + said + "\n10:42\n" + heading + "\n" + last);
+
+  // A drag may start on a time too, and a plain click on one lets the selection go.
+  h.advance(ui::ms(600));
+  from = in(later, 0.9);
+  to = in(time, 0.1);
+  h.drag(from, to - from, 10, ui::PointerKind::mouse);
+  EXPECT_EQ(scroll.pixels(), before);
+  EXPECT_FALSE(selected(time).empty());
+  EXPECT_EQ(selected(day), heading);
+  EXPECT_EQ(selected(newer), "Sounds good to me, see you there");
+  EXPECT_FALSE(selected(later).empty());
+  EXPECT_EQ(selected(name), "");
+  h.advance(ui::ms(600));
+  h.tap(in(time, 0.5));
+  EXPECT_EQ(selected(day), "");
+  EXPECT_EQ(selected(newer), "");
+
+  // The edited mark is selectable text and still a button.
+  h.advance(ui::ms(600));
+  h.tap(in(words("Edited"), 0.5));
+  EXPECT_EQ(editedTaps, 1);
 }
 
 // A double click takes the word under it, a third click the paragraph; Shift+click extends from where
@@ -157,9 +264,13 @@ TEST_F(ChatSelectionTest, LinksStillOpenAndThePhoneSelectsNothing) {
   testing::drain(h);
   EXPECT_EQ(calls->count("openLink"), 1u);
 
-  show(false);
+  show(false, true);
   for (ui::Element* e : h.byType<SpanText>().elements)
     EXPECT_FALSE(static_cast<const SpanText&>(e->component()).selectable);
+  // Names, times and headings stay the framework's plain text there.
+  EXPECT_EQ(h.byText("Ann Lee").elements.size(), 1u);
+  EXPECT_EQ(h.byText("10:42").elements.size(), 1u);
+  EXPECT_EQ(h.byText(core::when::dayHeading(kDay, kDay)).elements.size(), 1u);
 }
 
 // In the list the keyboard reaches a message and then its link: Enter on the link opens it, not the
