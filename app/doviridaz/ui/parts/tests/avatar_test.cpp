@@ -184,7 +184,7 @@ TEST_F(AvatarTest, Picture) {
   listed->inList = true;
   show({of({person("@ann", "Ann Lee")}), of({person("@bo", "Bo")}, 40), listed,
         of({person("@ann", "Ann Lee"), person("@bo", "Bo")}), of({person("+15550100", "")}, 32)});
-  h.writePng("avatars.png");
+  h.writePng(ZELKO_BINARY_DIR "/avatars.png");
 }
 
 TEST_F(AvatarTest, APictureTakesThePlaceOfTheInitialsOnceDecoded) {
@@ -219,7 +219,7 @@ TEST_F(AvatarTest, APictureTakesThePlaceOfTheInitialsOnceDecoded) {
   testing::drain(h, 3);
   EXPECT_EQ(std::count(asked.begin(), asked.end(), "content://ann"), 1);
   EXPECT_EQ(h.byType<core::PersonFace>().size(), 3u);
-  h.writePng("avatar_pictures.png");
+  h.writePng(ZELKO_BINARY_DIR "/avatar_pictures.png");
 }
 
 TEST_F(AvatarTest, BevelledChromeSquaresTheFaceAndTilesGroups) {
@@ -243,7 +243,7 @@ TEST_F(AvatarTest, BevelledChromeSquaresTheFaceAndTilesGroups) {
   EXPECT_TRUE(static_cast<const core::PersonFace&>(h.byType<core::PersonFace>().first().component()).square);
   EXPECT_EQ(h.byType<vendrel::AppIcon>().size(), 1u);
   EXPECT_TRUE(spoken("Ann, Bo"));
-  h.writePng("avatars_bevel.png");
+  h.writePng(ZELKO_BINARY_DIR "/avatars_bevel.png");
 }
 
 TEST(PresenceDotPart, KeysAndLabelsByState) {
@@ -267,7 +267,7 @@ TEST(PresenceDotPart, KeysAndLabelsByState) {
     EXPECT_TRUE(h.root().semantics().findByLabel(c.second)) << c.second;
   EXPECT_EQ(h.byKey(ui::Key("presence-busy")).size(), 2u);
   EXPECT_EQ(h.byKey(ui::Key("presence-online")).rect().width, 32);
-  h.writePng("presence_dots.png");
+  h.writePng(ZELKO_BINARY_DIR "/presence_dots.png");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(ChipsTest, ChipsSayTheirEmojiCountAndWhetherTheUserGaveIt) {
   EXPECT_EQ(added, 1);
   h.hover(h.byKey(ui::Key("reaction-chip-🔥")).center());
   h.pump();
-  h.writePng("reaction_chips.png");
+  h.writePng(ZELKO_BINARY_DIR "/reaction_chips.png");
 }
 
 TEST_F(ChipsTest, EnterAndSpaceToggleAChip) {
@@ -138,7 +138,7 @@ TEST_F(ChipsTest, WhoCardAfterRestingHalfASecond) {
   // Above the chip, centred on it, and no wider than the card may be.
   const ui::Rect card = h.byKey(ui::Key("reaction-who-card")).rect();
   EXPECT_LE(card.top + card.height, h.byKey(ui::Key("reaction-chip-👍")).rect().top);
-  h.writePng("reaction_who_card.png");
+  h.writePng(ZELKO_BINARY_DIR "/reaction_who_card.png");
   // Leaving hides it; a chip nobody is named for never shows one.
   h.hover(fire);
   h.advance(ui::ms(700));
@@ -177,7 +177,7 @@ TEST_F(PickTest, GivenEmojiReadRemoveTheOthersReact) {
   EXPECT_EQ(quickReactions().size(), 11u);
   h.tap(h.byKey(ui::Key("react-👍")));
   EXPECT_EQ(picked, std::vector<std::string>{"👍"});
-  h.writePng("reaction_pick_row.png");
+  h.writePng(ZELKO_BINARY_DIR "/reaction_pick_row.png");
 }
 
 TEST_F(PickTest, APressedButtonGrows) {
@@ -190,7 +190,7 @@ TEST_F(PickTest, APressedButtonGrows) {
   for (ui::Element* e : h.byType<vendrel::AnimatedScale>().elements)
     grown += static_cast<const vendrel::AnimatedScale&>(e->component()).scale == 1.25;
   EXPECT_EQ(grown, 1);
-  h.writePng("reaction_pick_pressed.png");
+  h.writePng(ZELKO_BINARY_DIR "/reaction_pick_pressed.png");
   h.up(pointer, ui::PointerKind::mouse);
   h.advance(ui::ms(200));
   EXPECT_EQ(picked, std::vector<std::string>{"❤️"});

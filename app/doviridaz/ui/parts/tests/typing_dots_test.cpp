@@ -35,7 +35,7 @@ TEST_F(DotsTest, BeatGoesRoundAndRound) {
   h.advance(ui::ms(1000));
   EXPECT_TRUE(state().running());
   EXPECT_LT(state().beat(), 0.4);
-  h.writePng("typing_dots.png");
+  h.writePng(ZELKO_BINARY_DIR "/typing_dots.png");
 }
 
 TEST_F(DotsTest, ReducedMotionLeavesTheDotsAtRest) {
