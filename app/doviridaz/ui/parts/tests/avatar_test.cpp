@@ -209,7 +209,7 @@ TEST_F(AvatarTest, APictureTakesThePlaceOfTheInitialsOnceDecoded) {
     a->sms = &sms;
   show(avatars);
   EXPECT_EQ(h.byType<core::PersonFace>().size(), 5u);
-  testing::drain(h);
+  testing::drainUntil(h, [&] { return h.byType<core::PersonFace>().size() <= 3u; });
   // Ann's two faces now show her picture; the missing and broken ones keep their initials.
   EXPECT_EQ(h.byType<core::PersonFace>().size(), 3u);
   EXPECT_TRUE(spoken("Ann Lee"));

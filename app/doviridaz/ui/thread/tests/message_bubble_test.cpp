@@ -227,7 +227,7 @@ TEST_F(BubbleTest, APictureWaitsInItsRememberedShapeThenShows) {
   ASSERT_TRUE(waiting.found());
   double pictureMax = std::max(372.0, std::min(480.0, 26 * 16.0));
   EXPECT_NEAR(waiting.rect().width, 0.7 * pictureMax, 0.01);
-  testing::drain(h);
+  testing::drainUntil(h, [&] { return !h.byKey(ui::Key("picture-waiting")).found(); });
   EXPECT_FALSE(h.byKey(ui::Key("picture-waiting")).found());
   EXPECT_NEAR(PictureShapes::room(77, pictureMax).height, 200, 0.01);
   auto clip = h.byType<ui::ClipRRect>();
@@ -244,7 +244,7 @@ TEST_F(BubbleTest, BytesThatAreNoPictureShowTheFilePill) {
   auto m = smsMessage(18, "");
   m.parts.push_back(core::Attachment{78, "image/png", "broken.png"});
   show(bubble(m));
-  testing::drain(h);
+  testing::drainUntil(h, [&] { return h.byKey(ui::Key("text-file-78")).found(); });
   EXPECT_TRUE(h.byKey(ui::Key("text-file-78")).found());
 }
 
@@ -334,7 +334,7 @@ TEST_F(BubbleTest, APictureLoadingBelowTheViewMovesNothingInView) {
     if (auto r = rows.rowRect(i); r && r->bottom() > 0 && r->top < 700) before[i] = *r;
   ASSERT_FALSE(before.empty());
   double height = rows.rowRect(8)->height;
-  testing::drain(h);
+  testing::drainUntil(h, [&] { return std::abs(rows.rowRect(8)->height - height) > 10; });
   EXPECT_GT(std::abs(rows.rowRect(8)->height - height), 10) << "the picture's real height is known now";
   for (auto& [i, r] : before)
     EXPECT_NEAR(rows.rowRect(i)->top, r.top, 0.01) << i;

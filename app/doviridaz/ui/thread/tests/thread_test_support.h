@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -79,6 +80,13 @@ inline void drain(engine::ui::Harness& h, int rounds = 20) {
     base::runUntilDone(base::sleep(std::chrono::milliseconds(2)));
     h.pump();
   }
+}
+
+// Work on a worker (a picture's decode) takes as long as a busy machine makes it: drains until `done`
+// holds, for at most a few seconds, and answers whether it did.
+inline bool drainUntil(engine::ui::Harness& h, const std::function<bool()>& done, int rounds = 2500) {
+  for (int i = 0; i < rounds && !done(); ++i) drain(h, 1);
+  return done();
 }
 
 }  // namespace doviridaz::testing
