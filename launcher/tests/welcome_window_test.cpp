@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/tests/desk_driver.h"
+#include "launcher/tests/test_relay.h"
 
 namespace {
 
@@ -12,21 +13,6 @@ namespace fs = std::filesystem;
 using desk_driver::Program;
 
 constexpr const char* kWelcome = "Pick a username. It is how people find you, and the name they see.";
-
-int freePort() {
-  GSocket* s = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
-  g_socket_bind(s, any, TRUE, nullptr);
-  GSocketAddress* bound = g_socket_get_local_address(s, nullptr);
-  const int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-  g_object_unref(bound);
-  g_object_unref(any);
-  g_object_unref(loopback);
-  g_socket_close(s, nullptr);
-  g_object_unref(s);
-  return port;
-}
 
 class WelcomeWindow : public ::testing::Test {
  protected:
@@ -45,34 +31,15 @@ class WelcomeWindow : public ::testing::Test {
 
   void TearDown() override {
     program_.reset();
-    if (relay_) {
-      g_subprocess_force_exit(relay_);
-      g_subprocess_wait(relay_, nullptr, nullptr);
-      g_object_unref(relay_);
-    }
+    relay_.reset();
     session_.reset();
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   void startRelay() {
-    const std::string listen = "127.0.0.1:" + std::to_string(freePort());
-    const std::string data = (dir_ / "relay").string();
-    const char* argv[] = {
-        ZELKO_RELAY_PROGRAM, "--listen",        listen.c_str(), "--data", data.c_str(), "--name",
-        listen.c_str(),      "--keep-accounts", nullptr};
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
-    g_subprocess_launcher_set_child_setup(
-        launcher, [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGKILL); }, nullptr, nullptr);
-    relay_ = g_subprocess_launcher_spawnv(launcher, argv, nullptr);
-    g_object_unref(launcher);
-    ASSERT_NE(relay_, nullptr);
-    GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(relay_));
-    char* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
-    ASSERT_NE(line, nullptr);
-    EXPECT_NE(std::string(line).find("listening"), std::string::npos);
-    g_free(line);
-    g_object_unref(out);
-    url_ = "ws://" + listen + "/hub";
+    relay_ = std::make_unique<desk_driver::Relay>(dir_ / "relay");
+    ASSERT_TRUE(relay_->listening());
+    url_ = relay_->url();
   }
 
   void start() { program_ = std::make_unique<Program>(*session_, ZELKO_DESKTOP_PROGRAM, dir_ / "data"); }
@@ -86,7 +53,7 @@ class WelcomeWindow : public ::testing::Test {
 
   fs::path dir_;
   std::unique_ptr<desk_driver::Session> session_;
-  GSubprocess* relay_ = nullptr;
+  std::unique_ptr<desk_driver::Relay> relay_;
   std::string url_;
   std::unique_ptr<Program> program_;
 };

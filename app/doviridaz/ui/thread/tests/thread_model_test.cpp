@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/facade/memory_calls.h"
+#include "app/doviridaz/ui/thread/tests/thread_test_support.h"
 #include "base/main_loop.h"
 
 namespace doviridaz {
@@ -11,32 +12,11 @@ namespace {
 using core::Json;
 using core::Message;
 
-constexpr std::int64_t kNow = 1'765'000'000'000;
+constexpr std::int64_t kNow = testing::kThreadNow;
 
-class ModelTest : public ::testing::Test {
+class ModelTest : public testing::AnnThread {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    calls->setClock(clock);
-    sms.install(calls);
-    calls->threads()[7] = Json{{"id", 7},
-                               {"date", kNow},
-                               {"people", Json::array({{{"name", "Ann Lee"}, {"address", "+15550101"}}})}};
-  }
-  // Ids from 100 up, apart from the rows the memory numbers itself.
-  void add(std::int64_t id, std::int64_t agoSeconds, std::string body, bool out = false,
-           Json extra = Json::object()) {
-    Json m = {{"id", id + 100},
-              {"kind", "sms"},
-              {"address", "+15550101"},
-              {"body", body},
-              {"date", kNow - agoSeconds * 1000},
-              {"outgoing", out},
-              {"state", "sent"}};
-    m.update(extra);
-    calls->messages()[7].push_back(m);
-  }
+  ModelTest() : AnnThread({"editMessage", "deleteMessage", "e2eOffer"}) {}
   std::unique_ptr<ThreadModel> open(std::vector<core::Person> people = {{"+15550101", "Ann Lee", {}, {}}}) {
     auto m = std::make_unique<ThreadModel>(sms, nullptr, neighbours,
                                            ThreadOpen{7, std::move(people), {}, false}, clock);
@@ -53,10 +33,6 @@ class ModelTest : public ::testing::Test {
     return out;
   }
 
-  base::FakeClock clock{kNow};
-  core::Sms sms;
-  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>(
-      core::CallsKind::link, std::set<std::string>{"editMessage", "deleteMessage", "e2eOffer"});
   ThreadNeighbours neighbours;
   std::vector<std::string> toasts;
   std::vector<ThreadSheet> sheets;

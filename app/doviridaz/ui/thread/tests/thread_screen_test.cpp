@@ -26,31 +26,11 @@ namespace ui = engine::ui;
 using core::Json;
 using testing::MapChoices;
 
-constexpr std::int64_t kNow = 1'765'000'000'000;
+constexpr std::int64_t kNow = testing::kThreadNow;
 
-class ThreadScreenTest : public ::testing::Test {
+class ThreadScreenTest : public testing::AnnThread {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    calls->setClock(clock);
-    sms.install(calls);
-    calls->threads()[7] = Json{{"id", 7},
-                               {"date", kNow},
-                               {"people", Json::array({{{"name", "Ann Lee"}, {"address", "+15550101"}}})}};
-  }
-  void add(std::int64_t id, std::int64_t agoSeconds, std::string body, bool out = false,
-           Json extra = Json::object()) {
-    Json m = {{"id", id + 100},
-              {"kind", "sms"},
-              {"address", "+15550101"},
-              {"body", body},
-              {"date", kNow - agoSeconds * 1000},
-              {"outgoing", out},
-              {"state", "sent"}};
-    m.update(extra);
-    calls->messages()[7].push_back(m);
-  }
+  ThreadScreenTest() : AnnThread({"editMessage", "deleteMessage", "sendPictures", "sendSticker"}) {}
   void show(ui::Harness& h, std::vector<core::Person> people = {{"+15550101", "Ann Lee", {}, {}}},
             ThreadNeighbours* around = nullptr) {
     auto screen = std::make_shared<ThreadScreen>(sms, around ? *around : neighbours,
@@ -136,11 +116,6 @@ class ThreadScreenTest : public ::testing::Test {
     settle(h);
   }
 
-  base::FakeClock clock{kNow};
-  core::Sms sms;
-  std::shared_ptr<core::MemoryCalls> calls = std::make_shared<core::MemoryCalls>(
-      core::CallsKind::link,
-      std::set<std::string>{"editMessage", "deleteMessage", "sendPictures", "sendSticker"});
   core::AppState state{sms};
   ThreadNeighbours neighbours;
 };

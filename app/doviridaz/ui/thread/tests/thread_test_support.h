@@ -4,11 +4,13 @@
 // spot, and running the main loop until work done aside (decoding, fetching) has come back.
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -18,6 +20,7 @@
 #include "app/doviridaz/ui/thread/message_bubble.h"
 #include "app/looks/choices.h"
 #include "base/bytes.h"
+#include "base/clock.h"
 #include "base/main_loop.h"
 #include "base/task.h"
 #include "engine/ui/harness.h"
@@ -85,8 +88,46 @@ inline void drain(engine::ui::Harness& h, int rounds = 20) {
 // Work on a worker (a picture's decode) takes as long as a busy machine makes it: drains until `done`
 // holds, for at most a few seconds, and answers whether it did.
 inline bool drainUntil(engine::ui::Harness& h, const std::function<bool()>& done, int rounds = 2500) {
-  for (int i = 0; i < rounds && !done(); ++i) drain(h, 1);
+  for (int i = 0; i < rounds && !done(); ++i)
+    drain(h, 1);
   return done();
 }
+
+inline constexpr std::int64_t kThreadNow = 1'765'000'000'000;
+
+// A conversation with Ann (thread 7) over calls kept in memory, the clock standing at kThreadNow and the
+// time zone at UTC; `abilities` are what the calls say they can do.
+class AnnThread : public ::testing::Test {
+ protected:
+  explicit AnnThread(std::set<std::string> abilities)
+      : calls(std::make_shared<core::MemoryCalls>(core::CallsKind::link, std::move(abilities))) {}
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    calls->setClock(clock);
+    sms.install(calls);
+    calls->threads()[7] =
+        core::Json{{"id", 7},
+                   {"date", kThreadNow},
+                   {"people", core::Json::array({{{"name", "Ann Lee"}, {"address", "+15550101"}}})}};
+  }
+  // Ann's (or, with `out`, the user's) message `agoSeconds` before now; ids from 100 up.
+  void add(std::int64_t id, std::int64_t agoSeconds, std::string body, bool out = false,
+           core::Json extra = core::Json::object()) {
+    core::Json m = {{"id", id + 100},
+                    {"kind", "sms"},
+                    {"address", "+15550101"},
+                    {"body", body},
+                    {"date", kThreadNow - agoSeconds * 1000},
+                    {"outgoing", out},
+                    {"state", "sent"}};
+    m.update(extra);
+    calls->messages()[7].push_back(m);
+  }
+
+  base::FakeClock clock{kThreadNow};
+  core::Sms sms;
+  std::shared_ptr<core::MemoryCalls> calls;
+};
 
 }  // namespace doviridaz::testing
