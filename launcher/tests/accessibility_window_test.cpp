@@ -17,11 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string take(gchar* s) {
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
-}
+using desk_driver::nameOf;
+using desk_driver::take;
 
 class AccessibilityWindow : public ::testing::Test {
  protected:
@@ -87,21 +84,6 @@ class AccessibilityWindow : public ::testing::Test {
     return nullptr;
   }
 
-  static AtspiAccessible* below(AtspiAccessible* node, const std::function<bool(AtspiAccessible*)>& test) {
-    if (test(node)) return ATSPI_ACCESSIBLE(g_object_ref(node));
-    gint n = atspi_accessible_get_child_count(node, nullptr);
-    for (gint i = 0; i < n; ++i) {
-      AtspiAccessible* c = atspi_accessible_get_child_at_index(node, i, nullptr);
-      if (!c) continue;
-      AtspiAccessible* found = below(c, test);
-      g_object_unref(c);
-      if (found) return found;
-    }
-    return nullptr;
-  }
-
-  static std::string nameOf(AtspiAccessible* a) { return take(atspi_accessible_get_name(a, nullptr)); }
-
   fs::path dir_;
   std::unique_ptr<desk_driver::Session> session_;
   std::string a11yAddress_;
@@ -137,7 +119,7 @@ TEST_F(AccessibilityWindow, AScreenReaderFindsCorvelAndReadsItsLabels) {
   AtspiAccessible* label = poll([&] {
     // Read afresh each time: a client that listens for no events keeps whatever it read first.
     atspi_accessible_clear_cache(view);
-    return below(
+    return desk_driver::Program::below(
         view, [](AtspiAccessible* a) { return atspi_accessible_get_role(a, nullptr) == ATSPI_ROLE_LABEL; });
   });
   ASSERT_NE(label, nullptr);
