@@ -1,6 +1,7 @@
 #pragma once
 
-// A themed root for the settings tests: the app's own sheets with the settings rules, in light or dark.
+// A themed root for the settings tests: the app's own sheets with the settings rules, in light or dark,
+// or in the dial-up chrome.
 
 #include <memory>
 
@@ -24,6 +25,20 @@ inline engine::ui::Child themed(engine::ui::Child child, bool dark = false) {
   return std::make_shared<vendrel::VendrelTheme>(
       std::nullopt, settingsSheet(),
       vendrel::Attrs{{"platform", "desktop"}, {"theme", dark ? "dark" : "light"}}, typography,
+      std::move(child));
+}
+
+// The same in the dial-up chrome: its bevel turned on over the app's sheets, on the desktop in light.
+inline engine::ui::Child bevelled(engine::ui::Child child) {
+  static auto sheet = [] {
+    auto out = std::make_shared<vendrel::TokenSheet>(*settingsSheet());
+    out->append(vendrel::TokenSheet::parse(":root { --app-chrome-style: bevel; }").rules());
+    return std::shared_ptr<const vendrel::TokenSheet>(out);
+  }();
+  static auto typography = std::make_shared<const vendrel::VendrelTypography>();
+  vendrel::installPangoFaceMeasurer();
+  return std::make_shared<vendrel::VendrelTheme>(
+      std::nullopt, sheet, vendrel::Attrs{{"platform", "desktop"}, {"theme", "light"}}, typography,
       std::move(child));
 }
 

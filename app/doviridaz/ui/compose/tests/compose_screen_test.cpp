@@ -41,14 +41,7 @@ class ComposeScreenTest : public ::testing::Test {
       openedDraft = draft;
     };
     if (!bevel) return settings::testing::themed(page);
-    static auto sheet = [] {
-      auto out = std::make_shared<vendrel::TokenSheet>(*settings::testing::settingsSheet());
-      out->append(vendrel::TokenSheet::parse(":root { --app-chrome-style: bevel; }").rules());
-      return std::shared_ptr<const vendrel::TokenSheet>(out);
-    }();
-    static auto typography = std::make_shared<const vendrel::VendrelTypography>();
-    return std::make_shared<vendrel::VendrelTheme>(
-        std::nullopt, sheet, vendrel::Attrs{{"platform", "desktop"}, {"theme", "light"}}, typography, page);
+    return settings::testing::bevelled(page);
   }
   void wait(ui::Harness& h, int ms = 200) {
     clock.advance(milliseconds(ms));

@@ -138,16 +138,7 @@ class PluginNeighbours : public ListNeighbours {
 
 // The settings sheet with the retro chrome's bevel turned on.
 ui::Child dialup(ui::Child child) {
-  static auto sheet = [] {
-    auto out = std::make_shared<vendrel::TokenSheet>(*settings::testing::settingsSheet());
-    out->append(vendrel::TokenSheet::parse(":root { --app-chrome-style: bevel; }").rules());
-    return std::shared_ptr<const vendrel::TokenSheet>(out);
-  }();
-  static auto typography = std::make_shared<const vendrel::VendrelTypography>();
-  vendrel::installPangoFaceMeasurer();
-  return std::make_shared<vendrel::VendrelTheme>(std::nullopt, sheet,
-                                                 vendrel::Attrs{{"platform", "desktop"}, {"theme", "light"}},
-                                                 typography, std::move(child));
+  return settings::testing::bevelled(std::move(child));
 }
 
 class QuickRowsScreenTest : public ::testing::Test {

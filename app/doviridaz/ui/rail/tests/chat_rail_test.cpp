@@ -45,14 +45,7 @@ struct ChatRailTest : ::testing::Test {
     auto rail = std::make_shared<ChatRail>(controller, marksOf(count), "sms:7", list);
     if (!bevel) return settings::testing::themed(rail);
     // The retro chrome's bevel: the rail stands aside.
-    static auto sheet = [] {
-      auto out = std::make_shared<vendrel::TokenSheet>(*settings::testing::settingsSheet());
-      out->append(vendrel::TokenSheet::parse(":root { --app-chrome-style: bevel; }").rules());
-      return std::shared_ptr<const vendrel::TokenSheet>(out);
-    }();
-    static auto typography = std::make_shared<const vendrel::VendrelTypography>();
-    return std::make_shared<vendrel::VendrelTheme>(
-        std::nullopt, sheet, vendrel::Attrs{{"platform", "desktop"}, {"theme", "light"}}, typography, rail);
+    return settings::testing::bevelled(rail);
   }
 };
 
