@@ -37,9 +37,9 @@ inline engine::ui::Child bevelled(engine::ui::Child child) {
   }();
   static auto typography = std::make_shared<const vendrel::VendrelTypography>();
   vendrel::installPangoFaceMeasurer();
-  return std::make_shared<vendrel::VendrelTheme>(
-      std::nullopt, sheet, vendrel::Attrs{{"platform", "desktop"}, {"theme", "light"}}, typography,
-      std::move(child));
+  return std::make_shared<vendrel::VendrelTheme>(std::nullopt, sheet,
+                                                 vendrel::Attrs{{"platform", "desktop"}, {"theme", "light"}},
+                                                 typography, std::move(child));
 }
 
 }  // namespace settings::testing
